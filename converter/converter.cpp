@@ -1,0 +1,180 @@
+#include "tessivohtml.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void ThrowFileError(const char* action, const std::string& fileName, int error)
+{
+    throw TessivoError(std::string(action) + " \"" + fileName + "\": " + std::strerror(error));
+}
+
+// Closes a descriptor on every path out of a file operation.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+bool ReadAll(int fd, char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A link as target: the document replaces the file the link points to, as a plain
+// create-and-truncate would, and the link stays.
+std::string ResolveTarget(const std::string& fileName)
+{
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        const auto resolved = std::filesystem::canonical(fileName, ec);
+        if (!ec)
+            return resolved.string();
+    }
+    return fileName;
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+TTessivoHTML::TTessivoHTML()
+{
+    FElementColors = {0xFFFFFF, 0x800000, 0x000000, 0x000000, 0x000000, 0xFF0000, 0x000000, 0x000000};
+    FUseDefaultColor = {true, false, false, true, true, false, true, true};
+    FElementStyles = {0, esItalic, esBold, 0, 0, 0, 0, 0};
+}
+
+void TTessivoHTML::SetElementColor(TElementKind kind, TColor value)
+{
+    if (FElementColors[kind] != value) {
+        FElementColors[kind] = value;
+        FUseDefaultColor[kind] = false;
+    }
+}
+
+void TTessivoHTML::SetPlain(std::string value)
+{
+    if (FRunning)
+        throw TessivoError("The source text cannot change while a conversion runs");
+    FPlain = std::move(value);
+}
+
+void TTessivoHTML::LoadFromFile(const std::string& fileName)
+{
+    if (FRunning)
+        throw TessivoError("Cannot load \"" + fileName + "\" while a conversion runs");
+    FileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        ThrowFileError("Cannot open", fileName, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        ThrowFileError("Cannot read", fileName, errno);
+    if (S_ISDIR(st.st_mode))
+        ThrowFileError("Cannot open", fileName, EISDIR);
+
+    std::string text;
+    if (S_ISREG(st.st_mode)) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        errno = 0;
+        if (!ReadAll(fd.get(), text.data(), text.size()))
+            ThrowFileError("Cannot read", fileName, errno ? errno : EIO);
+    } else {
+        // A pipe or device has no size to go by: read to its end.
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                ThrowFileError("Cannot read", fileName, errno);
+            if (n == 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    FPlain = std::move(text);
+}
+
+void TTessivoHTML::SaveToFile(const std::string& fileName) const
+{
+    const std::string target = ResolveTarget(fileName);
+    std::filesystem::path path(target);
+    std::string folder = path.parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    std::string temporary = folder + "/." + path.filename().string() + ".XXXXXX";
+
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        ThrowFileError("Cannot create", fileName, errno);
+
+    struct stat st {};
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    int error = 0;
+    errno = 0;
+    if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), FOutput.data(), FOutput.size()) ||
+        ::fsync(fd.get()) != 0)
+        error = errno ? errno : EIO;
+    if (::close(fd.release()) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        ThrowFileError("Cannot write", fileName, error);
+    }
+}

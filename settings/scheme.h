@@ -1,0 +1,32 @@
+// The built-in colour schemes ("speed settings") and the element captions.
+// Toolkit-free: the window, the command-line converter and the tests share it.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "tessivohtml.h"
+
+// The editor's list items in element order; the stored record names derive from them.
+inline constexpr std::array<std::string_view, ElementKindCount> ElementCaptions = {
+    "Whitespace (BG)", "Comment", "Reserved word", "Identifier",
+    "Symbol",          "String",  "Number",        "Assembler",
+};
+
+inline constexpr int SpeedSettingCount = 4;
+inline constexpr std::array<std::string_view, SpeedSettingCount> SpeedSettingNames = {
+    "Default", "Classic", "Twilight", "Ocean",
+};
+
+using SpeedSettingTable = std::array<std::array<TColor, ElementKindCount>, SpeedSettingCount>;
+extern const SpeedSettingTable SpeedSettingColors;
+extern const std::array<std::array<bool, ElementKindCount>, SpeedSettingCount> SpeedSettingDefaultFlags;
+extern const std::array<std::array<TElementStyles, ElementKindCount>, SpeedSettingCount> SpeedSettingStyles;
+
+// Sets every element to the scheme's colour, then flag, then styles (the
+// colour first, because a changed colour clears the flag).
+// Throws std::out_of_range for an index outside 0..3, before changing anything.
+void ApplySpeedSetting(TTessivoHTML& converter, int index);
+
+// The speed setting whose (case-insensitive) name is given, or -1.
+int SpeedSettingByName(std::string_view name);
