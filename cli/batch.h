@@ -1,0 +1,19 @@
+// Runs the conversions a parsed command line asks for.
+#pragma once
+
+#include <iosfwd>
+#include <string_view>
+
+#include "options.h"
+
+struct BatchStreams {
+    std::istream& in;   // the source when the input is "-"
+    std::ostream& out;  // the page when the output is "-"
+    std::ostream& err;  // one line per failure: "tessivohtml-cli: NAME: REASON"
+    bool showProgress = false;  // "[i/n] NAME" rewritten in place on err
+};
+
+// Converts every input the options name. A failing input is reported and the
+// rest still run; no output file is created or changed for a failed input.
+// Returns the exit status: 0 when all succeeded, 1 otherwise.
+int RunBatch(const CliOptions& options, BatchStreams streams);

@@ -1,0 +1,61 @@
+#include "schemes.h"
+
+#include <array>
+
+#include "scheme.h"
+#include "tessivohtml.h"
+
+namespace {
+
+template <int Index>
+void ApplySpeed(TTessivoHTML& converter)
+{
+    ApplySpeedSetting(converter, Index);
+}
+
+// "builtin" keeps the converter's constructor table untouched.
+constexpr std::array<SchemeChoice, 5> Choices = {{
+    {"builtin", [](TTessivoHTML&) {}},
+    {"default", &ApplySpeed<0>},
+    {"classic", &ApplySpeed<1>},
+    {"twilight", &ApplySpeed<2>},
+    {"ocean", &ApplySpeed<3>},
+}};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::span<const SchemeChoice> SchemeChoices()
+{
+    return Choices;
+}
+
+const SchemeChoice* FindScheme(std::string_view name)
+{
+    for (const SchemeChoice& choice : Choices)
+        if (EqualsIgnoringCase(choice.name, name))
+            return &choice;
+    return nullptr;
+}
+
+std::string SchemeNameList()
+{
+    std::string list;
+    for (const SchemeChoice& choice : Choices) {
+        if (!list.empty())
+            list += ", ";
+        list += choice.name;
+    }
+    return list;
+}

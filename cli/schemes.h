@@ -1,0 +1,23 @@
+// The colour schemes that --scheme can name.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+class TTessivoHTML;
+
+struct SchemeChoice {
+    std::string_view name;  // lower case; matched ignoring ASCII case
+    void (*apply)(TTessivoHTML& converter);
+};
+
+// Every accepted scheme, in the order the usage text lists them. A new scheme
+// source is one more row here.
+std::span<const SchemeChoice> SchemeChoices();
+
+// The scheme with that name (ASCII case ignored), or nullptr.
+const SchemeChoice* FindScheme(std::string_view name);
+
+// "builtin, default, classic, twilight, ocean".
+std::string SchemeNameList();

@@ -1,0 +1,131 @@
+// Runs the installed-style binary for what only a real process shows: exit
+// statuses, the exact error lines and byte-exact standard streams.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "testfiles.h"
+#include "tessivohtml.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? "'\\''"s : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program inside dir with stdin taken from the file "stdin" there.
+Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {})
+{
+    WriteFile(dir / "stdin", input);
+    std::string command = "cd ";
+    command += ShellQuoted(dir.path().string());
+    command += " && ";
+    command += ShellQuoted(TESSIVOHTML_CLI_PATH);
+    for (const std::string& arg : args) {
+        command += ' ';
+        command += ShellQuoted(arg);
+    }
+    command += " <stdin >stdout 2>stderr";
+    const int raw = std::system(command.c_str());
+    Result result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = ReadFile(dir / "stdout");
+    result.err = ReadFile(dir / "stderr");
+    return result;
+}
+
+TEST(CliProcess, ExitStatusAndErrorLine)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // the whole of standard error
+    };
+    const std::string schemes = "builtin, default, classic, twilight, ocean";
+    const Case cases[] = {
+        {"file to file", {"ok.pas", "-o", "ok.html"}, 0, ""},
+        {"one file into a folder", {"ok.pas", "-d", "out"}, 0, ""},
+        {"missing file", {"nope.pas"}, 1,
+         "tessivohtml-cli: nope.pas: Cannot open \"nope.pas\": No such file or directory\n"},
+        {"HTML refusal", {"src/a.pas", "-o", "a.html"}, 1,
+         "tessivohtml-cli: src/a.pas: Source stream is already in HTML format\n"},
+        {"duplicate name in -d", {"ok.pas", "src/ok.pas", "-d", "out"}, 1,
+         "tessivohtml-cli: src/ok.pas: Output \"out/ok.pas.html\" is already taken by an earlier input\n"},
+        {"unknown scheme", {"--scheme", "saved", "ok.pas"}, 2,
+         "tessivohtml-cli: unknown scheme \"saved\" (valid: " + schemes + ")\n"},
+        {"several inputs without -d", {"ok.pas", "src/ok.pas"}, 2,
+         "tessivohtml-cli: several input files need -d DIR\n"},
+        {"-o with -d", {"ok.pas", "-o", "x.html", "-d", "out"}, 2,
+         "tessivohtml-cli: -o and -d cannot be used together\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteFile(dir / "ok.pas", "begin end.");
+        WriteFile(dir / "src/ok.pas", "begin end.");
+        WriteFile(dir / "src/a.pas", "{ <HTML> }");
+        const Result result = RunCli(dir, c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(CliProcess, HelpGoesToStdout)
+{
+    TempDir dir;
+    const Result result = RunCli(dir, {"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("Usage: tessivohtml-cli ")) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(CliProcess, StandardStreamsAreByteExact)
+{
+    TempDir dir;
+    std::string source = "x := #0; { \0\xFF }\r\n"s;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != '<')  // keeps "<html>" from forming
+            source += static_cast<char>(byte);
+    TTessivoHTML reference;
+    reference.SetPlain(source);
+    ASSERT_TRUE(reference.Convert());
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-", "-o", "-"}}) {
+        const Result result = RunCli(dir, args, source);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(result.out == reference.HTML()) << "output differs from the engine's document";
+    }
+}
+
+TEST(CliProcess, NoProgressWhenStderrIsNotATerminal)
+{
+    TempDir dir;
+    WriteFile(dir / "a.pas", "a");
+    WriteFile(dir / "b.pas", "b");
+    const Result result = RunCli(dir, {"a.pas", "b.pas", "-d", "out"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::exists(dir.path() / "out/a.pas.html"));
+    EXPECT_TRUE(fs::exists(dir.path() / "out/b.pas.html"));
+}
+
+}  // namespace
