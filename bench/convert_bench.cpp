@@ -1,0 +1,157 @@
+// Conversion speed on a large, realistic Pascal text held in memory.
+//
+// The text is the Free Pascal sources (Debian's fpc-source package) read in
+// path order up to a cap, or generated Pascal-like text when they are missing.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessivohtml.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t CorpusCap = 40u << 20;
+
+void EraseAll(std::string& text, std::string_view word)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(word, from)) != std::string::npos; from = at + word.size())
+        kept.append(text, from, at - from);
+    kept.append(text, from);
+    text = std::move(kept);
+}
+
+std::string ReadSources(const fs::path& root)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (it->is_regular_file(ec) && (path.extension() == ".pas" || path.extension() == ".pp"))
+            files.push_back(path);
+    }
+    std::sort(files.begin(), files.end());
+
+    std::string text;
+    for (const fs::path& path : files) {
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (ec || text.size() + size > CorpusCap)
+            continue;
+        std::ifstream file(path, std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+// A stand-in with the token mix of ordinary units: comments of three kinds,
+// strings, numbers, operators and keyword-heavy code.
+std::string GenerateSources(std::size_t size)
+{
+    std::string text;
+    text.reserve(size + 4096);
+    for (unsigned n = 0; text.size() < size; ++n) {
+        const std::string id = std::to_string(n);
+        text += "unit Generated" + id + ";\n\n{ Generated unit number " + id + " }\n\ninterface\n\nuses\n"
+                "  SysUtils, Classes;\n\ntype\n  TItem" + id + " = class(TObject)\n  private\n"
+                "    FValue: Integer;\n    FName: string;\n  public\n"
+                "    function Describe(const Prefix: string): string; virtual;\n"
+                "    property Value: Integer read FValue write FValue;\n  end;\n\nconst\n"
+                "  Mask" + id + " = $FF00FF;\n  Greeting = 'Hello, it''s unit " + id + "'#13#10;\n\n"
+                "implementation\n\n(* Describe joins the prefix, the name and the value. *)\n"
+                "function TItem" + id + ".Describe(const Prefix: string): string;\nvar\n  I: Integer;\n"
+                "begin\n  Result := Prefix + FName; // the value follows\n"
+                "  for I := 0 to 9 do\n    if (FValue and Mask" + id + ") <> 0 then\n"
+                "      Result := Result + IntToStr(FValue * I + 1.5);\nend;\n\nend.\n";
+    }
+    return text;
+}
+
+std::string ToCrLf(const std::string& text)
+{
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            converted += '\r';
+        converted += text[i];
+    }
+    return converted;
+}
+
+struct Corpus {
+    std::string origin;
+    std::string lf;
+    std::string crlf;
+};
+
+const Corpus& TheCorpus()
+{
+    static const Corpus corpus = [] {
+        Corpus c;
+        const fs::path root = TESSIVO_BENCH_SOURCE_DIR;
+        c.lf = ReadSources(root);
+        c.origin = root.string();
+        if (c.lf.empty()) {
+            c.lf = GenerateSources(CorpusCap);
+            c.origin = "generated (no sources under " + root.string() + ")";
+        }
+        // The engine refuses a source that already looks like a page.
+        EraseAll(c.lf, "<html>");
+        EraseAll(c.lf, "<HTML>");
+        c.crlf = ToCrLf(c.lf);
+        return c;
+    }();
+    return corpus;
+}
+
+void Convert(benchmark::State& state, const std::string& source)
+{
+    TTessivoHTML converter;
+    converter.SetPlain(source);
+    for (auto _ : state) {
+        if (!converter.Convert())
+            state.SkipWithError("conversion stopped");
+        benchmark::DoNotOptimize(converter.HTML().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
+    state.counters["input_MB"] = static_cast<double>(source.size()) / 1e6;
+    state.counters["output_ratio"] = static_cast<double>(converter.HTML().size()) / static_cast<double>(source.size());
+}
+
+void BM_ConvertLf(benchmark::State& state)
+{
+    Convert(state, TheCorpus().lf);
+}
+
+void BM_ConvertCrLf(benchmark::State& state)
+{
+    Convert(state, TheCorpus().crlf);
+}
+
+BENCHMARK(BM_ConvertLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertCrLf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::AddCustomContext("corpus", TheCorpus().origin);
+    benchmark::AddCustomContext("corpus_bytes", std::to_string(TheCorpus().lf.size()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
