@@ -1,0 +1,370 @@
+// The document frame of a run and the style spans written between tokens.
+#include "probe.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+using namespace std::string_literals;
+using probe::Footer;
+using probe::Header;
+using probe::Listing;
+using probe::ListingOf;
+using probe::RecordProgress;
+
+namespace {
+
+const std::string WorkedLine = "if Count > $1F then {done}\r\n";
+
+TEST(ColorToHTML, NamesTheSixteenColoursAndWritesOthersAsRGB)
+{
+    struct Row {
+        std::uint32_t color;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0x000000, "Black"},   {0x000080, "Maroon"}, {0x008000, "Green"},  {0x008080, "Olive"},
+        {0x800000, "Navy"},    {0x800080, "Purple"}, {0x808000, "Teal"},   {0x808080, "Gray"},
+        {0xC0C0C0, "Silver"},  {0x0000FF, "Red"},    {0x00FF00, "Lime"},   {0x00FFFF, "Yellow"},
+        {0xFF0000, "Blue"},    {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},  {0xFFFFFF, "White"},
+        {0x123456, "#563412"}, {0x000001, "#010000"}, {0x0A0B0C, "#0C0B0A"}, {0xABCDEF, "#EFCDAB"},
+        {0xFFFFFE, "#FEFFFF"}, {0x800001, "#010080"},
+        // System colours: the low 24 bits, never a name.
+        {0x80000005, "#050000"}, {0xFF123456, "#563412"}, {0x01FFFFFF, "#FFFFFF"},
+        {0xFFFFFFFF, "#FFFFFF"}, {0x80000000, "#000000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.color);
+        EXPECT_EQ(ColorToHTML(static_cast<TColor>(row.color)), row.text);
+    }
+}
+
+TEST(Frame, PageTextsAreCopiedVerbatimAroundTheListing)
+{
+    TTessivoHTML c;
+    c.SetTitle("Tom & Jerry <100%>");
+    c.SetAddHeader("<meta name=\"x\" content=\"%s\">\r\n");
+    c.SetAddBodyStart("<h1>a &amp; b</h1>%d");
+    c.SetAddBodyEnd("<p>50% & <</p>");
+    c.SetPlain("x");
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(c.HTML(),
+        "<HTML>\r\n<HEAD>\r\n<TITLE>Tom & Jerry <100%></TITLE>\r\n"
+        "<META NAME=\"GENERATOR\" CONTENT=\"TessivoHTML by Mirtavel (tessivohtml@mirtavel.example)\">\r\n"
+        "<meta name=\"x\" content=\"%s\">\r\n"
+        "</HEAD>\r\n<BODY TEXT=\"Black\" BGCOLOR=\"White\">\r\n"
+        "<h1>a &amp; b</h1>%d<PRE>x</PRE><p>50% & <</p></BODY>\r\n</HTML>");
+}
+
+TEST(Frame, EmptySourceGivesAnEmptyListing)
+{
+    TTessivoHTML c;
+    std::vector<int> reports;
+    RecordProgress(c, reports);
+    EXPECT_TRUE(c.Convert());
+    EXPECT_EQ(c.HTML(), Header() + Footer());
+    EXPECT_NE(c.HTML().find("<PRE></PRE>"), std::string::npos);
+    EXPECT_EQ(reports, (std::vector<int>{1, 100}));
+}
+
+TEST(Frame, HtmlSourceIsRefusedAndChangesNothing)
+{
+    const std::string refused[] = {"<html>", "<HTML>", "{ <html> }", "x := '<HTML>';", "// a<html>b"};
+    TTessivoHTML c;
+    c.SetPlain("x");
+    ASSERT_TRUE(c.Convert());
+    const std::string previous = c.HTML();
+    std::vector<int> reports;
+    RecordProgress(c, reports);
+    c.SetElementStyle(ekWhitespace, esBold);
+    c.Stop();
+    for (const auto& source : refused) {
+        SCOPED_TRACE(source);
+        c.SetPlain(source);
+        try {
+            c.Convert();
+            ADD_FAILURE() << "converted";
+        } catch (const TessivoError& e) {
+            EXPECT_STREQ(e.what(), "Source stream is already in HTML format");
+        }
+        EXPECT_EQ(c.HTML(), previous);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(c.ElementStyle(ekWhitespace), esBold);
+        EXPECT_TRUE(c.StopRequested());
+        EXPECT_FALSE(c.Running());
+    }
+}
+
+TEST(Frame, OtherSpellingsOfTheTagConvert)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"<Html>", "&lt;Html&gt;"},
+        {"<html", "&lt;html"},
+        {"<HTML >", "&lt;HTML &gt;"},
+        {"< html>", "&lt; html&gt;"},
+    };
+    for (const auto& [source, listing] : rows) {
+        SCOPED_TRACE(source);
+        TTessivoHTML c;
+        EXPECT_EQ(ListingOf(c, source), listing);
+    }
+}
+
+TEST(Frame, WhitespaceStylesAreEmptiedByEveryRun)
+{
+    TTessivoHTML c;
+    c.SetElementStyle(ekWhitespace, esBold | esUnderline);
+    EXPECT_EQ(ListingOf(c, " x "), " x ");
+    EXPECT_EQ(c.ElementStyle(ekWhitespace), 0);
+}
+
+TEST(Frame, BodyColoursAreTheStoredOnesWhateverTheFlags)
+{
+    TTessivoHTML c;
+    c.SetElementColor(ekIdentifier, 0x123456);
+    c.SetUseDefaultColor(ekIdentifier, true);
+    c.SetElementColor(ekWhitespace, 0x00FF00);
+    c.SetUseDefaultColor(ekWhitespace, true);
+    c.SetPlain("x y");
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(c.HTML(), Header("#563412", "Lime") + "x y" + Footer());
+
+    c.SetUseDefaultColor(ekIdentifier, false);
+    c.SetUseDefaultColor(ekWhitespace, false);
+    c.SetElementColor(ekWhitespace, 0x123456);  // the identifier colour: no FONT
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(c.HTML(), Header("#563412", "#563412") + "x y" + Footer());
+}
+
+// Each row adjusts the constructor's table and converts one source.
+struct SpanRow {
+    const char* what;
+    std::function<void(TTessivoHTML&)> setup;
+    std::string source;
+    std::string listing;
+};
+
+void CheckSpans(const std::vector<SpanRow>& rows)
+{
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTessivoHTML c;
+        if (row.setup)
+            row.setup(c);
+        EXPECT_EQ(ListingOf(c, row.source), row.listing);
+    }
+}
+
+void Colour(TTessivoHTML& c, TElementKind kind, TColor color, bool useDefault, TElementStyles styles)
+{
+    c.SetElementColor(kind, color);
+    c.SetUseDefaultColor(kind, useDefault);
+    c.SetElementStyle(kind, styles);
+}
+
+TEST(Spans, WorkedExamples)
+{
+    CheckSpans({
+        {"comment then identifier", nullptr, "{ c } x", "<FONT COLOR=\"Navy\"><I>{ c } </I></FONT>x"},
+        {"reserved word then string", nullptr, "if 'a'", "<B>if </B><FONT COLOR=\"Blue\">'a'"},
+        {"strikeout closes at blanks and at the end",
+            [](TTessivoHTML& c) { c.SetElementStyle(ekReservedWord, esStrikeOut); }, "begin end",
+            "<STRIKE>begin</STRIKE> <STRIKE>end</STRIKE>"},
+        {"one bold span over two words and no closing tag at the end", nullptr, "begin end", "<B>begin end"},
+        {"worked line", nullptr, WorkedLine,
+            "<B>if </B>Count &gt; $1F <B>then </B><FONT COLOR=\"Navy\"><I>{done}\r\n"},
+    });
+}
+
+TEST(Spans, NoFontForDefaultColourOrTheIdentifierColour)
+{
+    CheckSpans({
+        {"comment with the default flag",
+            [](TTessivoHTML& c) { c.SetUseDefaultColor(ekComment, true); }, "{c} x", "<I>{c} </I>x"},
+        {"comment in the identifier colour",
+            [](TTessivoHTML& c) { c.SetElementColor(ekComment, 0x000000); }, "{c} x", "<I>{c} </I>x"},
+        {"identifier with a colour of its own",
+            [](TTessivoHTML& c) { Colour(c, ekIdentifier, 0x0000FF, false, 0); }, "x y", "x y"},
+        {"string in the identifier colour",
+            [](TTessivoHTML& c) { c.SetElementColor(ekIdentifier, 0xFF0000); }, "'a' x", "'a' x"},
+        {"flag clear and colour different",
+            [](TTessivoHTML& c) { Colour(c, ekNumber, 0x00FF00, false, 0); }, "x 1",
+            "x <FONT COLOR=\"Lime\">1</FONT>"},
+    });
+}
+
+TEST(Spans, Switching)
+{
+    CheckSpans({
+        {"all four attributes nest inside the colour",
+            [](TTessivoHTML& c) { Colour(c, ekReservedWord, 0x0000FF, false, AllElementStyles); }, "begin",
+            "<FONT COLOR=\"Red\"><B><I><U><STRIKE>begin</STRIKE></U></I></B></FONT>"},
+        // The run starts with no attributes open, so a first element with
+        // exactly {underline} opens and later closes its own span.
+        {"first element underlined", [](TTessivoHTML& c) { c.SetElementStyle(ekReservedWord, esUnderline); },
+            "begin", "<U>begin</U>"},
+        {"equal attributes and colours write nothing, one flag set",
+            [](TTessivoHTML& c) {
+                Colour(c, ekString, 0x0000FF, false, esBold);
+                Colour(c, ekNumber, 0x0000FF, true, esBold);
+            },
+            "'a'1", "<FONT COLOR=\"Red\"><B>'a'1"},
+        {"equal attributes, new colour: FONT outside the attributes",
+            [](TTessivoHTML& c) { c.SetElementStyle(ekString, esItalic); }, "{a}'b'",
+            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><FONT COLOR=\"Blue\"><I>'b'"},
+        {"back to the open element: colour changes inside the attributes",
+            [](TTessivoHTML& c) { c.SetElementStyle(ekString, esItalic); }, "{a}'b'{c}",
+            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><FONT COLOR=\"Blue\"><I>'b'</FONT><FONT COLOR=\"Navy\">{c}"},
+        {"symbols and numbers share the page colour", nullptr, "x:=1;", "x:=1;"},
+        {"bold word after a comment", nullptr, "{a}begin",
+            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><B>begin"},
+    });
+}
+
+// The tables of the "ocean" scheme set by hand: a whitespace colour with its
+// own FONT tag, which the run never opens at its start.
+void UseOcean(TTessivoHTML& c)
+{
+    Colour(c, ekWhitespace, 0xFFFF00, false, 0);
+    Colour(c, ekComment, 0x808000, false, esItalic);
+    Colour(c, ekReservedWord, 0x000000, false, esBold);
+    Colour(c, ekIdentifier, 0xFF0000, true, 0);
+    Colour(c, ekSymbol, 0x000000, false, 0);
+    Colour(c, ekString, 0x800080, false, 0);
+    Colour(c, ekNumber, 0x008080, false, 0);
+    Colour(c, ekAssembler, 0xFF0000, true, 0);
+}
+
+TEST(Spans, OceanFrameKeepsItsRedundantTags)
+{
+    TTessivoHTML c;
+    UseOcean(c);
+    c.SetPlain("x; begin {c}");
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(c.HTML(),
+        Header("Blue", "Aqua")
+            + "</FONT>x<FONT COLOR=\"Aqua\"></FONT><FONT COLOR=\"Black\">;</FONT><FONT COLOR=\"Aqua\"> "
+              "</FONT><FONT COLOR=\"Black\"><B>begin </B></FONT><FONT COLOR=\"Teal\"><I>{c}"
+            + Footer());
+
+    c.SetPlain("begin x");
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(Listing(c.HTML()), "</FONT><FONT COLOR=\"Black\"><B>begin </B></FONT>x");
+}
+
+TEST(Spans, TagsAreFixedAtTheStartWhileSwitchingReadsTheLiveTable)
+{
+    TTessivoHTML c;
+    c.SetPlain("a begin");
+    bool edited = false;
+    c.SetOnProgress([&](TTessivoHTML& sender, int percent) {
+        if (percent > 1 && !edited) {
+            sender.SetElementStyle(ekReservedWord, esUnderline);
+            edited = true;
+        }
+    });
+    ASSERT_TRUE(c.Convert());
+    ASSERT_TRUE(edited);
+    // Underline (live) keeps the span from staying open at the end, but the
+    // tags written are the bold ones built when the run started.
+    EXPECT_EQ(Listing(c.HTML()), "a <B>begin</B>");
+}
+
+TEST(Run, StopBeforeConvertHasNoEffect)
+{
+    TTessivoHTML c;
+    c.Stop();
+    std::vector<int> reports;
+    RecordProgress(c, reports);
+    EXPECT_EQ(ListingOf(c, "if x"), "<B>if </B>x");
+    EXPECT_FALSE(c.StopRequested());
+    EXPECT_EQ(reports, (std::vector<int>{1, 50, 100, 100}));
+}
+
+TEST(Run, StopFromTheProgressHandler)
+{
+    struct Row {
+        const char* what;
+        std::string source;
+        std::size_t stopAt;  // index of the report during which Stop is called
+        std::vector<int> reports;
+        bool completed;
+    };
+    const Row rows[] = {
+        {"at the start report", "if x", 0, {1, 0}, false},
+        {"after the first word", WorkedLine, 1, {1, 7, 0}, false},
+        {"during the last report of the scan", "x", 1, {1, 100, 0}, false},
+        {"during the end report, past the last test", "x", 2, {1, 100, 100}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTessivoHTML c;
+        c.SetPlain(row.source);
+        std::vector<int> reports;
+        c.SetOnProgress([&](TTessivoHTML& sender, int percent) {
+            if (reports.size() == row.stopAt)
+                sender.Stop();
+            reports.push_back(percent);
+        });
+        EXPECT_EQ(c.Convert(), row.completed);
+        EXPECT_EQ(reports, row.reports);
+        EXPECT_TRUE(c.StopRequested());
+        if (row.completed)
+            EXPECT_EQ(c.HTML(), Header() + row.source + Footer());
+        else
+            EXPECT_EQ(c.HTML(), "");
+
+        // The next run clears the request.
+        c.SetOnProgress(nullptr);
+        EXPECT_TRUE(c.Convert());
+        EXPECT_FALSE(c.StopRequested());
+        EXPECT_NE(c.HTML(), "");
+    }
+}
+
+TEST(Run, HandlerErrorEndsTheRunAndKeepsWhatWasWritten)
+{
+    TTessivoHTML c;
+    c.SetPlain(WorkedLine);
+    std::vector<int> reports;
+    c.SetOnProgress([&](TTessivoHTML&, int percent) {
+        reports.push_back(percent);
+        if (percent == 28)
+            throw std::runtime_error("handler failed");
+    });
+    try {
+        c.Convert();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "handler failed");
+    }
+    EXPECT_EQ(reports, (std::vector<int>{1, 7, 28}));
+    EXPECT_FALSE(c.Running());
+    EXPECT_EQ(c.HTML(), Header() + "<B>if </B>Count");
+
+    c.SetOnProgress(nullptr);
+    EXPECT_TRUE(c.Convert());
+}
+
+TEST(Run, PlainCannotChangeDuringARun)
+{
+    TTessivoHTML c;
+    c.SetPlain("a b");
+    int calls = 0;
+    c.SetOnProgress([&](TTessivoHTML& sender, int) {
+        ++calls;
+        EXPECT_TRUE(sender.Running());
+        EXPECT_ANY_THROW(sender.SetPlain("other"));
+    });
+    EXPECT_FALSE(c.Running());
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(calls, 4);
+    EXPECT_FALSE(c.Running());
+    EXPECT_EQ(c.Plain(), "a b");
+    EXPECT_EQ(Listing(c.HTML()), "a b");
+    c.SetPlain("other");
+    EXPECT_EQ(c.Plain(), "other");
+}
+
+}  // namespace

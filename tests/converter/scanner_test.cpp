@@ -1,0 +1,385 @@
+// Token rules of the scanner, read back through the token scheme of probe.h:
+// "res[if] id[x]" is a reserved word, a blank and an identifier; com, str,
+// num and sym are comments, strings, numbers and symbols; bytes outside any
+// label went out as whitespace.
+#include "probe.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+using namespace std::string_literals;
+using probe::RecordProgress;
+using probe::Scan;
+
+namespace {
+
+struct TokenRow {
+    std::string source;
+    std::string tokens;
+};
+
+void CheckTokens(const std::vector<TokenRow>& rows)
+{
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.source));
+        EXPECT_EQ(Scan(row.source), row.tokens);
+    }
+}
+
+TEST(Tokens, WorkedLine)
+{
+    CheckTokens({{"if Count > $1F then {done}\r\n", "res[if] id[Count] sym[&gt;] num[$1F] res[then] com[{done}]\r\n"}});
+}
+
+TEST(Tokens, NumberSignTakesDecimalDigitsOnly)
+{
+    CheckTokens({
+        {"#13#10", "str[#13]str[#10]"},
+        {"#$0D", "str[#]num[$0D]"},
+        {"#", "str[#]"},
+        {"#65a", "str[#65]id[a]"},
+        {"# 1", "str[#] num[1]"},
+        {"'a'#13'b'", "str['a']str[#13]str['b']"},
+    });
+}
+
+TEST(Tokens, StringsEndAtTheNextApostrophe)
+{
+    CheckTokens({
+        {"'abc'", "str['abc']"},
+        {"'", "str[']"},
+        {"''", "str['']"},
+        {"'it''s'", "str['it']str['s']"},
+        {"''''", "str['']str['']"},
+        {"'abc", "str['abc]"},
+        {"'a\r\nb' x", "str['a\r\nb'] id[x]"},
+        {"'{x}' y", "str['{x}'] id[y]"},
+        {"'//x' y", "str['//x'] id[y]"},
+        {"x'a'", "id[x]str['a']"},
+    });
+}
+
+TEST(Tokens, LineComments)
+{
+    CheckTokens({
+        {"// c\r\nx", "com[// c]\r\nid[x]"},
+        {"// c", "com[// c]"},
+        {"//", "com[//]"},
+        {"//\r", "com[//]\r"},
+        {"///x", "com[///x]"},
+        {"//{x", "com[//{x]"},
+        {"x//y", "id[x]com[//y]"},
+        {"//a\r\n//b", "com[//a]\r\ncom[//b]"},
+        {";//c", "sym[;//]id[c]"},
+        // A slash that opens no comment is a whitespace byte, not a symbol.
+        {"a/b", "id[a]/id[b]"},
+        {"/", "/"},
+        {"x /", "id[x] /"},
+        {"/ /", "/ /"},
+        {"/*x*/", "/sym[*]id[x]sym[*/]"},
+    });
+}
+
+TEST(Tokens, LineCommentsEndAtCrOrLf)
+{
+    CheckTokens({
+        {"//a\nb", "com[//a]\nid[b]"},
+        {"//a\r\nb", "com[//a]\r\nid[b]"},
+        {"//a\rb", "com[//a]\rid[b]"},
+        {"//\n", "com[//]\n"},
+        {"//a\n\rb", "com[//a]\n\rid[b]"},
+        {"x // y\n{z}", "id[x] com[// y]\ncom[{z}]"},
+    });
+}
+
+TEST(Tokens, BraceComments)
+{
+    CheckTokens({
+        {"{c}", "com[{c}]"},
+        {"{}", "com[{}]"},
+        {"{", "com[{]"},
+        {"{abc", "com[{abc]"},
+        {"{a{b}c}", "com[{a{b}]id[c]sym[}]"},
+        {"{a\r\nb} x", "com[{a\r\nb}] id[x]"},
+        {"{$R *.res}", "com[{$R *.res}]"},
+        {"{(*x*)}y", "com[{(*x*)}]id[y]"},
+        {"x{c}", "id[x]com[{c}]"},
+        {"}", "sym[}]"},
+        {";{c}", "sym[;{]id[c]sym[}]"},
+    });
+}
+
+TEST(Tokens, ParenStarComments)
+{
+    CheckTokens({
+        {"(*c*)", "com[(*c*)]"},
+        {"(**)", "com[(**)]"},
+        {"(*)", "com[(*)]"},
+        {"(*) x", "com[(*) x]"},
+        {"(*", "com[(*]"},
+        {"x(*", "id[x]com[(*]"},
+        {"(*a*)*)", "com[(*a*)]sym[*)]"},
+        {"(*a\r\nb*) c", "com[(*a\r\nb*)] id[c]"},
+        {"(*a{b*)}", "com[(*a{b*)]sym[}]"},
+        {"*)", "sym[*)]"},
+        {"(", "sym[(]"},
+        {"(a)", "sym[(]id[a]sym[)]"},
+        {":=(*c*)", "sym[:=(*]id[c]sym[*)]"},
+        {"((*x*)", "sym[((*]id[x]sym[*)]"},
+    });
+}
+
+TEST(Tokens, Words)
+{
+    CheckTokens({
+        {"begin BEGIN Begin bEgIn", "res[begin] res[BEGIN] res[Begin] res[bEgIn]"},
+        {"Name Index Read Write", "res[Name] res[Index] res[Read] res[Write]"},
+        {"writeln Count _x x1_y", "id[writeln] id[Count] id[_x] id[x1_y]"},
+        {"ends en beginend", "id[ends] id[en] id[beginend]"},
+        {"ab\xE9"s + "cd", "id[ab]\xE9"s + "id[cd]"},
+        {"x\x80", "id[x]\x80"},
+        {"end.", "res[end]sym[.]"},
+        {"Self.Name", "id[Self]sym[.]res[Name]"},
+        {"a1.5", "id[a1]sym[.]num[5]"},
+        {"asm mov eax, 1234H end", "res[asm] id[mov] id[eax]sym[,] num[1234]id[H] res[end]"},
+    });
+}
+
+const char* const AllReservedWords[] = {
+    "and", "exports", "mod", "shr", "array", "file", "nil", "string", "as", "finalization",
+    "not", "stringresource", "asm", "finally", "object", "then", "begin", "for", "of", "threadvar",
+    "case", "function", "or", "to", "class", "goto", "out", "try", "const", "if",
+    "packed", "type", "constructor", "implementation", "procedure", "unit", "destructor", "in", "program", "until",
+    "dispinterface", "inherited", "property", "uses", "div", "initialization", "raise", "var", "do", "inline",
+    "record", "while", "downto", "interface", "repeat", "with", "else", "is", "resourcestring", "xor",
+    "end", "label", "set", "except", "library", "shl", "absolute", "external", "pascal", "safecall",
+    "abstract", "far", "private", "stdcall", "assembler", "forward", "protected", "stored", "automated", "index",
+    "public", "virtual", "cdecl", "message", "published", "write", "default", "name", "read", "writeonly",
+    "dispid", "near", "readonly", "dynamic", "nodefault", "register", "export", "override", "resident",
+};
+
+TEST(Tokens, EveryReservedWordInAnyCase)
+{
+    ASSERT_EQ(std::size(AllReservedWords), 99u);
+    for (const std::string word : AllReservedWords) {
+        std::string upper = word;
+        for (auto& ch : upper)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        CheckTokens({{word, "res[" + word + "]"}, {upper, "res[" + upper + "]"}});
+    }
+}
+
+TEST(Tokens, WordsOutsideTheTableAreIdentifiers)
+{
+    for (const std::string word : {"integer", "result", "self", "exit", "on", "at", "overload", "reintroduce",
+             "implements", "contains", "requires", "package", "platform", "deprecated", "true", "false",
+             "operator", "strict", "sealed", "helper", "static", "final", "varargs", "exp", "expor",
+             "exportss", "strings", "resourcestrings", "a", "_"}) {
+        CheckTokens({{word, "id[" + word + "]"}});
+    }
+}
+
+TEST(Tokens, Numbers)
+{
+    CheckTokens({
+        {"123", "num[123]"},
+        {"1.5E3", "num[1.5]id[E3]"},
+        {"0..9", "num[0..9]"},
+        {"1.2.3", "num[1.2.3]"},
+        {"1.", "num[1.]"},
+        {"$1F", "num[$1F]"},
+        {"$ff", "num[$ff]"},
+        {"$FF$FF", "num[$FF$FF]"},
+        {"$", "num[$]"},
+        {"$G", "num[$]id[G]"},
+        {"$1g", "num[$1]id[g]"},
+        {"$1.5", "num[$1]sym[.]num[5]"},
+        {"12$F", "num[12]num[$F]"},
+        {"1e", "num[1]id[e]"},
+        {"-1", "sym[-]num[1]"},
+        {".5", "sym[.]num[5]"},
+    });
+}
+
+TEST(Tokens, EscapedCharactersAreSymbolsOfTheirOwn)
+{
+    CheckTokens({
+        {"a<b", "id[a]sym[&lt;]id[b]"},
+        {"<>", "sym[&lt;]sym[&gt;]"},
+        {"<=", "sym[&lt;]sym[=]"},
+        {">=", "sym[&gt;]sym[=]"},
+        {"&", "sym[&amp;]"},
+        {"\"", "sym[&quot;]"},
+        {"&&", "sym[&amp;]sym[&amp;]"},
+        {":=<", "sym[:=]sym[&lt;]"},
+        {"<Html>", "sym[&lt;]id[Html]sym[&gt;]"},
+    });
+}
+
+TEST(Tokens, SymbolRuns)
+{
+    CheckTokens({
+        {"!%()*+,-./:;=?@[\\]^`{|}~", "sym[!%()*+,-./:;=?@[\\]^`{|}~]"},
+        {"a:=b;", "id[a]sym[:=]id[b]sym[;]"},
+        {"x.y", "id[x]sym[.]id[y]"},
+        {";/", "sym[;/]"},
+        {"+#1", "sym[+]str[#1]"},
+        {"+'a'", "sym[+]str['a']"},
+        {"+$1", "sym[+]num[$1]"},
+        {"+_a", "sym[+]id[_a]"},
+        {"+&", "sym[+]sym[&amp;]"},
+    });
+}
+
+TEST(Tokens, OtherBytesAreWhitespace)
+{
+    CheckTokens({
+        {" \t\r\n", " \t\r\n"},
+        {"\x01\x1F\x7F", "\x01\x1F\x7F"},
+        {"\x80\xFF", "\x80\xFF"},
+        {"a\0b"s, "id[a]\0id[b]"s},
+        {"\0"s, "\0"s},
+    });
+}
+
+// The four markup characters inside comments and strings go out as entities,
+// so a source cannot inject markup into the page; token boundaries stay.
+TEST(Tokens, MarkupInsideCommentsAndStringsIsEscaped)
+{
+    CheckTokens({
+        {"{a<b & \"c\">}", "com[{a&lt;b &amp; &quot;c&quot;&gt;}]"},
+        {"{a>b}c", "com[{a&gt;b}]id[c]"},
+        {"// x>y\r\nz", "com[// x&gt;y]\r\nid[z]"},
+        {"(* <b> *)", "com[(* &lt;b&gt; *)]"},
+        {"(*&", "com[(*&amp;]"},
+        {"'<b>' x", "str['&lt;b&gt;'] id[x]"},
+        {"'a&b", "str['a&amp;b]"},
+        {"'\"'", "str['&quot;']"},
+    });
+    TTessivoHTML c;
+    EXPECT_EQ(probe::ListingOf(c, "s := '<b>x</b>'; {a<b}"),
+        "s := <FONT COLOR=\"Blue\">'&lt;b&gt;x&lt;/b&gt;'</FONT>; <FONT COLOR=\"Navy\"><I>{a&lt;b}");
+}
+
+TEST(Helpers, ExtractIdentifier)
+{
+    struct Row {
+        std::string text;
+        std::size_t start;
+        std::string identifier;
+    };
+    const Row rows[] = {
+        {"abc", 0, "abc"},
+        {"x ab1_c+d", 2, "ab1_c"},
+        {"ab\xE9" "c", 0, "ab"},
+        {"a", 0, "a"},
+        {"_9", 0, "_9"},
+        {"if Count", 3, "Count"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(ExtractIdentifier(row.text, row.start), row.identifier);
+    }
+}
+
+TEST(Helpers, FindFrom)
+{
+    constexpr auto npos = std::string_view::npos;
+    struct Row {
+        std::string target;
+        std::string text;
+        std::size_t start;
+        std::size_t found;
+    };
+    const Row rows[] = {
+        {"}", "{a}", 0, 2},
+        {"*)", "(*)", 2, npos},
+        {"*)", "(**)", 2, 2},
+        {"*)", "(*a*)*)", 2, 3},
+        {"'", "'abc", 1, npos},
+        {"'", "''", 1, 1},
+        {"x", "x", 1, npos},
+        {"x", "x", 5, npos},
+        {"*)", "*", 0, npos},
+        {"ab", "aAbab", 0, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target + " in " + row.text);
+        EXPECT_EQ(FindFrom(row.target, row.text, row.start), row.found);
+    }
+}
+
+TEST(Helpers, Tables)
+{
+    ASSERT_EQ(ReservedWords.size(), 99u);
+    for (std::size_t i = 0; i < ReservedWords.size(); ++i)
+        EXPECT_EQ(ReservedWords[i], AllReservedWords[i]) << i;
+    EXPECT_TRUE(IsReservedWord("BeGiN"));
+    EXPECT_FALSE(IsReservedWord("beginx"));
+    EXPECT_FALSE(IsReservedWord(""));
+    EXPECT_EQ(SymbolChars.size(), 24u);
+    for (int ch = 0; ch < 256; ++ch) {
+        const bool expected = ch >= 33 && ch <= 126 && !std::isalnum(ch)
+            && std::string_view("\"#$&'<>_").find(char(ch)) == std::string_view::npos;
+        EXPECT_EQ(SymbolChars.find(char(ch)) != std::string_view::npos, expected) << ch;
+    }
+    EXPECT_EQ(EscapedChars, "&<>\"");
+    EXPECT_EQ(HTMLEntities[0], "&amp;");
+    EXPECT_EQ(HTMLEntities[1], "&lt;");
+    EXPECT_EQ(HTMLEntities[2], "&gt;");
+    EXPECT_EQ(HTMLEntities[3], "&quot;");
+}
+
+TEST(Progress, ReportsFollowIdentifiersOnly)
+{
+    // Two identifiers at positions 20 and 25 of 1000 both give 2 percent.
+    const std::string samePercent = std::string(19, ' ') + "a    b" + std::string(975, ' ');
+    ASSERT_EQ(samePercent.size(), 1000u);
+    struct Row {
+        const char* what;
+        std::string source;
+        std::vector<int> reports;
+    };
+    const Row rows[] = {
+        {"empty", "", {1, 100}},
+        {"no identifiers", "{c} 123 'x' ; // y", {1, 100}},
+        {"worked line", "if Count > $1F then {done}\r\n", {1, 7, 28, 67, 100}},
+        {"the scanner may report 1 again", "x" + std::string(99, ' '), {1, 1, 100}},
+        {"last word at the end", "a b", {1, 33, 100, 100}},
+        {"one report per percentage", samePercent, {1, 2, 100}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTessivoHTML c;
+        std::vector<int> reports;
+        RecordProgress(c, reports);
+        c.SetPlain(row.source);
+        EXPECT_TRUE(c.Convert());
+        EXPECT_EQ(reports, row.reports);
+    }
+}
+
+TEST(Progress, TextsBeyondTwentyOneMegabytesConvert)
+{
+    // Words end beyond position 21,474,836, where position * 100 leaves 32 bits.
+    std::string source;
+    source.reserve(22'000'001);
+    for (int i = 0; i < 11'000'000; ++i)
+        source += "a ";
+    source += 'a';
+    TTessivoHTML c;
+    std::vector<int> reports;
+    RecordProgress(c, reports);
+    c.SetPlain(std::move(source));
+    ASSERT_TRUE(c.Convert());
+
+    std::vector<int> expected{1};
+    for (int percent = 1; percent <= 100; ++percent)
+        expected.push_back(percent);
+    expected.push_back(100);
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(c.HTML().size(), probe::Header().size() + 22'000'001 + probe::Footer().size());
+}
+
+}  // namespace
