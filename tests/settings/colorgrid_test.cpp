@@ -1,0 +1,134 @@
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "colorgrid.h"
+
+namespace {
+
+TEST(ColorGridColors, AreTheStandardSixteenInPaletteOrder)
+{
+    struct Cell {
+        const char* name;
+        TColor color;
+    };
+    const Cell cells[] = {
+        {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000},   {"Olive", 0x008080},
+        {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},    {"Gray", 0x808080},
+        {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},    {"Yellow", 0x00FFFF},
+        {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},   {"White", 0xFFFFFF},
+    };
+    for (int i = 0; i < TColorGrid::CellCount; ++i) {
+        EXPECT_EQ(TColorGrid::ColorNames[i], cells[i].name);
+        EXPECT_EQ(TColorGrid::Colors[i], cells[i].color) << cells[i].name;
+        EXPECT_EQ(TColorGrid::ColorToIndex(cells[i].color), i) << cells[i].name;
+    }
+    EXPECT_EQ(TColorGrid::ColorToIndex(0x123456), -1);
+    EXPECT_EQ(TColorGrid::ColorToIndex(-2147483633), -1);
+    EXPECT_EQ(TColorGrid::ToQColor(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(TColorGrid::ToQColor(0x800000), QColor(0, 0, 128));
+}
+
+class ColorGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid.resize(grid.sizeHint());
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    QPoint centreOf(int index) const
+    {
+        const int w = grid.width() / TColorGrid::Columns;
+        const int h = grid.height() / 4;
+        return {(index % TColorGrid::Columns) * w + w / 2, (index / TColorGrid::Columns) * h + h / 2};
+    }
+
+    TColorGrid grid;
+    QSignalSpy changes{&grid, &TColorGrid::changed};
+};
+
+TEST_F(ColorGridTest, ProgramMovesRaiseChangedOnlyWhenTheIndexChanges)
+{
+    EXPECT_EQ(grid.sizeHint(), QSize(120, 108));
+    EXPECT_FALSE(grid.accessibleName().isEmpty());
+
+    grid.SetForegroundIndex(12);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(grid.ForegroundIndex(), 12);
+    EXPECT_EQ(grid.GetForegroundColor(), 0xFF0000);
+
+    grid.SetForegroundIndex(12);
+    EXPECT_EQ(changes.count(), 1);
+
+    grid.SetForegroundIndex(-1);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(grid.GetForegroundColor(), std::nullopt);
+
+    EXPECT_THROW(grid.SetForegroundIndex(16), std::out_of_range);
+    EXPECT_THROW(grid.SetForegroundIndex(-2), std::out_of_range);
+    EXPECT_EQ(grid.ForegroundIndex(), -1);
+}
+
+TEST_F(ColorGridTest, ClickSelectsTheCellUnderTheMouse)
+{
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, centreOf(9));
+    EXPECT_EQ(grid.ForegroundIndex(), 9);
+    EXPECT_EQ(grid.GetForegroundColor(), 0x0000FF);
+    EXPECT_EQ(changes.count(), 1);
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, centreOf(15));
+    EXPECT_EQ(grid.ForegroundIndex(), 15);
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(ColorGridTest, ArrowKeysMoveWithinTheGrid)
+{
+    grid.setFocus();
+    grid.SetForegroundIndex(5);
+    struct Step {
+        Qt::Key key;
+        int expected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 6}, {Qt::Key_Down, 10}, {Qt::Key_Left, 9},   {Qt::Key_Up, 5},
+        {Qt::Key_Up, 1},    {Qt::Key_Up, 1},    {Qt::Key_Left, 0},   {Qt::Key_Left, 0},
+        {Qt::Key_End, 15},  {Qt::Key_Right, 15}, {Qt::Key_Down, 15}, {Qt::Key_Home, 0},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(&grid, step.key);
+        EXPECT_EQ(grid.ForegroundIndex(), step.expected) << QTest::toString(step.key);
+    }
+    grid.SetForegroundIndex(-1);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.ForegroundIndex(), 0);
+}
+
+TEST_F(ColorGridTest, DisabledForegroundHidesTheSelectionAndBlocksTheUser)
+{
+    grid.SetForegroundIndex(3);
+    const QImage shown = grid.grab().toImage();
+    changes.clear();
+
+    grid.EnableForeground(false);
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, centreOf(7));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(grid.ForegroundIndex(), 3);
+    EXPECT_EQ(changes.count(), 0);
+    grid.clearFocus();
+    const QImage hidden = grid.grab().toImage();
+    EXPECT_NE(hidden, shown);
+
+    // The program still moves it while hidden, and it shows on the kept index.
+    grid.SetForegroundIndex(-1);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(grid.grab().toImage(), hidden);
+    grid.SetForegroundIndex(3);
+    grid.EnableForeground(true);
+    EXPECT_EQ(grid.grab().toImage(), shown);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The preview page as the embedded browser shows it, read back from the view.
+#include <QApplication>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "previewview.h"
+#include "sample.h"
+#include "scheme.h"
+
+namespace {
+
+QVariant evaluate(QWebEngineView& view, const QString& script)
+{
+    QVariant result;
+    QEventLoop loop;
+    view.page()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        loop.quit();
+    });
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
+
+TEST(ShowPreviewFile, ShowsTheFileAsItIsNowEveryTime)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("$tessivotmp.htm");
+    TTessivoHTML converter;
+    QWebEngineView view;
+    view.resize(400, 300);
+    view.show();
+    QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+
+    const struct {
+        int speedSetting;
+        const char* background;
+    } steps[] = {{2, "rgb(0, 0, 0)"}, {3, "rgb(0, 255, 255)"}, {2, "rgb(0, 0, 0)"}};
+    for (const auto& step : steps) {
+        ApplySpeedSetting(converter, step.speedSetting);
+        RenderPreview(converter, path.toStdString());
+        const int before = loads.count();
+        ShowPreviewFile(&view, path);
+        ASSERT_TRUE(loads.count() > before || loads.wait(30'000)) << "the page did not load";
+        EXPECT_TRUE(loads.last().at(0).toBool());
+        EXPECT_EQ(evaluate(view, "getComputedStyle(document.body).backgroundColor").toString().toStdString(),
+                  step.background);
+        EXPECT_EQ(evaluate(view, "document.title").toString(), "");
+        EXPECT_TRUE(evaluate(view, "document.body.innerText").toString().contains("Syntax Highlighting"));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The browser engine refuses to run as root with its sandbox on.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

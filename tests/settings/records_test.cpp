@@ -1,0 +1,277 @@
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "records.h"
+#include "scheme.h"
+
+namespace {
+
+struct Entry {
+    TColor color;
+    bool useDefault;
+    int styles;
+};
+
+Entry entryOf(const TTessivoHTML& converter, TElementKind kind)
+{
+    return {converter.ElementColor(kind), converter.UseDefaultColor(kind), converter.ElementStyle(kind)};
+}
+
+void expectSameTable(const TTessivoHTML& actual, const TTessivoHTML& expected)
+{
+    for (int k = 0; k < ElementKindCount; ++k) {
+        const auto kind = static_cast<TElementKind>(k);
+        EXPECT_EQ(actual.ElementColor(kind), expected.ElementColor(kind)) << "element " << k;
+        EXPECT_EQ(actual.UseDefaultColor(kind), expected.UseDefaultColor(kind)) << "element " << k;
+        EXPECT_EQ(actual.ElementStyle(kind), expected.ElementStyle(kind)) << "element " << k;
+    }
+}
+
+// Keeps values as the text a hand-editable store would, integers included.
+class MemoryStore : public HighlightStore {
+public:
+    std::map<std::string, std::string> values;  // "Section/Name"
+
+    bool KeyExists(std::string_view section) override
+    {
+        const std::string prefix = std::string(section) + '/';
+        for (const auto& [key, value] : values) {
+            if (key.starts_with(prefix))
+                return true;
+        }
+        return false;
+    }
+    std::int32_t ReadInteger(std::string_view section, std::string_view name, std::int32_t defaultValue) override
+    {
+        const auto found = values.find(key(section, name));
+        return found == values.end() ? defaultValue : ParseStoredInteger(found->second).value_or(defaultValue);
+    }
+    std::string ReadString(std::string_view section, std::string_view name, std::string_view defaultValue) override
+    {
+        const auto found = values.find(key(section, name));
+        return found == values.end() ? std::string(defaultValue) : found->second;
+    }
+    void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) override
+    {
+        values[key(section, name)] = std::to_string(value);
+    }
+    void WriteString(std::string_view section, std::string_view name, std::string_view value) override
+    {
+        values[key(section, name)] = std::string(value);
+    }
+
+    static std::string key(std::string_view section, std::string_view name)
+    {
+        return std::string(section) + '/' + std::string(name);
+    }
+};
+
+TEST(ExtractField, SplitsAsDocumented)
+{
+    struct Case {
+        std::string_view text;
+        int index;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"a,b,c", 0, "a"},        {"a,b,c", 1, "b"},   {"a,b,c", 2, "c"},      {"a,b,c", 3, ""},
+        {"a,b,c", -1, ""},        {"", 0, ""},         {",a", 0, ""},          {",a", 1, "a"},
+        {"a,", 1, ""},            {"a,,c", 1, ""},     {"a,,c", 2, "c"},       {" a , b ", 1, " b "},
+        {"\"a,b\",c", 0, "\"a"},  {"abc", 0, "abc"},   {"a,b", 2147483647, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExtractField(c.text, ',', c.index), c.expected) << '"' << c.text << "\" field " << c.index;
+    EXPECT_EQ(ExtractField("x;y", ';', 1), "y");
+}
+
+TEST(SpacesToUnderscores, TurnsOnlySpaces)
+{
+    EXPECT_EQ(SpacesToUnderscores("Whitespace (BG)"), "Whitespace_(BG)");
+    EXPECT_EQ(SpacesToUnderscores("  a\tb "), "__a\tb_");
+    EXPECT_EQ(SpacesToUnderscores(""), "");
+    const char* names[] = {"Whitespace_(BG)", "Comment", "Reserved_word", "Identifier",
+                           "Symbol",          "String",  "Number",        "Assembler"};
+    for (int k = 0; k < ElementKindCount; ++k)
+        EXPECT_EQ(ElementValueName(static_cast<TElementKind>(k)), names[k]);
+}
+
+TEST(ParseStoredInteger, AcceptsSignedDecimalsInRangeOnly)
+{
+    struct Case {
+        std::string_view text;
+        std::optional<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"255", 255},
+        {"+255", 255},
+        {"-1", -1},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"0x10", std::nullopt},
+        {"$FF", std::nullopt},
+        {"12a", std::nullopt},
+        {"--1", std::nullopt},
+        {"1.0", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseStoredInteger(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(ElementRecord, ReadsEveryRecordByTheReadingRules)
+{
+    const std::string longLetters(20, 'x');
+    const std::string cutAtTwoHundred = "255,0," + std::string(194, 'x') + ",0";
+    struct Case {
+        std::string record;
+        Entry expected;
+    };
+    const Case cases[] = {
+        {"0,16777215,I,1,1,1,0", {0, true, esItalic}},
+        {"255,0,bs", {255, true, esBold | esStrikeOut}},
+        {"0,0,SUB,0", {0, false, esBold | esUnderline | esStrikeOut}},
+        {"", {1, true, 0}},
+        {"0,0,,1,1,0,0", {0, true, 0}},
+        {"16711680,16777215,,0,1,5,0", {16711680, false, 0}},
+        {"0,0,,2", {0, true, 0}},
+        {"0,0,,-1", {0, false, 0}},
+        {"+128,0,,+0", {128, false, 0}},
+        {"-2147483633,0,,0", {-2147483633, false, 0}},
+        {"0,0,uIbS", {0, true, AllElementStyles}},
+        {"0,0,x#i-b?", {0, true, esBold | esItalic}},
+        {"0,0," + longLetters + "B", {0, true, 0}},
+        {"0,0," + longLetters.substr(1) + "B", {0, true, esBold}},
+        {cutAtTwoHundred, {255, true, 0}},
+        {"abc,def,!!,zz", {1, true, 0}},
+        {"99999999999,0,,99999999999", {1, true, 0}},
+        {"2147483648,0,,-2147483649", {1, true, 0}},
+        {" 5,0,, 0", {1, true, 0}},
+        {",,,", {1, true, 0}},
+        {std::string("7\0,0", 4), {1, true, 0}},
+    };
+    for (const Case& c : cases) {
+        TTessivoHTML converter;
+        ApplyElementRecord(converter, ekComment, c.record);
+        const Entry entry = entryOf(converter, ekComment);
+        EXPECT_EQ(entry.color, c.expected.color) << '"' << c.record << '"';
+        EXPECT_EQ(entry.useDefault, c.expected.useDefault) << '"' << c.record << '"';
+        EXPECT_EQ(entry.styles, c.expected.styles) << '"' << c.record << '"';
+    }
+}
+
+TEST(ElementRecord, FlagFollowsTheColourEvenWhenTheColourIsUnchanged)
+{
+    // Same colour as stored: SetElementColor keeps the flag, so the record's
+    // flag must still be what counts.
+    TTessivoHTML converter;
+    ASSERT_FALSE(converter.UseDefaultColor(ekString));
+    ApplyElementRecord(converter, ekString, std::to_string(converter.ElementColor(ekString)) + ",0,,1");
+    EXPECT_TRUE(converter.UseDefaultColor(ekString));
+    ApplyElementRecord(converter, ekString, "65280,0,,1");
+    EXPECT_EQ(converter.ElementColor(ekString), 65280);
+    EXPECT_TRUE(converter.UseDefaultColor(ekString));
+}
+
+TEST(ElementRecord, WritesTheDocumentedLayout)
+{
+    TTessivoHTML converter;
+    converter.SetElementColor(ekWhitespace, 16777215);
+    converter.SetElementColor(ekComment, 0);
+    converter.SetUseDefaultColor(ekComment, true);
+    converter.SetElementStyle(ekComment, esItalic);
+    converter.SetElementColor(ekString, 16711680);
+    converter.SetUseDefaultColor(ekString, false);
+    converter.SetElementStyle(ekString, 0);
+    converter.SetElementColor(ekAssembler, -2147483633);
+    converter.SetUseDefaultColor(ekAssembler, false);
+    converter.SetElementStyle(ekAssembler, esStrikeOut | esBold | esUnderline | esItalic);
+
+    EXPECT_EQ(FormatElementRecord(converter, ekComment), "0,16777215,I,1,1,1,0");
+    EXPECT_EQ(FormatElementRecord(converter, ekString), "16711680,16777215,,0,1,5,0");
+    EXPECT_EQ(FormatElementRecord(converter, ekAssembler), "-2147483633,16777215,BIUS,0,1,7,0");
+}
+
+class HighlightLoadSave : public ::testing::Test {
+protected:
+    MemoryStore store;
+    TTessivoHTML converter;
+};
+
+TEST_F(HighlightLoadSave, FirstRunShowsDefaultAndKeepsTheConstructorTable)
+{
+    store.values["MainForms/Output.Text"] = "x";  // another section does not count
+    EXPECT_EQ(LoadHighlight(store, converter), 0);
+    expectSameTable(converter, TTessivoHTML());
+}
+
+TEST_F(HighlightLoadSave, StoredIndexIsShownNotApplied)
+{
+    struct Case {
+        std::string stored;
+        int shown;
+    };
+    const Case cases[] = {{"0", 0}, {"2", 2}, {"3", 3}, {"4", -1}, {"7", -1}, {"-1", -1}, {"abc", 0}};
+    for (const Case& c : cases) {
+        MemoryStore edited;
+        edited.values["Highlight/ColorSpeedSetting"] = c.stored;
+        TTessivoHTML loaded;
+        EXPECT_EQ(LoadHighlight(edited, loaded), c.shown) << c.stored;
+        // Every element missing: the default record, not a speed setting.
+        for (int k = 0; k < ElementKindCount; ++k) {
+            const Entry entry = entryOf(loaded, static_cast<TElementKind>(k));
+            EXPECT_EQ(entry.color, 0);
+            EXPECT_TRUE(entry.useDefault);
+            EXPECT_EQ(entry.styles, 0);
+        }
+    }
+}
+
+TEST_F(HighlightLoadSave, AStoredSevenIsSavedAsMinusOne)
+{
+    store.values["Highlight/ColorSpeedSetting"] = "7";
+    const int shown = LoadHighlight(store, converter);
+    SaveHighlight(store, converter, shown);
+    EXPECT_EQ(store.values["Highlight/ColorSpeedSetting"], "-1");
+}
+
+TEST_F(HighlightLoadSave, SaveThenLoadGivesTheSameTable)
+{
+    ApplySpeedSetting(converter, 2);
+    converter.SetElementColor(ekNumber, -2147483633);
+    converter.SetElementStyle(ekSymbol, esUnderline | esStrikeOut);
+    converter.SetElementColor(ekWhitespace, 0x123456);
+    converter.SetUseDefaultColor(ekWhitespace, true);
+    SaveHighlight(store, converter, 2);
+
+    EXPECT_EQ(store.values.size(), 9u);
+    EXPECT_EQ(store.values["Highlight/ColorSpeedSetting"], "2");
+    for (int k = 0; k < ElementKindCount; ++k) {
+        const std::string& record = store.values["Highlight/" + ElementValueName(static_cast<TElementKind>(k))];
+        EXPECT_EQ(ExtractField(record, ',', 1), std::to_string(0x123456)) << record;
+        EXPECT_EQ(ExtractField(record, ',', 5), std::to_string(k)) << record;
+    }
+
+    TTessivoHTML loaded;
+    EXPECT_EQ(LoadHighlight(store, loaded), 2);
+    expectSameTable(loaded, converter);
+}
+
+TEST_F(HighlightLoadSave, SaveKeepsValuesItDoesNotKnow)
+{
+    store.values["Highlight/Old_element"] = "1,2,3";
+    SaveHighlight(store, converter, 0);
+    EXPECT_EQ(store.values["Highlight/Old_element"], "1,2,3");
+}
+
+}  // namespace
