@@ -1,0 +1,32 @@
+// The window's ways of talking to the user outside its own controls: message
+// boxes and the desktop's opener. The window goes through this one seam, so a
+// test can answer the questions and collect the messages.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A Yes/No confirmation; true only for Yes (closing the box is No).
+    virtual bool ask(QWidget* parent, const QString& text) = 0;
+    // An error message with a single OK button.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // An information box with a single Ignore button.
+    virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Hands a document or web address to the desktop; the answer is not examined.
+    virtual void openUrl(const QUrl& url) = 0;
+};
+
+// The real message boxes and QDesktopServices.
+class MessageBoxDialogs : public Dialogs {
+public:
+    bool ask(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text) override;
+    void info(QWidget* parent, const QString& title, const QString& text) override;
+    void openUrl(const QUrl& url) override;
+};

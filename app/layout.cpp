@@ -1,0 +1,365 @@
+// The window's controls and their arrangement, with the captions, initial texts
+// and focus order of each page.
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "mainform.h"
+#include "scheme.h"
+
+namespace {
+
+template <typename Widget, typename... Args>
+Widget* Named(const char* name, Args&&... args)
+{
+    auto* widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* BuddyLabel(const char* name, const QString& caption, QWidget* buddy)
+{
+    auto* label = Named<QLabel>(name, caption);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// A memo that shows the given number of lines, plus its horizontal scroll bar
+// when it has one: the pages' heights follow the desktop font instead of pixels.
+void FitMemoHeight(QPlainTextEdit* memo, int lines)
+{
+    int height = lines * memo->fontMetrics().lineSpacing() + 2 * memo->frameWidth() +
+                 2 * int(memo->document()->documentMargin());
+    if (memo->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        height += memo->horizontalScrollBar()->sizeHint().height();
+    memo->setFixedHeight(height);
+}
+
+QPlainTextEdit* Memo(const char* name, const QString& text, bool scrolling)
+{
+    auto* memo = Named<QPlainTextEdit>(name, text);
+    memo->setTabChangesFocus(true);
+    if (scrolling) {
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    } else {
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    return memo;
+}
+
+// A lowered panel with a caption on top and the memo filling the rest.
+QFrame* MemoPanel(const char* name, QLabel* label, QPlainTextEdit* memo)
+{
+    auto* panel = Named<QFrame>(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    layout->addWidget(label);
+    layout->addWidget(memo, 1);
+    return panel;
+}
+
+QToolButton* BrowseButton(const char* name, QLineEdit* box)
+{
+    auto* button = Named<QToolButton>(name);
+    button->setText(QStringLiteral("..."));
+    // Browse buttons are outside the page's focus order, which runs through the
+    // boxes and the check box only.
+    button->setFocusPolicy(Qt::NoFocus);
+    const int side = box->sizeHint().height();
+    button->setFixedSize(side, side);
+    return button;
+}
+
+}  // namespace
+
+void TForm1::CreateLayout()
+{
+    setWindowTitle(QStringLiteral("TessivoHTML - PAS to HTML Converter"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
+
+    CreateToolBar();
+
+    Pages = Named<QTabWidget>("Pages", this);
+    CreateFilesPage();
+    CreatePropertiesPage();
+    CreateColorsPage();
+    Pages->setCurrentWidget(TabSheet1);
+    setCentralWidget(Pages);
+
+    CreateStatusBar();
+    CreateFileDialogs();
+
+    resize(500, 420);
+    setMinimumSize(530, 420);
+}
+
+void TForm1::CreateToolBar()
+{
+    ToolBar1 = Named<QToolBar>("ToolBar1", this);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBar1->toggleViewAction()->setVisible(false);
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    auto add = [this](const char* name, const QString& caption, const QString& hint, const char* picture) {
+        auto* action = ToolBar1->addAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(picture))), caption);
+        action->setObjectName(QLatin1String(name));
+        action->setToolTip(hint);
+        ToolBar1->widgetForAction(action)->setMinimumSize(65, 52);
+        return action;
+    };
+    FileToFile = add("FileToFile", QStringLiteral("File to file"), QStringLiteral("From File to File"), "filetofile");
+    ToolBar1->addSeparator();
+    ClipToFile = add("ClipToFile", QStringLiteral("Clip to file"), QStringLiteral("From Clipboard to File"), "clipboard");
+    CliptoClip = add("CliptoClip", QStringLiteral("Clip to clip"), QStringLiteral("From clipboard to Clipboard"), "clipboard");
+    ToolBar1->addSeparator();
+    StopBtn = add("StopBtn", QStringLiteral("Ooops !"), QStringLiteral("Stop the conversion"), "stop");
+    ToolBar1->addSeparator();
+    ViewBtn = add("ViewBtn", QStringLiteral("View result"), QStringLiteral("View conversion result in browser"), "browser");
+    ToolBar1->addSeparator();
+    MyHomeBtn = add("MyHomeBtn", QStringLiteral("Homepage"), QStringLiteral("See my homepage ?"), "homepage");
+    WhatBtn = add("WhatBtn", QStringLiteral("What"), QStringLiteral("Hmmmm..."), "about");
+    StopBtn->setEnabled(false);
+    ViewBtn->setEnabled(false);
+
+    connect(FileToFile, &QAction::triggered, this, &TForm1::FileToFileClick);
+    connect(ClipToFile, &QAction::triggered, this, &TForm1::ClipToFileClick);
+    connect(CliptoClip, &QAction::triggered, this, &TForm1::CliptoClipClick);
+    connect(StopBtn, &QAction::triggered, this, &TForm1::StopBtnClick);
+    connect(ViewBtn, &QAction::triggered, this, &TForm1::ViewBtnClick);
+    connect(MyHomeBtn, &QAction::triggered, this, &TForm1::MyHomeClick);
+    connect(WhatBtn, &QAction::triggered, this, &TForm1::WhatBtnClick);
+}
+
+void TForm1::CreateFilesPage()
+{
+    TabSheet1 = Named<QWidget>("TabSheet1");
+    Input = Named<QLineEdit>("Input", QStringLiteral("C:\\Projects\\sorvane\\tessivohtml.pas"));
+    Label4 = BuddyLabel("Label4", QStringLiteral("&Source File"), Input);
+    SpeedButton1 = BrowseButton("SpeedButton1", Input);
+    Output = Named<QLineEdit>("Output", QStringLiteral("C:\\TessivoResult.html"));
+    Label5 = BuddyLabel("Label5", QStringLiteral("&Output File"), Output);
+    SpeedButton2 = BrowseButton("SpeedButton2", Output);
+    ConfirmOvr = Named<QCheckBox>("ConfirmOvr", QStringLiteral("Confirm overwite when output file exists"));
+    ConfirmOvr->setChecked(true);
+
+    auto* layout = new QGridLayout(TabSheet1);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setHorizontalSpacing(3);
+    layout->setVerticalSpacing(3);
+    layout->addWidget(Label4, 0, 0, 1, 2);
+    layout->addWidget(Input, 1, 0);
+    layout->addWidget(SpeedButton1, 1, 1);
+    layout->setRowMinimumHeight(2, 4);
+    layout->addWidget(Label5, 3, 0, 1, 2);
+    layout->addWidget(Output, 4, 0);
+    layout->addWidget(SpeedButton2, 4, 1);
+    layout->setRowMinimumHeight(5, 4);
+    layout->addWidget(ConfirmOvr, 6, 0, 1, 2);
+    layout->setRowStretch(7, 1);
+    setTabOrder(Input, Output);
+    setTabOrder(Output, ConfirmOvr);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    Pages->addTab(TabSheet1, QStringLiteral("Files"));
+}
+
+void TForm1::CreatePropertiesPage()
+{
+    TabSheet2 = Named<QWidget>("TabSheet2");
+    PageTitle = Memo("PageTitle", QStringLiteral("Howdy !!! Greetings from TessivoHTML :-)"), false);
+    BodyStart = Memo("BodyStart",
+                     QStringLiteral("<H1><CENTER>My Custom Heading</CENTER></H1>\n"
+                                    "\n"
+                                    "<P>I can freely enter any information that will appear at the top of the\n"
+                                    "page.</P>\n"
+                                    "\n"
+                                    "<HR>"),
+                     true);
+    BodyEnd = Memo("BodyEnd",
+                   QStringLiteral("<HR>\n"
+                                  "Put your <B>Custom Footer</B> in here, and "
+                                  "<FONT COLOR=\"RED\"><STRONG>Enjoy !</STRONG></FONT>"),
+                   true);
+    FitMemoHeight(PageTitle, 1);
+    FitMemoHeight(BodyEnd, 3);
+
+    Label1 = BuddyLabel("Label1", QStringLiteral("Page &Title (do not use tags in here)"), PageTitle);
+    Label2 = BuddyLabel("Label2", QStringLiteral("&Beginning Text (can use tags, but do not mess with it..)"), BodyStart);
+    Label3 = BuddyLabel("Label3", QStringLiteral("&Ending Text"), BodyEnd);
+    Panel1 = MemoPanel("Panel1", Label1, PageTitle);
+    Panel3 = MemoPanel("Panel3", Label2, BodyStart);
+    Panel4 = MemoPanel("Panel4", Label3, BodyEnd);
+
+    auto* layout = new QVBoxLayout(TabSheet2);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(Panel1);
+    layout->addWidget(Panel3, 1);
+    layout->addWidget(Panel4);
+    setTabOrder(PageTitle, BodyStart);
+    setTabOrder(BodyStart, BodyEnd);
+    Pages->addTab(TabSheet2, QStringLiteral("HTML Properties"));
+}
+
+void TForm1::CreateColorsPage()
+{
+    TabSheet3 = Named<QWidget>("TabSheet3");
+    Panel2 = Named<QFrame>("Panel2");
+    Panel2->setFrameShape(QFrame::NoFrame);
+
+    ColorSpeedSetting = Named<QComboBox>("ColorSpeedSetting");
+    ColorSpeedSetting->setEditable(false);
+    for (std::string_view name : SpeedSettingNames)
+        ColorSpeedSetting->addItem(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    Label8 = BuddyLabel("Label8", QStringLiteral("Color &SpeedSettings"), ColorSpeedSetting);
+
+    ElementList = Named<QListWidget>("ElementList");
+    ElementList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ElementList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (std::string_view caption : ElementCaptions)
+        ElementList->addItem(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+    // Room for all eight entries in the desktop font, never less than the
+    // designed 97 x 109.
+    const int frame = 2 * ElementList->frameWidth();
+    ElementList->setFixedSize(std::max(97, ElementList->sizeHintForColumn(0) + frame + 8),
+                              std::max(109, ElementList->sizeHintForRow(0) * ElementList->count() + frame));
+    Label6 = BuddyLabel("Label6", QStringLiteral("&Element"), ElementList);
+
+    auto* grid = Named<QFrame>("ColorGrid");
+    grid->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    grid->setFixedSize(120, 108);
+    grid->setFocusPolicy(Qt::StrongFocus);
+    ColorGrid = grid;
+    Label7 = BuddyLabel("Label7", QStringLiteral("&Color"), ColorGrid);
+
+    GroupBox1 = Named<QGroupBox>("GroupBox1", QStringLiteral("Text Attributes"));
+    Bold = Named<QCheckBox>("Bold", QStringLiteral("&Bold"));
+    Italic = Named<QCheckBox>("Italic", QStringLiteral("&Italic"));
+    Underline = Named<QCheckBox>("Underline", QStringLiteral("&Underline"));
+    Strike = Named<QCheckBox>("Strike", QStringLiteral("Stri&keout"));
+    auto* attributes = new QVBoxLayout(GroupBox1);
+    attributes->setSpacing(2);
+    for (QCheckBox* box : {Bold, Italic, Underline, Strike})
+        attributes->addWidget(box);
+    Foreground = Named<QCheckBox>("Foreground", QStringLiteral("&Default color"));
+
+    // Never shown: the preview is started by clicking it.
+    PreviewBtn = Named<QPushButton>("PreviewBtn", QStringLiteral("&Preview"), Panel2);
+    PreviewBtn->hide();
+
+    // Three columns under the speed-setting row: the list, the grid, and the
+    // attributes with the default-colour box at the foot of the list.
+    auto* elementColumn = new QVBoxLayout;
+    elementColumn->setSpacing(3);
+    elementColumn->addWidget(Label6);
+    elementColumn->addWidget(ElementList);
+    elementColumn->addStretch(1);
+    auto* colorColumn = new QVBoxLayout;
+    colorColumn->setSpacing(3);
+    colorColumn->addWidget(Label7);
+    colorColumn->addWidget(ColorGrid);
+    colorColumn->addStretch(1);
+    auto* attributeColumn = new QVBoxLayout;
+    attributeColumn->setSpacing(3);
+    attributeColumn->addWidget(GroupBox1);
+    attributeColumn->addStretch(1);
+    attributeColumn->addWidget(Foreground);
+
+    auto* layout = new QGridLayout(Panel2);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setHorizontalSpacing(6);
+    layout->setVerticalSpacing(8);
+    layout->addWidget(Label8, 0, 0);
+    layout->addWidget(ColorSpeedSetting, 0, 1, 1, 2);
+    layout->addLayout(elementColumn, 1, 0);
+    layout->addLayout(colorColumn, 1, 1);
+    layout->addLayout(attributeColumn, 1, 2);
+    layout->setColumnStretch(3, 1);
+    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    SyntaxTest = Named<QWebEngineView>("SyntaxTest");
+    SyntaxTest->setMinimumSize(50, 50);
+
+    auto* page = new QVBoxLayout(TabSheet3);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(Panel2);
+    page->addWidget(SyntaxTest, 1);
+
+    setTabOrder(ColorSpeedSetting, ElementList);
+    setTabOrder(ElementList, ColorGrid);
+    setTabOrder(ColorGrid, Bold);
+    setTabOrder(Bold, Italic);
+    setTabOrder(Italic, Underline);
+    setTabOrder(Underline, Strike);
+    setTabOrder(Strike, Foreground);
+    setTabOrder(Foreground, PreviewBtn);
+    Pages->addTab(TabSheet3, QStringLiteral("Colors"));
+}
+
+void TForm1::CreateStatusBar()
+{
+    StatusBar = Named<QStatusBar>("StatusBar", this);
+    FModePanel = Named<QLabel>("StatusPanel1");
+    FModePanel->setAlignment(Qt::AlignCenter);
+    FModePanel->setMinimumWidth(50);
+    FStatusPanel = Named<QLabel>("StatusPanel2");
+    StatusBar->addWidget(FModePanel);
+    StatusBar->addWidget(FStatusPanel, 1);
+    setStatusBar(StatusBar);
+}
+
+void TForm1::CreateFileDialogs()
+{
+    OpenPasDlg = Named<QFileDialog>("OpenPasDlg", this, QStringLiteral("Open PAS File to convert"));
+    OpenPasDlg->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenPasDlg->setFileMode(QFileDialog::ExistingFile);
+    OpenPasDlg->setNameFilters({
+        QStringLiteral("Pascal Source (*.pas)"),
+        QStringLiteral("Delphi Project (*.dpr)"),
+        QStringLiteral("Delphi Package (*.dpk)"),
+        QStringLiteral("All Delphi Files (*.pas *.dpr *.dpk)"),
+        QStringLiteral("All Files (*)"),
+    });
+
+    OpenHTMLDlg = Named<QFileDialog>("OpenHTMLDlg", this, QStringLiteral("Choose the HTML Output File"));
+    OpenHTMLDlg->setAcceptMode(QFileDialog::AcceptSave);
+    OpenHTMLDlg->setFileMode(QFileDialog::AnyFile);
+    OpenHTMLDlg->setDefaultSuffix(QStringLiteral("htm"));
+    OpenHTMLDlg->setNameFilters({
+        QStringLiteral("HTML Files (*.htm *.html)"),
+        QStringLiteral("All Files (*)"),
+    });
+}

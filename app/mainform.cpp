@@ -1,0 +1,146 @@
+#include "mainform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "files.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), FConverter(std::make_unique<TTessivoHTML>()), FDialogs(std::make_unique<MessageBoxDialogs>())
+{
+    CreateLayout();
+    FormCreate();
+    Form1 = this;
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::FormCreate()
+{
+    FLastTarget = tpNone;
+    FLastOutput.clear();
+    FTempFileName = MakeTempFileName();
+    ElementList->setCurrentRow(0);
+
+    FProgressBar = new QProgressBar;
+    FProgressBar->setObjectName(QStringLiteral("FProgressBar"));
+    FProgressBar->setRange(0, 100);
+    FProgressBar->setValue(0);
+    FProgressBar->setTextVisible(false);
+    FProgressBar->setFixedWidth(150);
+    StatusBar->insertWidget(0, FProgressBar);
+
+    FConverter->SetOnProgress([this](TTessivoHTML& sender, int percent) { ConverterProgress(sender, percent); });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TForm1::FormShow()
+{
+    if (FFirstShown)
+        return;
+    FFirstShown = true;
+    // Only the right and bottom edges are pulled back: a window reaching past
+    // the left or top edge was put there on purpose and stays.
+    const QScreen* display = screen();
+    if (!display)
+        return;
+    const QRect bounds = display->geometry();
+    const QRect frame = frameGeometry();
+    QPoint topLeft = frame.topLeft();
+    if (bounds.x() + bounds.width() < frame.x() + frame.width())
+        topLeft.setX(bounds.x() + bounds.width() - frame.width());
+    if (bounds.y() + bounds.height() < frame.y() + frame.height())
+        topLeft.setY(bounds.y() + bounds.height() - frame.height());
+    if (topLeft != frame.topLeft())
+        move(topLeft);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // The run is inside this window's call stack (the progress handler pumps
+    // events): stop it and close once it has returned.
+    if (FConverter->Running()) {
+        FCloseRequested = true;
+        FConverter->Stop();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::FinishConversion()
+{
+    if (FCloseRequested) {
+        FCloseRequested = false;
+        close();
+    }
+}
+
+void TForm1::FormDestroy()
+{
+    delete FProgressBar;
+    FProgressBar = nullptr;
+    // The controls go before the converter: a list or box that reports a change
+    // while it is torn down may reach a handler that uses FConverter.
+    delete takeCentralWidget();
+    Pages = nullptr;
+    FConverter.reset();
+    if (!FTempFileName.isEmpty())
+        QFile::remove(FTempFileName);
+}
+
+QString TForm1::StatusPanelText(int index) const
+{
+    switch (index) {
+    case 1:
+        return FModePanel->text();
+    case 2:
+        return FStatusPanel->text();
+    default:
+        return {};
+    }
+}
+
+void TForm1::SetStatusText(const QString& s)
+{
+    FStatusPanel->setText(s);
+}
+
+void TForm1::SetDialogs(std::unique_ptr<Dialogs> dialogs)
+{
+    FDialogs = std::move(dialogs);
+}
+
+void TForm1::WhatBtnClick()
+{
+    const QString text = QStringLiteral("TessivoHTML - PAS source code to HTML File\n"
+                                        "\n"
+                                        "Copyright (c) 2026 Mirtavel\n"
+                                        "%1\n"
+                                        "%2")
+                             .arg(QLatin1String(MakerEmail), QLatin1String(HomepageAddress));
+    FDialogs->info(this, QStringLiteral("About TessivoHTML"), text);
+}
+
+void TForm1::MyHomeClick()
+{
+    FDialogs->openUrl(QUrl(QLatin1String(HomepageAddress)));
+}

@@ -1,0 +1,170 @@
+// The main window: toolbar, the three pages and the status bar, the one
+// converter every conversion works on, and the commands of the toolbar.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "dialogs.h"
+#include "tessivohtml.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QWebEngineView;
+
+// Where a run's text comes from or goes to.
+enum TTextPlace : std::uint8_t {
+    tpNone = 0,  // only as the remembered target before any run has ended
+    tpClipboard = 1,
+    tpFile = 2,
+};
+
+inline constexpr char HomepageAddress[] = "https://www.mirtavel.example/tessivohtml/";
+inline constexpr char MakerEmail[] = "tessivohtml@mirtavel.example";
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    TTessivoHTML& Converter() { return *FConverter; }
+    // Written by View result (and the preview), deleted when the window goes.
+    const QString& TempFileName() const { return FTempFileName; }
+    // Panel 1 holds the mode text of the last command, panel 2 the status text.
+    QString StatusPanelText(int index) const;
+    // Replaces the message boxes and the desktop opener (tests answer through it).
+    void SetDialogs(std::unique_ptr<Dialogs> dialogs);
+    Dialogs& UserDialogs() { return *FDialogs; }
+
+    // Toolbar and browse commands.
+    void FileToFileClick();
+    void ClipToFileClick();
+    void CliptoClipClick();
+    void StopBtnClick();
+    void ViewBtnClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void MyHomeClick();
+    void WhatBtnClick();
+
+    // FConverter's progress handler for every run: moves the bar and lets Qt
+    // handle pending events, the only point where the user's other actions
+    // (Stop above all) run during a conversion.
+    void ConverterProgress(TTessivoHTML& sender, int percent);
+
+    // The three conversion commands on or off. Whoever starts a conversion on
+    // FConverter turns them off for its duration, since the converter serves one
+    // run at a time, and calls FinishConversion when it has returned.
+    void EnableCommands(bool enabled);
+    // Closes the window if a close was asked for while the run went on.
+    void FinishConversion();
+
+    // Controls: each object name equals the member's name.
+    QToolBar* ToolBar1 = nullptr;
+    QAction* FileToFile = nullptr;
+    QAction* ClipToFile = nullptr;
+    QAction* CliptoClip = nullptr;
+    QAction* StopBtn = nullptr;
+    QAction* ViewBtn = nullptr;
+    QAction* MyHomeBtn = nullptr;
+    QAction* WhatBtn = nullptr;
+
+    QTabWidget* Pages = nullptr;
+    QWidget* TabSheet1 = nullptr;  // "Files"
+    QLabel* Label4 = nullptr;
+    QLineEdit* Input = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* Output = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QCheckBox* ConfirmOvr = nullptr;
+
+    QWidget* TabSheet2 = nullptr;  // "HTML Properties"
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* PageTitle = nullptr;
+    QFrame* Panel3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPlainTextEdit* BodyStart = nullptr;
+    QFrame* Panel4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPlainTextEdit* BodyEnd = nullptr;
+
+    QWidget* TabSheet3 = nullptr;  // "Colors"
+    QFrame* Panel2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* ColorSpeedSetting = nullptr;
+    QLabel* Label6 = nullptr;
+    QListWidget* ElementList = nullptr;
+    QLabel* Label7 = nullptr;
+    QWidget* ColorGrid = nullptr;  // placeholder frame until the colour grid widget takes its place
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* Bold = nullptr;
+    QCheckBox* Italic = nullptr;
+    QCheckBox* Underline = nullptr;
+    QCheckBox* Strike = nullptr;
+    QCheckBox* Foreground = nullptr;
+    QPushButton* PreviewBtn = nullptr;
+    QWebEngineView* SyntaxTest = nullptr;
+
+    QStatusBar* StatusBar = nullptr;
+    QFileDialog* OpenPasDlg = nullptr;
+    QFileDialog* OpenHTMLDlg = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateLayout();
+    void CreateToolBar();
+    void CreateFilesPage();
+    void CreatePropertiesPage();
+    void CreateColorsPage();
+    void CreateStatusBar();
+    void CreateFileDialogs();
+
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+
+    void RunCommand(TTextPlace source, TTextPlace target, const QString& modeText);
+    void RunConversion(TTextPlace source, TTextPlace target);
+    void SetStatusText(const QString& s);
+    void Browse(QFileDialog* dialog, QLineEdit* box);
+
+    // Created before anything else of the window and freed after every control,
+    // so no handler that a control sets off on its way out finds it gone.
+    std::unique_ptr<TTessivoHTML> FConverter;
+    TTextPlace FLastTarget = tpNone;
+    QString FLastOutput;
+    QProgressBar* FProgressBar = nullptr;
+    QLabel* FModePanel = nullptr;
+    QLabel* FStatusPanel = nullptr;
+    QString FTempFileName;
+    std::unique_ptr<Dialogs> FDialogs;
+    bool FFirstShown = false;
+    bool FCloseRequested = false;
+};
+
+// The program's one window.
+extern TForm1* Form1;

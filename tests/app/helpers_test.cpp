@@ -1,0 +1,234 @@
+// The window-free helpers: the status texts, file sizes, the same-file test and
+// the private temporary folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include "files.h"
+#include "statustext.h"
+#include "tessivohtml.h"
+
+namespace {
+
+const QLocale English(QLocale::English, QLocale::UnitedStates);
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Points an environment variable elsewhere for one test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value) : name_(name), saved_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, saved_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray saved_;
+    bool had_;
+};
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(ByteSizeText, UnitChangesOnlyAboveEachBoundary)
+{
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0.00 Bytes"},
+        {500, "500.00 Bytes"},
+        {1024, "1,024.00 Bytes"},
+        {1025, "1.00 KB"},
+        {1536, "1.50 KB"},
+        {12800, "12.50 KB"},
+        {49357, "48.20 KB"},
+        {1048576, "1,024.00 KB"},
+        {1048577, "1.00 MB"},
+        {5000000, "4.77 MB"},
+        {1073741824, "1,024.00 MB"},
+        {1073741825, "1.00 GB"},
+        {2147483647, "2.00 GB"},
+        // Files over 2 GB keep their true size.
+        {qint64(5) << 30, "5.00 GB"},
+        {qint64(3) << 40, "3,072.00 GB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ByteSizeText(c.bytes, English).toStdString(), c.text) << c.bytes;
+}
+
+TEST(ByteSizeText, UsesTheLocaleSeparators)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(ByteSizeText(1536, german).toStdString(), "1,50 KB");
+    EXPECT_EQ(ByteSizeText(1048576, german).toStdString(), "1.024,00 KB");
+}
+
+TEST(TimeText, MillisecondsBelowOneSecondThenSeconds)
+{
+    EXPECT_EQ(TimeText(0, English).toStdString(), "Time: 0 ms");
+    EXPECT_EQ(TimeText(999, English).toStdString(), "Time: 999 ms");
+    EXPECT_EQ(TimeText(1000, English).toStdString(), "Total Time: 1.00 s");
+    EXPECT_EQ(TimeText(1500, English).toStdString(), "Total Time: 1.50 s");
+    EXPECT_EQ(TimeText(1234567, English).toStdString(), "Total Time: 1234.57 s");
+    EXPECT_EQ(TimeText(1500, QLocale(QLocale::German, QLocale::Germany)).toStdString(), "Total Time: 1,50 s");
+}
+
+TEST(RunReportText, JoinsTimeAndSizes)
+{
+    EXPECT_EQ(RunReportText(120, 12800, 49357, English).toStdString(), "Time: 120 ms, Size: 12.50 KB > 48.20 KB");
+    EXPECT_EQ(RunReportText(1500, 1500000, 6000000, English).toStdString(),
+              "Total Time: 1.50 s, Size: 1.43 MB > 5.72 MB");
+}
+
+TEST(FileSizeByName, SixtyFourBitSizesAndMissingNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = dir.filePath(QStringLiteral("big.pas"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(3) << 30));  // sparse: no disk space taken
+    }
+    EXPECT_EQ(FileSizeByName(big), qint64(3) << 30);
+    const QString link = dir.filePath(QStringLiteral("link.pas"));
+    ASSERT_TRUE(QFile::link(big, link));
+    EXPECT_EQ(FileSizeByName(link), qint64(3) << 30);
+    EXPECT_EQ(FileSizeByName(dir.filePath(QStringLiteral("missing.pas"))), 0);
+    EXPECT_EQ(FileSizeByName(dir.path()), 0);
+}
+
+TEST(IsSameFile, OtherSpellingsAndLinksReachTheSameFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("unit.pas"));
+    WriteFile(source, "unit U;");
+    const QString other = dir.filePath(QStringLiteral("other.pas"));
+    WriteFile(other, "unit U;");
+    const QString link = dir.filePath(QStringLiteral("link.htm"));
+    ASSERT_TRUE(QFile::link(source, link));
+    const QString hardLink = dir.filePath(QStringLiteral("hard.htm"));
+    ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(hardLink).constData()), 0);
+
+    EXPECT_TRUE(IsSameFile(source, source));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    EXPECT_TRUE(IsSameFile(source, dir.path() + QStringLiteral("/sub/../unit.pas")));
+    EXPECT_TRUE(IsSameFile(source, dir.path() + QStringLiteral("/.//unit.pas")));
+    EXPECT_TRUE(IsSameFile(source, link));
+    EXPECT_TRUE(IsSameFile(source, hardLink));
+    EXPECT_FALSE(IsSameFile(source, other));
+    EXPECT_FALSE(IsSameFile(source, dir.filePath(QStringLiteral("new.htm"))));
+}
+
+TEST(EnsurePrivateFolder, CreatesTightensAndRefuses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    EnsurePrivateFolder(fresh);
+    EXPECT_EQ(ModeOf(fresh), 0700u);
+
+    const QString open = dir.filePath(QStringLiteral("open"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    EnsurePrivateFolder(open);
+    EXPECT_EQ(ModeOf(open), 0700u);
+
+    // A link planted at the name is never followed, even to a folder of ours.
+    const QString planted = dir.filePath(QStringLiteral("planted"));
+    ASSERT_TRUE(QFile::link(fresh, planted));
+    EXPECT_THROW(EnsurePrivateFolder(planted), TessivoError);
+
+    const QString file = dir.filePath(QStringLiteral("file"));
+    WriteFile(file, "x");
+    EXPECT_THROW(EnsurePrivateFolder(file), TessivoError);
+
+    if (::geteuid() == 0) {
+        const QString foreign = dir.filePath(QStringLiteral("foreign"));
+        ASSERT_EQ(::mkdir(QFile::encodeName(foreign).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        try {
+            EnsurePrivateFolder(foreign);
+            ADD_FAILURE() << "a folder of another user was accepted";
+        } catch (const TessivoError& e) {
+            EXPECT_NE(std::string(e.what()).find("another user"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(MakeTempFileName, PrefersTheRuntimeFolderAndSkipsALinkThere)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir temp;
+    ASSERT_TRUE(runtime.isValid() && temp.isValid());
+    const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path());
+    const ScopedEnv tempDir("TMPDIR", temp.path());
+
+    EXPECT_EQ(MakeTempFileName(), runtime.path() + QStringLiteral("/tessivohtml/$tessivotmp.htm"));
+    EXPECT_EQ(ModeOf(runtime.filePath(QStringLiteral("tessivohtml"))), 0700u);
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().rmdir(runtime.filePath(QStringLiteral("tessivohtml"))));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), runtime.filePath(QStringLiteral("tessivohtml"))));
+    EXPECT_EQ(MakeTempFileName(), temp.path() + QStringLiteral("/tessivohtml-%1/$tessivotmp.htm").arg(::geteuid()));
+}
+
+TEST(WritePrivateFile, WritesButNeverThroughALink)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("$tessivotmp.htm"));
+    WritePrivateFile(name, "<b>x</b>\r\n");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("<b>x</b>\r\n"));
+    EXPECT_EQ(ModeOf(name), 0600u);
+
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    WriteFile(victim, "keep");
+    const QString linked = dir.filePath(QStringLiteral("linked.htm"));
+    ASSERT_TRUE(QFile::link(victim, linked));
+    EXPECT_THROW(WritePrivateFile(linked, "overwritten"), TessivoError);
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+}
+
+TEST(TextAsCrLfLines, EveryLineEndsWithCrLf)
+{
+    EXPECT_EQ(TextAsCrLfLines(QString()), QByteArray());
+    EXPECT_EQ(TextAsCrLfLines(QStringLiteral("a")), QByteArray("a\r\n"));
+    EXPECT_EQ(TextAsCrLfLines(QStringLiteral("a\nb\r\nc\rd\n")), QByteArray("a\r\nb\r\nc\r\nd\r\n"));
+    EXPECT_EQ(TextAsCrLfLines(QStringLiteral("\n\n")), QByteArray("\r\n\r\n"));
+    EXPECT_EQ(TextAsCrLfLines(QString::fromUtf8("Grüße")), QByteArray("Gr\xc3\xbc\xc3\x9f" "e\r\n"));
+}

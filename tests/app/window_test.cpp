@@ -1,0 +1,397 @@
+// The real window, driven through its toolbar actions, in a temporary folder.
+// Questions and error boxes are answered by a fake behind the Dialogs seam.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include "dialogs.h"
+#include "files.h"
+#include "mainform.h"
+#include "statustext.h"
+
+namespace {
+
+class FakeDialogs : public Dialogs {
+public:
+    bool ask(QWidget*, const QString& text) override
+    {
+        questions << text;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return false;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void error(QWidget*, const QString& text) override { errors << text; }
+    void info(QWidget*, const QString&, const QString& text) override { infos << text; }
+    void openUrl(const QUrl& url) override { urls << url; }
+
+    std::deque<bool> answers;
+    QStringList questions;
+    QStringList errors;
+    QStringList infos;
+    QList<QUrl> urls;
+};
+
+const char* const PascalSource =
+    "program Hello;\r\n"
+    "{ says hello }\r\n"
+    "begin\r\n"
+    "  WriteLn('Hello, world', #13, $FF);\r\n"
+    "end.\r\n";
+
+// Many words, so a run reports progress many times.
+QByteArray LongSource()
+{
+    QByteArray text = "unit Long;\r\ninterface\r\nimplementation\r\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "procedure P" + QByteArray::number(i) + "; begin Value := Value + " + QByteArray::number(i) + "; end;\r\n";
+    return text + "end.\r\n";
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        form = std::make_unique<TForm1>();
+        auto fake = std::make_unique<FakeDialogs>();
+        dialogs = fake.get();
+        form->SetDialogs(std::move(fake));
+    }
+
+    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QByteArray ConvertedHTML() const
+    {
+        const std::string& html = form->Converter().HTML();
+        return QByteArray(html.data(), qsizetype(html.size()));
+    }
+
+    void UseFiles(const QString& source, const QString& output)
+    {
+        form->Input->setText(source);
+        form->Output->setText(output);
+    }
+
+    // Commands back on, Stop off: the state after every run, however it ended.
+    void ExpectIdleButtons() const
+    {
+        EXPECT_TRUE(form->FileToFile->isEnabled());
+        EXPECT_TRUE(form->ClipToFile->isEnabled());
+        EXPECT_TRUE(form->CliptoClip->isEnabled());
+        EXPECT_FALSE(form->StopBtn->isEnabled());
+    }
+
+    void ExpectReport(qint64 sourceBytes, qint64 htmlBytes) const
+    {
+        const QString expected = QStringLiteral("^(Time: \\d+ ms|Total Time: \\S+ s), Size: ") +
+                                 QRegularExpression::escape(ByteSizeText(sourceBytes) + " > " + ByteSizeText(htmlBytes)) +
+                                 QStringLiteral("$");
+        EXPECT_TRUE(QRegularExpression(expected).match(form->StatusPanelText(2)).hasMatch())
+            << form->StatusPanelText(2).toStdString();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> form;
+    FakeDialogs* dialogs = nullptr;
+};
+
+TEST_F(WindowTest, StartsWithTheLayoutsStates)
+{
+    QStringList order;
+    for (QAction* action : form->ToolBar1->actions())
+        order << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    EXPECT_EQ(order.join(' ').toStdString(), "FileToFile | ClipToFile CliptoClip | StopBtn | ViewBtn | MyHomeBtn WhatBtn");
+    ExpectIdleButtons();
+    EXPECT_FALSE(form->ViewBtn->isEnabled());
+
+    EXPECT_EQ(form->Pages->count(), 3);
+    EXPECT_EQ(form->Pages->currentWidget(), form->TabSheet1);
+    EXPECT_EQ(form->ElementList->count(), 8);
+    EXPECT_EQ(form->ElementList->currentRow(), 0);
+    EXPECT_EQ(form->ColorSpeedSetting->count(), 4);
+    EXPECT_FALSE(form->ColorSpeedSetting->isEditable());
+    EXPECT_TRUE(form->ConfirmOvr->isChecked());
+    EXPECT_TRUE(form->StatusPanelText(1).isEmpty());
+    EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
+    auto* bar = form->findChild<QProgressBar*>(QStringLiteral("FProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(form->minimumSize(), QSize(530, 420));
+    EXPECT_TRUE(form->TempFileName().endsWith(QStringLiteral("/tessivohtml/$tessivotmp.htm")))
+        << form->TempFileName().toStdString();
+
+    // The names later code finds the controls by.
+    for (const char* name : {"Input", "Output", "ConfirmOvr", "PageTitle", "BodyStart", "BodyEnd", "ColorSpeedSetting",
+                             "ElementList", "ColorGrid", "Bold", "Italic", "Underline", "Strike", "Foreground",
+                             "PreviewBtn", "SyntaxTest", "StatusBar", "OpenPasDlg", "OpenHTMLDlg"})
+        EXPECT_NE(form->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
+}
+
+TEST_F(WindowTest, FileToFileWritesTheDocument)
+{
+    const QString source = Path("hello.pas");
+    const QString output = Path("hello.htm");
+    Write(source, PascalSource);
+    UseFiles(source, output);
+
+    form->FileToFile->trigger();
+
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_TRUE(dialogs->questions.isEmpty());
+    const QByteArray html = Read(output);
+    EXPECT_EQ(html, ConvertedHTML());
+    EXPECT_TRUE(html.contains("<TITLE>Howdy !!! Greetings from TessivoHTML :-)</TITLE>"));
+    EXPECT_TRUE(html.contains("<H1><CENTER>My Custom Heading</CENTER></H1>\r\n\r\n<P>I can"));
+    EXPECT_TRUE(html.contains("WriteLn"));
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("F > F"));
+    ExpectReport(qstrlen(PascalSource), html.size());
+    ExpectIdleButtons();
+    EXPECT_TRUE(form->ViewBtn->isEnabled());
+
+    form->ViewBtn->trigger();
+    ASSERT_EQ(dialogs->urls.size(), 1);
+    EXPECT_EQ(dialogs->urls.constLast(), QUrl::fromLocalFile(output));
+}
+
+TEST_F(WindowTest, ClipToFileTakesTheClipboardAsUtf8)
+{
+    const QString text = QString::fromUtf8("program Gr\xc3\xbc\xc3\x9f" "e; { caf\xc3\xa9 } begin end.");
+    QGuiApplication::clipboard()->setText(text);
+    const QString output = Path("clip.htm");
+    UseFiles(Path("unused.pas"), output);
+
+    form->ClipToFile->trigger();
+
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    const QByteArray html = Read(output);
+    EXPECT_TRUE(html.contains("Gr\xc3\xbc\xc3\x9f" "e")) << html.toStdString();
+    EXPECT_TRUE(html.contains("caf\xc3\xa9"));
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("C > F"));
+    ExpectReport(text.toUtf8().size(), html.size());
+    EXPECT_TRUE(form->ViewBtn->isEnabled());
+}
+
+TEST_F(WindowTest, ClipToClipPutsPlainTextBackAndNeverAsks)
+{
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(PascalSource));
+    const QString output = Path("existing.htm");
+    Write(output, "keep me");
+    UseFiles(Path("unused.pas"), output);
+
+    form->CliptoClip->trigger();
+
+    EXPECT_TRUE(dialogs->questions.isEmpty());
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_EQ(Read(output), QByteArray("keep me"));
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_FALSE(mime->hasHtml());
+    EXPECT_EQ(mime->text().toUtf8(), ConvertedHTML());
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("C > C"));
+    ExpectReport(qstrlen(PascalSource), ConvertedHTML().size());
+
+    // View result shows what the clipboard holds now, through the temporary file.
+    QGuiApplication::clipboard()->setText(QStringLiteral("<p>line 1\nline 2</p>"));
+    form->ViewBtn->trigger();
+    ASSERT_EQ(dialogs->urls.size(), 1);
+    EXPECT_EQ(dialogs->urls.constLast(), QUrl::fromLocalFile(form->TempFileName()));
+    EXPECT_EQ(Read(form->TempFileName()), QByteArray("<p>line 1\r\nline 2</p>\r\n"));
+}
+
+TEST_F(WindowTest, OverwriteQuestion)
+{
+    const struct {
+        const char* name;
+        bool confirm;
+        std::deque<bool> answers;
+        bool asked;
+        bool replaced;
+    } cases[] = {
+        {"answered No", true, {false}, true, false},
+        {"answered Yes", true, {true}, true, true},
+        {"not confirmed", false, {}, false, true},
+    };
+    const QString source = Path("hello.pas");
+    Write(source, PascalSource);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form = std::make_unique<TForm1>();
+        auto fake = std::make_unique<FakeDialogs>();
+        dialogs = fake.get();
+        form->SetDialogs(std::move(fake));
+        const QString output = Path("out.htm");
+        Write(output, "old");
+        UseFiles(source, output);
+        form->ConfirmOvr->setChecked(c.confirm);
+        dialogs->answers = c.answers;
+
+        form->FileToFile->trigger();
+
+        EXPECT_EQ(dialogs->questions, c.asked ? QStringList{QStringLiteral("Overwrite output file ?")} : QStringList{});
+        EXPECT_EQ(Read(output) != "old", c.replaced);
+        EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("F > F"));
+        // A declined overwrite ends the run before anything of it shows.
+        EXPECT_EQ(form->StatusPanelText(2).isEmpty(), !c.replaced);
+        EXPECT_EQ(form->ViewBtn->isEnabled(), c.replaced);
+        ExpectIdleButtons();
+    }
+}
+
+TEST_F(WindowTest, StopFromInsideAProgressReport)
+{
+    const QString source = Path("long.pas");
+    Write(source, LongSource());
+    UseFiles(source, Path("first.htm"));
+    form->FileToFile->trigger();
+    ASSERT_TRUE(form->ViewBtn->isEnabled());
+
+    const QString output = Path("stopped.htm");
+    form->Output->setText(output);
+    bool commandsDuringRun = true;
+    bool stopDuringRun = false;
+    QString statusDuringRun;
+    // Runs in the first progress report's event pump, as a click on Stop would.
+    QTimer::singleShot(0, form.get(), [&] {
+        commandsDuringRun = form->FileToFile->isEnabled() || form->ClipToFile->isEnabled() ||
+                            form->CliptoClip->isEnabled();
+        stopDuringRun = form->StopBtn->isEnabled();
+        statusDuringRun = form->StatusPanelText(2);
+        form->StopBtn->trigger();
+    });
+    form->FileToFile->trigger();
+
+    EXPECT_FALSE(commandsDuringRun);
+    EXPECT_TRUE(stopDuringRun);
+    EXPECT_EQ(statusDuringRun, QStringLiteral("Processing..."));
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(ConvertedHTML().isEmpty());
+    ExpectReport(LongSource().size(), 0);
+    EXPECT_TRUE(form->StatusPanelText(2).endsWith(QStringLiteral("> 0.00 Bytes")));
+    EXPECT_FALSE(form->ViewBtn->isEnabled());
+    ExpectIdleButtons();
+}
+
+TEST_F(WindowTest, ClosingDuringARunStopsItAndClosesAfterwards)
+{
+    const QString source = Path("long.pas");
+    Write(source, LongSource());
+    const QString output = Path("closed.htm");
+    UseFiles(source, output);
+    form->show();
+    bool visibleAfterClose = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        form->close();
+        visibleAfterClose = form->isVisible();
+    });
+    form->FileToFile->trigger();
+
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(form->StatusPanelText(2).endsWith(QStringLiteral("> 0.00 Bytes")));
+}
+
+TEST_F(WindowTest, MissingSourceReportsTheFile)
+{
+    const QString output = Path("out.htm");
+    UseFiles(Path("missing.pas"), output);
+
+    form->FileToFile->trigger();
+
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("missing.pas"))) << dialogs->errors[0].toStdString();
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Processing..."));
+    EXPECT_FALSE(form->ViewBtn->isEnabled());
+    EXPECT_FALSE(QFile::exists(output));
+    ExpectIdleButtons();
+}
+
+TEST_F(WindowTest, HTMLSourceIsRefusedAndTheClipboardKept)
+{
+    const QString html = QStringLiteral("<HTML><BODY>already</BODY></HTML>");
+    QGuiApplication::clipboard()->setText(html);
+
+    form->CliptoClip->trigger();
+
+    EXPECT_EQ(dialogs->errors, QStringList{QStringLiteral("Source stream is already in HTML format")});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), html);
+    EXPECT_FALSE(form->ViewBtn->isEnabled());
+    ExpectIdleButtons();
+}
+
+TEST_F(WindowTest, OutputThatIsTheSourceIsRefused)
+{
+    const QString source = Path("unit.pas");
+    Write(source, PascalSource);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString link = Path("link.htm");
+    ASSERT_TRUE(QFile::link(source, link));
+    for (const QString& output : {source, dir.path() + QStringLiteral("/sub/../unit.pas"), link}) {
+        SCOPED_TRACE(output.toStdString());
+        dialogs->errors.clear();
+        UseFiles(source, output);
+
+        form->FileToFile->trigger();
+
+        ASSERT_EQ(dialogs->errors.size(), 1);
+        EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("is the source file itself")))
+            << dialogs->errors[0].toStdString();
+        EXPECT_TRUE(dialogs->questions.isEmpty());
+        EXPECT_EQ(Read(source), QByteArray(PascalSource));
+        EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
+        ExpectIdleButtons();
+    }
+}
+
+TEST_F(WindowTest, AboutAndHomepage)
+{
+    form->WhatBtn->trigger();
+    ASSERT_EQ(dialogs->infos.size(), 1);
+    const QStringList lines = dialogs->infos[0].split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("TessivoHTML - PAS source code to HTML File"));
+    EXPECT_TRUE(lines[1].isEmpty());
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("Mirtavel")));
+
+    form->MyHomeBtn->trigger();
+    EXPECT_EQ(dialogs->urls, QList<QUrl>{QUrl(QStringLiteral("https://www.mirtavel.example/tessivohtml/"))});
+}
+
+}  // namespace
