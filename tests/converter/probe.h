@@ -55,6 +55,7 @@ inline void UseTokenScheme(TTessivoHTML& c)
         {ekSymbol, 0x008080},        // Olive
         {ekString, 0x0000FF},        // Red
         {ekNumber, 0x800080},        // Purple
+        {ekAssembler, 0xFF00FF},     // Fuchsia: no token may ever show it
     };
     for (const auto& e : coloured) {
         c.SetElementColor(e.kind, e.color);
