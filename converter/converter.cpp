@@ -14,7 +14,9 @@ namespace {
 
 [[noreturn]] void ThrowFileError(const char* action, const std::string& fileName, int error)
 {
-    throw TessivoError(std::string(action) + " \"" + fileName + "\": " + std::strerror(error));
+    std::string message(action);
+    message.append(" \"").append(fileName).append("\": ").append(std::strerror(error));
+    throw TessivoError(message);
 }
 
 // Closes a descriptor on every path out of a file operation.
@@ -152,6 +154,10 @@ void TTessivoHTML::LoadFromFile(const std::string& fileName)
 void TTessivoHTML::SaveToFile(const std::string& fileName) const
 {
     const std::string target = ResolveTarget(fileName);
+    // The rename below would replace a file the user made read-only; refuse as
+    // opening it for writing would.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        ThrowFileError("Cannot write", fileName, errno);
     std::filesystem::path path(target);
     std::string folder = path.parent_path().string();
     if (folder.empty())

@@ -90,11 +90,15 @@ bool TTessivoHTML::Convert()
     FElementStyles[ekWhitespace] = 0;
     run.Len = FPlain.size();
 
-    FOutput.clear();
     // Untouched reserved pages cost no memory; growing past the estimate would
-    // copy the whole document once, so the estimate is generous.
-    FOutput.reserve(run.Len * 3 + FTitle.size() + FAddHeader.size() + FAddBodyStart.size() +
-                    FAddBodyEnd.size() + 1024);
+    // copy the whole document once, so the estimate is generous. A buffer left
+    // over from a much larger earlier run is given back first.
+    const std::size_t estimate = run.Len * 3 + FTitle.size() + FAddHeader.size() +
+                                 FAddBodyStart.size() + FAddBodyEnd.size() + 1024;
+    if (FOutput.capacity() > 2 * estimate + (1u << 20))
+        std::string().swap(FOutput);
+    FOutput.clear();
+    FOutput.reserve(estimate);
     FOutput += "<HTML>\r\n<HEAD>\r\n<TITLE>";
     FOutput += FTitle;
     FOutput += "</TITLE>\r\n<META NAME=\"GENERATOR\" CONTENT=\"TessivoHTML by ";

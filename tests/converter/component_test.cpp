@@ -307,3 +307,30 @@ TEST_F(Files, WriteFailureKeepsTheOldFileAndRemovesTheTemporaryOne)
 }
 
 }  // namespace
+
+TEST_F(Files, SaveRefusesAReadOnlyTargetAndKeepsIt)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    Write(Path("locked.htm"), "locked");
+    fs::permissions(Path("locked.htm"), fs::perms::owner_read);
+    TTessivoHTML c;
+    c.SetPlain("x");
+    ASSERT_TRUE(c.Convert());
+    const std::string message = ErrorOf([&] { c.SaveToFile(Path("locked.htm")); });
+    EXPECT_NE(message.find(std::strerror(EACCES)), std::string::npos) << message;
+    EXPECT_EQ(Read(Path("locked.htm")), "locked");
+    EXPECT_EQ(Entries(), std::set<std::string>{"locked.htm"});
+}
+
+TEST_F(Files, SaveThroughALinkReplacesTheLinkedFile)
+{
+    Write(Path("real.htm"), "old");
+    fs::create_symlink(Path("real.htm"), Path("link.htm"));
+    TTessivoHTML c;
+    c.SetPlain("x");
+    ASSERT_TRUE(c.Convert());
+    c.SaveToFile(Path("link.htm"));
+    EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
+    EXPECT_EQ(Read(Path("real.htm")), c.HTML());
+}
