@@ -159,10 +159,10 @@ void TTessivoHTML::SaveToFile(const std::string& fileName) const
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
         ThrowFileError("Cannot write", fileName, errno);
     std::filesystem::path path(target);
-    std::string folder = path.parent_path().string();
-    if (folder.empty())
-        folder = ".";
-    std::string temporary = folder + "/." + path.filename().string() + ".XXXXXX";
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string hidden(".");
+    hidden.append(path.filename().string()).append(".XXXXXX");
+    std::string temporary = (folder / hidden).string();
 
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
