@@ -3,6 +3,7 @@
 #include <array>
 
 #include "scheme.h"
+#include "userstore.h"
 #include "tessivohtml.h"
 
 namespace {
@@ -13,13 +14,15 @@ void ApplySpeed(TTessivoHTML& converter)
     ApplySpeedSetting(converter, Index);
 }
 
-// "builtin" keeps the converter's constructor table untouched.
-constexpr std::array<SchemeChoice, 5> Choices = {{
+// "builtin" keeps the converter's constructor table untouched; "saved" is the
+// scheme the desktop program stored for this user (nothing stored: builtin).
+constexpr std::array<SchemeChoice, 6> Choices = {{
     {"builtin", [](TTessivoHTML&) {}},
     {"default", &ApplySpeed<0>},
     {"classic", &ApplySpeed<1>},
     {"twilight", &ApplySpeed<2>},
     {"ocean", &ApplySpeed<3>},
+    {"saved", &LoadSavedScheme},
 }};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)

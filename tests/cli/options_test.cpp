@@ -100,8 +100,8 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
         {{"a.pas", "-", "-d", "out"}, "-d cannot take \"-\": standard input has no file name"},
         {{"--title", "a", "--title=b"}, "--title given more than once"},
         {{"-o", "a", "-o", "b"}, "-o given more than once"},
-        {{"--scheme", "saved"}, "unknown scheme \"saved\" (valid: builtin, default, classic, twilight, ocean)"},
-        {{"--scheme="}, "unknown scheme \"\" (valid: builtin, default, classic, twilight, ocean)"},
+        {{"--scheme", "nosuch"}, "unknown scheme \"nosuch\" (valid: builtin, default, classic, twilight, ocean, saved)"},
+        {{"--scheme="}, "unknown scheme \"\" (valid: builtin, default, classic, twilight, ocean, saved)"},
     };
     for (const ErrorCase& c : cases) {
         std::string joined;

@@ -29,13 +29,16 @@ struct Result {
     std::string err;
 };
 
-// Runs the program inside dir with stdin taken from the file "stdin" there.
+// Runs the program inside dir with stdin taken from the file "stdin" there. The
+// per-user settings are looked for in dir/config, never in the real user's.
 Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {})
 {
     WriteFile(dir / "stdin", input);
     std::string command = "cd ";
     command += ShellQuoted(dir.path().string());
-    command += " && ";
+    command += " && XDG_CONFIG_HOME=";
+    command += ShellQuoted(dir / "config");
+    command += ' ';
     command += ShellQuoted(TESSIVOHTML_CLI_PATH);
     for (const std::string& arg : args) {
         command += ' ';
@@ -58,7 +61,7 @@ TEST(CliProcess, ExitStatusAndErrorLine)
         int status;
         std::string err;  // the whole of standard error
     };
-    const std::string schemes = "builtin, default, classic, twilight, ocean";
+    const std::string schemes = "builtin, default, classic, twilight, ocean, saved";
     const Case cases[] = {
         {"file to file", {"ok.pas", "-o", "ok.html"}, 0, ""},
         {"one file into a folder", {"ok.pas", "-d", "out"}, 0, ""},
@@ -68,8 +71,8 @@ TEST(CliProcess, ExitStatusAndErrorLine)
          "tessivohtml-cli: src/a.pas: Source stream is already in HTML format\n"},
         {"duplicate name in -d", {"ok.pas", "src/ok.pas", "-d", "out"}, 1,
          "tessivohtml-cli: src/ok.pas: Output \"out/ok.pas.html\" is already taken by an earlier input\n"},
-        {"unknown scheme", {"--scheme", "saved", "ok.pas"}, 2,
-         "tessivohtml-cli: unknown scheme \"saved\" (valid: " + schemes + ")\n"},
+        {"unknown scheme", {"--scheme", "nosuch", "ok.pas"}, 2,
+         "tessivohtml-cli: unknown scheme \"nosuch\" (valid: " + schemes + ")\n"},
         {"several inputs without -d", {"ok.pas", "src/ok.pas"}, 2,
          "tessivohtml-cli: several input files need -d DIR\n"},
         {"-o with -d", {"ok.pas", "-o", "x.html", "-d", "out"}, 2,
@@ -114,6 +117,28 @@ TEST(CliProcess, StandardStreamsAreByteExact)
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(result.out == reference.HTML()) << "output differs from the engine's document";
     }
+}
+
+TEST(CliProcess, SavedSchemeIsTheStoredOneOrTheBuiltinTable)
+{
+    TempDir dir;
+    const std::string source = "{x} y";
+    TTessivoHTML builtin;
+    builtin.SetPlain(source);
+    ASSERT_TRUE(builtin.Convert());
+
+    Result result = RunCli(dir, {"--scheme", "saved"}, source);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out == builtin.HTML()) << "nothing stored must give the built-in table";
+
+    WriteFile(dir / "config/Mirtavel/TessivoHTML.conf",
+              "[Highlight]\nColorSpeedSetting=2\n"
+              "Whitespace_(BG)=\"0,0,,0,1,0,0\"\n"
+              "Comment=\"255,0,b,0,1,1,0\"\n");
+    result = RunCli(dir, {"--scheme", "saved"}, source);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("BGCOLOR=\"Black\""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("<PRE><FONT COLOR=\"Red\"><B>{x}"), std::string::npos) << result.out;
 }
 
 TEST(CliProcess, NoProgressWhenStderrIsNotATerminal)
