@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when missing), then configures
-# and builds into build/. Sourced by run.sh and test.sh; safe to run again.
+# and builds into build/. Run by run.sh and test.sh; safe to run again.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,7 +10,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev qt6-image-formats-plugins
-  libgl-dev libglx-dev libopengl-dev libvulkan-dev
+  libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
