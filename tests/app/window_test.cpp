@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -232,6 +233,10 @@ TEST_F(WindowTest, ClipToClipPutsPlainTextBackAndNeverAsks)
     ASSERT_EQ(dialogs->urls.size(), 1);
     EXPECT_EQ(dialogs->urls.constLast(), QUrl::fromLocalFile(form->TempFileName()));
     EXPECT_EQ(Read(form->TempFileName()), QByteArray("<p>line 1\r\nline 2</p>\r\n"));
+
+    const QString temporary = form->TempFileName();
+    form.reset();
+    EXPECT_FALSE(QFile::exists(temporary));
 }
 
 TEST_F(WindowTest, OverwriteQuestion)
@@ -378,6 +383,27 @@ TEST_F(WindowTest, OutputThatIsTheSourceIsRefused)
         EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
         ExpectIdleButtons();
     }
+}
+
+TEST_F(WindowTest, FirstShowPullsTheWindowBackOnceOnlyAtTheRightAndBottom)
+{
+    const QRect screen = form->screen()->geometry();
+    const QPoint beyond(screen.right() - 100, screen.bottom() - 100);
+    form->move(beyond);
+    form->show();
+    EXPECT_EQ(form->frameGeometry().right(), screen.right());
+    EXPECT_EQ(form->frameGeometry().bottom(), screen.bottom());
+
+    form->hide();
+    form->move(beyond);
+    form->show();
+    EXPECT_EQ(form->frameGeometry().topLeft(), beyond);
+
+    auto other = std::make_unique<TForm1>();
+    const QPoint beforeTopLeft(screen.left() - 50, screen.top() - 40);
+    other->move(beforeTopLeft);
+    other->show();
+    EXPECT_EQ(other->frameGeometry().topLeft(), beforeTopLeft);
 }
 
 TEST_F(WindowTest, AboutAndHomepage)
