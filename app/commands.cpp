@@ -93,10 +93,8 @@ void TForm1::RunConversion(TTextPlace source, TTextPlace target)
     const QString outputPath = Output->text();
 
     if (source == tpFile && target == tpFile && IsSameFile(sourcePath, outputPath))
-        throw TessivoError(tr("The output file \"%1\" is the source file itself; "
-                              "choose another output file, the source would be overwritten.")
-                               .arg(outputPath)
-                               .toStdString());
+        throw TessivoError(
+            tr("The output file \"%1\" is the source file itself; choose another output file.").arg(outputPath).toStdString());
 
     if (target == tpFile && ConfirmOvr->isChecked()) {
         const QFileInfo existing(outputPath);
