@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include "colorgrid.h"
 #include "mainform.h"
 #include "scheme.h"
 
@@ -257,11 +258,8 @@ void TForm1::CreateColorsPage()
                               std::max(109, ElementList->sizeHintForRow(0) * ElementList->count() + frame));
     Label6 = BuddyLabel("Label6", QStringLiteral("&Element"), ElementList);
 
-    auto* grid = Named<QFrame>("ColorGrid");
-    grid->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    grid->setFixedSize(120, 108);
-    grid->setFocusPolicy(Qt::StrongFocus);
-    ColorGrid = grid;
+    ColorGrid = Named<TColorGrid>("ColorGrid");
+    ColorGrid->setFixedSize(ColorGrid->sizeHint());
     Label7 = BuddyLabel("Label7", QStringLiteral("&Color"), ColorGrid);
 
     GroupBox1 = Named<QGroupBox>("GroupBox1", QStringLiteral("Text Attributes"));

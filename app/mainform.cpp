@@ -1,15 +1,22 @@
 #include "mainform.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 
+#include "colorgrid.h"
 #include "files.h"
+#include "formstorage.h"
+#include "previewscheduler.h"
+#include "userstore.h"
 
 TForm1* Form1 = nullptr;
 
@@ -44,10 +51,26 @@ void TForm1::FormCreate()
     StatusBar->insertWidget(0, FProgressBar);
 
     FConverter->SetOnProgress([this](TTessivoHTML& sender, int percent) { ConverterProgress(sender, percent); });
+
+    RefreshPreview = new PreviewScheduler([this] { PreviewBtn->click(); }, [this] { return FConverter->Running(); }, this);
+    connect(RefreshPreview, &PreviewScheduler::failed, this, [this](const QString& message) { FDialogs->error(this, message); });
+    ConnectColorsPage();
+
+    // The stored index is only shown: the element records are what counts.
+    ColorSpeedSetting->setCurrentIndex(LoadUserHighlight(*FConverter));
+    // The editor shows the loaded table from the start; showing changes nothing,
+    // and the first tick still renders the first preview.
+    ElementListClick();
+    RefreshPreview->markStale();
+
+    Storage = new FormStorage(this);
 }
 
 void TForm1::showEvent(QShowEvent* event)
 {
+    // The stored placement first, so that the first-show move sees it.
+    if (!FFirstShown)
+        Storage->restore();
     QMainWindow::showEvent(event);
     FormShow();
 }
@@ -83,6 +106,11 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    try {
+        Storage->save();
+    } catch (const std::exception& e) {
+        FDialogs->error(this, QString::fromUtf8(e.what()));
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -96,6 +124,19 @@ void TForm1::FinishConversion()
 
 void TForm1::FormDestroy()
 {
+    try {
+        SaveUserHighlight(*FConverter, ColorSpeedSetting->currentIndex());
+    } catch (const std::exception& e) {
+        FDialogs->error(this, QString::fromUtf8(e.what()));
+    }
+    // No editor handler or preview may run on controls being torn down.
+    RefreshPreview->disconnect(this);
+    for (QObject* control : std::initializer_list<QObject*>{ElementList, ColorGrid, Bold, Italic, Underline, Strike,
+                                                            Foreground, ColorSpeedSetting, PreviewBtn})
+        control->disconnect(this);
+    delete RefreshPreview;
+    RefreshPreview = nullptr;
+
     delete FProgressBar;
     FProgressBar = nullptr;
     // The controls go before the converter: a list or box that reports a change

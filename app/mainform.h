@@ -28,6 +28,9 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QWebEngineView;
+class FormStorage;
+class PreviewScheduler;
+class TColorGrid;
 
 // Where a run's text comes from or goes to.
 enum TTextPlace : std::uint8_t {
@@ -65,6 +68,21 @@ public:
     void SpeedButton2Click();
     void MyHomeClick();
     void WhatBtnClick();
+
+    // The colour-scheme editor: every control reads from and writes straight
+    // into FConverter's element table; edits mark the preview stale.
+    void ElementListClick();
+    void ColorGridChange();
+    void BoldClick();
+    void ItalicClick();
+    void UnderlineClick();
+    void StrikeClick();
+    void ForegroundClick();
+    // Applies the speed setting the user picked, shows the selected element
+    // and renders the preview at once.
+    void ColorSpeedSettingChange(int index);
+    // Renders the sample with the current scheme into TempFileName and shows it.
+    void PreviewBtnClick();
 
     // FConverter's progress handler for every run: moves the bar and lets Qt
     // handle pending events, the only point where the user's other actions
@@ -116,7 +134,7 @@ public:
     QLabel* Label6 = nullptr;
     QListWidget* ElementList = nullptr;
     QLabel* Label7 = nullptr;
-    QWidget* ColorGrid = nullptr;  // placeholder frame until the colour grid widget takes its place
+    TColorGrid* ColorGrid = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QCheckBox* Bold = nullptr;
     QCheckBox* Italic = nullptr;
@@ -129,6 +147,10 @@ public:
     QStatusBar* StatusBar = nullptr;
     QFileDialog* OpenPasDlg = nullptr;
     QFileDialog* OpenHTMLDlg = nullptr;
+    // Window placement and the stored control values, section "MainForms".
+    FormStorage* Storage = nullptr;
+    // The preview's timer and its stale/current state.
+    PreviewScheduler* RefreshPreview = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -151,6 +173,9 @@ private:
     void RunConversion(TTextPlace source, TTextPlace target);
     void SetStatusText(const QString& s);
     void Browse(QFileDialog* dialog, QLineEdit* box);
+    TElementKind SelectedElement() const;
+    void SetSelectedStyle(TElementStyle style, bool on);
+    void ConnectColorsPage();
 
     // Created before anything else of the window and freed after every control,
     // so no handler that a control sets off on its way out finds it gone.

@@ -1,12 +1,15 @@
 // The window tests need one QApplication for the whole run, headless, with the
 // user's settings, clipboard and runtime folder out of reach.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "userstore.h"
 
 int main(int argc, char* argv[])
 {
@@ -24,12 +27,20 @@ int main(int argc, char* argv[])
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
-    QStandardPaths::setTestModeEnabled(true);
+    // HOME too: whatever falls back to it (the browser engine's profile) stays in
+    // the run's folder. No test mode: it would move every run's settings into one
+    // folder shared by the tests running side by side.
+    qputenv("HOME", QFile::encodeName(home.filePath(QStringLiteral("home"))));
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Mirtavel"));
     QApplication::setApplicationName(QStringLiteral("TessivoHTML"));
+
+    if (!OpenUserSettings()->fileName().startsWith(home.path())) {
+        fprintf(stderr, "The settings store is outside the test's folder; not running.\n");
+        return 2;
+    }
 
     const QString clipboard = QGuiApplication::clipboard()->text();
     const int result = RUN_ALL_TESTS();

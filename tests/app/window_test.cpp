@@ -23,36 +23,13 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "dialogs.h"
+#include "fakedialogs.h"
 #include "files.h"
 #include "mainform.h"
 #include "statustext.h"
+#include "userstore.h"
 
 namespace {
-
-class FakeDialogs : public Dialogs {
-public:
-    bool ask(QWidget*, const QString& text) override
-    {
-        questions << text;
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return false;
-        }
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void error(QWidget*, const QString& text) override { errors << text; }
-    void info(QWidget*, const QString&, const QString& text) override { infos << text; }
-    void openUrl(const QUrl& url) override { urls << url; }
-
-    std::deque<bool> answers;
-    QStringList questions;
-    QStringList errors;
-    QStringList infos;
-    QList<QUrl> urls;
-};
 
 const char* const PascalSource =
     "program Hello;\r\n"
@@ -75,6 +52,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // Each window starts from an empty store, not from what an earlier
+        // test's window saved when it went.
+        const auto settings = OpenUserSettings();
+        settings->clear();
+        FlushSettings(*settings);
         form = std::make_unique<TForm1>();
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();

@@ -1,0 +1,37 @@
+// Answers the window's questions and collects its messages, in place of the
+// message boxes and the desktop opener.
+#pragma once
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include "dialogs.h"
+
+class FakeDialogs : public Dialogs {
+public:
+    bool ask(QWidget*, const QString& text) override
+    {
+        questions << text;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return false;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void error(QWidget*, const QString& text) override { errors << text; }
+    void info(QWidget*, const QString&, const QString& text) override { infos << text; }
+    void openUrl(const QUrl& url) override { urls << url; }
+
+    std::deque<bool> answers;
+    QStringList questions;
+    QStringList errors;
+    QStringList infos;
+    QList<QUrl> urls;
+};
