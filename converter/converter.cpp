@@ -71,17 +71,39 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 }
 
 // A link as target: the document replaces the file the link points to, as a plain
-// create-and-truncate would, and the link stays.
+// create-and-truncate would, and the link stays. A dangling link leads to the
+// name it points to, which is then created.
 std::string ResolveTarget(const std::string& fileName)
 {
-    struct stat st {};
-    if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    namespace fs = std::filesystem;
+    fs::path path(fileName);
+    for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
-        const auto resolved = std::filesystem::canonical(fileName, ec);
+        if (!fs::is_symlink(fs::symlink_status(path, ec)))
+            return path.string();
+        const fs::path resolved = fs::canonical(path, ec);
         if (!ec)
             return resolved.string();
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec)
+            return path.string();
+        path = next.is_absolute() ? next : path.parent_path() / next;
     }
-    return fileName;
+    return path.string();
+}
+
+// Pipes and devices take the document as a stream; only a regular file (or a
+// new one) is replaced through a temporary file.
+void WriteToStream(const std::string& target, const std::string& fileName, const std::string& data)
+{
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        ThrowFileError("Cannot open", fileName, errno);
+    errno = 0;
+    if (!WriteAll(fd.get(), data.data(), data.size()))
+        ThrowFileError("Cannot write", fileName, errno ? errno : EIO);
+    if (::close(fd.release()) != 0)
+        ThrowFileError("Cannot write", fileName, errno);
 }
 
 mode_t NewFileMode()
@@ -154,22 +176,26 @@ void TTessivoHTML::LoadFromFile(const std::string& fileName)
 void TTessivoHTML::SaveToFile(const std::string& fileName) const
 {
     const std::string target = ResolveTarget(fileName);
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        WriteToStream(target, fileName, FOutput);
+        return;
+    }
     // The rename below would replace a file the user made read-only; refuse as
     // opening it for writing would.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+    if (exists && ::access(target.c_str(), W_OK) != 0)
         ThrowFileError("Cannot write", fileName, errno);
-    std::filesystem::path path(target);
+    const std::filesystem::path path(target);
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string hidden(".");
-    hidden.append(path.filename().string()).append(".XXXXXX");
-    std::string temporary = (folder / hidden).string();
+    // Short, so that a target name near the length limit still gets one.
+    std::string temporary = (folder / ".tessivohtml-XXXXXX").string();
 
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         ThrowFileError("Cannot create", fileName, errno);
 
-    struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
     int error = 0;
     errno = 0;
     if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), FOutput.data(), FOutput.size()) ||

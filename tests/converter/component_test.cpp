@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -333,4 +335,46 @@ TEST_F(Files, SaveThroughALinkReplacesTheLinkedFile)
     c.SaveToFile(Path("link.htm"));
     EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
     EXPECT_EQ(Read(Path("real.htm")), c.HTML());
+}
+
+TEST_F(Files, SaveThroughADanglingLinkCreatesTheFileItNames)
+{
+    fs::create_symlink("made.htm", Path("link.htm"));
+    TTessivoHTML c;
+    c.SetPlain("x");
+    ASSERT_TRUE(c.Convert());
+    c.SaveToFile(Path("link.htm"));
+    EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
+    EXPECT_EQ(Read(Path("made.htm")), c.HTML());
+}
+
+TEST_F(Files, SaveIntoAPipeStreamsTheDocumentAndKeepsThePipe)
+{
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    // The reading end opened first and without blocking, so the save finds a
+    // reader, and a save that wrote elsewhere leaves it reading nothing.
+    const int readEnd = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    TTessivoHTML c;
+    c.SetPlain("begin end.");
+    ASSERT_TRUE(c.Convert());
+    ASSERT_LT(c.HTML().size(), 4096u);  // fits the pipe's buffer
+    EXPECT_NO_THROW(c.SaveToFile(Path("pipe")));
+    std::string received(8192, '\0');
+    const ssize_t n = ::read(readEnd, received.data(), received.size());
+    received.resize(n > 0 ? std::size_t(n) : 0);
+    ::close(readEnd);
+    EXPECT_EQ(received, c.HTML());
+    EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+    EXPECT_EQ(Entries(), std::set<std::string>{"pipe"});
+}
+
+TEST_F(Files, SaveAcceptsANameAtTheLengthLimit)
+{
+    const std::string name = std::string(250, 'x') + ".htm";  // 254 bytes; the limit is 255
+    TTessivoHTML c;
+    c.SetPlain("x");
+    ASSERT_TRUE(c.Convert());
+    c.SaveToFile(Path(name));
+    EXPECT_EQ(Read(Path(name)), c.HTML());
 }
