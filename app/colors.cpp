@@ -109,7 +109,7 @@ void TForm1::PreviewBtnClick()
 {
     // One conversion at a time: a preview asked for during a run waits for a
     // later tick.
-    if (FConverter->Running()) {
+    if (ConversionBusy()) {
         RefreshPreview->markStale();
         return;
     }

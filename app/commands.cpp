@@ -64,8 +64,9 @@ void TForm1::RunCommand(TTextPlace source, TTextPlace target, const QString& mod
 {
     // A command reached while a conversion runs (a preview's, or a trigger that
     // bypassed the disabled buttons) must not start a second run on FConverter.
-    if (FConverter->Running())
+    if (ConversionBusy())
         return;
+    FCommandActive = true;
     EnableCommands(false);
     FModePanel->setText(modeText);
     StopBtn->setEnabled(true);
@@ -79,6 +80,7 @@ void TForm1::RunCommand(TTextPlace source, TTextPlace target, const QString& mod
         failure = QString::fromUtf8(e.what());
     }
 
+    FCommandActive = false;
     EnableCommands(true);
     StopBtn->setEnabled(false);
     if (!failure.isEmpty())

@@ -52,7 +52,7 @@ void TForm1::FormCreate()
 
     FConverter->SetOnProgress([this](TTessivoHTML& sender, int percent) { ConverterProgress(sender, percent); });
 
-    RefreshPreview = new PreviewScheduler([this] { PreviewBtn->click(); }, [this] { return FConverter->Running(); }, this);
+    RefreshPreview = new PreviewScheduler([this] { PreviewBtn->click(); }, [this] { return ConversionBusy(); }, this);
     connect(RefreshPreview, &PreviewScheduler::failed, this, [this](const QString& message) { FDialogs->error(this, message); });
     ConnectColorsPage();
 

@@ -95,6 +95,9 @@ public:
     void EnableCommands(bool enabled);
     // Closes the window if a close was asked for while the run went on.
     void FinishConversion();
+    // A conversion runs, or a command is under way (its question may be open,
+    // with events handled): no preview may start.
+    bool ConversionBusy() const { return FConverter->Running() || FCommandActive; }
 
     // Controls: each object name equals the member's name.
     QToolBar* ToolBar1 = nullptr;
@@ -189,6 +192,7 @@ private:
     std::unique_ptr<Dialogs> FDialogs;
     bool FFirstShown = false;
     bool FCloseRequested = false;
+    bool FCommandActive = false;
 };
 
 // The program's one window.

@@ -2,6 +2,7 @@
 // the settings that outlive the window, with the store in the run's own folder.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QCheckBox>
@@ -255,6 +256,50 @@ TEST_F(ColorsTest, APreviewDueDuringAConversionWaitsUntilTheConverterIsIdle)
     Preview().tick();
     EXPECT_EQ(renders->count(), before + 1);
     EXPECT_TRUE(form->FileToFile->isEnabled());
+}
+
+// A question box handles events while it is open; a preview due then must not
+// run and turn the commands back on in the middle of the command.
+class AskingDialogs : public FakeDialogs {
+public:
+    explicit AskingDialogs(std::function<void()> whileAsked) : whileAsked_(std::move(whileAsked)) {}
+    bool ask(QWidget*, const QString& text) override
+    {
+        questions << text;
+        whileAsked_();
+        return true;
+    }
+
+private:
+    std::function<void()> whileAsked_;
+};
+
+TEST_F(ColorsTest, APreviewDueWhileTheOverwriteQuestionIsOpenWaits)
+{
+    QTemporaryDir dir;
+    Open();
+    Preview().tick();
+    const qsizetype before = renders->count();
+    bool commandsEnabledWhileAsked = true;
+    form->SetDialogs(std::make_unique<AskingDialogs>([&] {
+        Preview().markStale();
+        Preview().tick();
+        commandsEnabledWhileAsked = form->FileToFile->isEnabled();
+    }));
+    for (const char* name : {"a.pas", "a.htm"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("begin end.");
+    }
+    form->Input->setText(dir.filePath(QStringLiteral("a.pas")));
+    form->Output->setText(dir.filePath(QStringLiteral("a.htm")));
+
+    form->FileToFile->trigger();
+    EXPECT_FALSE(commandsEnabledWhileAsked);
+    EXPECT_EQ(renders->count(), before);
+    EXPECT_EQ(Preview().state(), PreviewScheduler::Stale);
+    Preview().tick();
+    EXPECT_EQ(renders->count(), before + 1);
 }
 
 TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
