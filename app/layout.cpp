@@ -117,8 +117,8 @@ void TForm1::CreateLayout()
     CreateStatusBar();
     CreateFileDialogs();
 
+    // The minimum size is the form storage's, set when it is created.
     resize(500, 420);
-    setMinimumSize(530, 420);
 }
 
 void TForm1::CreateToolBar()

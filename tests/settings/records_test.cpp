@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "records.h"
+#include "sametable.h"
 #include "scheme.h"
 
 namespace {
@@ -17,16 +18,6 @@ struct Entry {
 Entry entryOf(const TTessivoHTML& converter, TElementKind kind)
 {
     return {converter.ElementColor(kind), converter.UseDefaultColor(kind), converter.ElementStyle(kind)};
-}
-
-void expectSameTable(const TTessivoHTML& actual, const TTessivoHTML& expected)
-{
-    for (int k = 0; k < ElementKindCount; ++k) {
-        const auto kind = static_cast<TElementKind>(k);
-        EXPECT_EQ(actual.ElementColor(kind), expected.ElementColor(kind)) << "element " << k;
-        EXPECT_EQ(actual.UseDefaultColor(kind), expected.UseDefaultColor(kind)) << "element " << k;
-        EXPECT_EQ(actual.ElementStyle(kind), expected.ElementStyle(kind)) << "element " << k;
-    }
 }
 
 // Keeps values as the text a hand-editable store would, integers included.
