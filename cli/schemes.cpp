@@ -3,7 +3,7 @@
 #include <array>
 
 #include "scheme.h"
-#include "userstore.h"
+#include "savedscheme.h"
 #include "tessivohtml.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr std::array<SchemeChoice, 6> Choices = {{
     {"classic", &ApplySpeed<1>},
     {"twilight", &ApplySpeed<2>},
     {"ocean", &ApplySpeed<3>},
-    {"saved", &LoadSavedScheme},
+    {"saved", &LoadSavedSchemeOnDemand},
 }};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)

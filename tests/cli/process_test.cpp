@@ -31,7 +31,10 @@ struct Result {
 
 // Runs the program inside dir with stdin taken from the file "stdin" there. The
 // per-user settings are looked for in dir/config, never in the real user's.
-Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {})
+// environment is put before the program as NAME=VALUE words; program is the
+// executable to run.
+Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = {},
+              const std::string& environment = {}, const std::string& program = TESSIVOHTML_CLI_PATH)
 {
     WriteFile(dir / "stdin", input);
     std::string command = "cd ";
@@ -39,7 +42,9 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const st
     command += " && XDG_CONFIG_HOME=";
     command += ShellQuoted(dir / "config");
     command += ' ';
-    command += ShellQuoted(TESSIVOHTML_CLI_PATH);
+    command += environment;
+    command += ' ';
+    command += ShellQuoted(program);
     for (const std::string& arg : args) {
         command += ' ';
         command += ShellQuoted(arg);
@@ -139,6 +144,58 @@ TEST(CliProcess, SavedSchemeIsTheStoredOneOrTheBuiltinTable)
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("BGCOLOR=\"Black\""), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("<PRE><FONT COLOR=\"Red\"><B>{x}"), std::string::npos) << result.out;
+}
+
+// The dynamic loader's own trace names every library it opens.
+TEST(CliProcess, OnlyTheSavedSchemeLoadsTheToolkit)
+{
+    TempDir dir;
+    WriteFile(dir / "a.pas", "begin end.");
+    const std::string trace = "LD_DEBUG=libs LD_DEBUG_OUTPUT=" + ShellQuoted(dir / "trace");
+    auto loaded = [&] {
+        std::vector<fs::path> files;  // one per process: trace.PID
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename().string().starts_with("trace"))
+                files.push_back(entry.path());
+        std::string libraries;
+        for (const fs::path& file : files) {
+            libraries += ReadFile(file);
+            fs::remove(file);
+        }
+        return libraries;
+    };
+
+    Result result = RunCli(dir, {"a.pas", "-o", "a.html"}, {}, trace);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string libraries = loaded();
+    ASSERT_NE(libraries.find("libc.so"), std::string::npos) << "no loader trace written";
+    for (const char* toolkit : {"libQt6", "libicu", "libglib", "libpcre2"})
+        EXPECT_EQ(libraries.find(toolkit), std::string::npos) << toolkit;
+
+    result = RunCli(dir, {"--scheme", "saved", "a.pas", "-o", "a.html"}, {}, trace);
+    ASSERT_EQ(result.status, 0) << result.err;
+    libraries = loaded();
+    EXPECT_NE(libraries.find("libQt6Core"), std::string::npos);
+}
+
+TEST(CliProcess, SavedSchemeWithoutItsModuleFailsNamingIt)
+{
+    TempDir dir;
+    WriteFile(dir / "a.pas", "begin end.");
+    const fs::path lone = dir.path() / "bin/tessivohtml-cli";
+    fs::create_directories(lone.parent_path());
+    fs::copy_file(TESSIVOHTML_CLI_PATH, lone);
+
+    Result result = RunCli(dir, {"a.pas", "-o", "a.html"}, {}, {}, lone.string());
+    EXPECT_EQ(result.status, 0) << "the other schemes need no module: " << result.err;
+    result = RunCli(dir, {"--scheme", "saved", "a.pas", "-o", "b.html"}, {}, {}, lone.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with("tessivohtml-cli: --scheme saved: The stored scheme needs the module "
+                                       "tessivohtml-savedscheme"))
+        << result.err;
+    EXPECT_NE(result.err.find((lone.parent_path() / "tessivohtml-savedscheme").string()), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "b.html"));
 }
 
 TEST(CliProcess, NoProgressWhenStderrIsNotATerminal)
