@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "colorgrid.h"
+#include "files.h"
 #include "mainform.h"
 #include "previewscheduler.h"
 #include "previewview.h"
@@ -113,14 +114,15 @@ void TForm1::PreviewBtnClick()
         RefreshPreview->markStale();
         return;
     }
-    if (FTempFileName.isEmpty()) {
+    if (!FPrivateFolder->isValid()) {
         FDialogs->error(this, tr("No private folder for the preview file could be made; the preview is off."));
         return;
     }
     EnableCommands(false);
     QString failure;
     try {
-        RenderPreview(*FConverter, QFile::encodeName(FTempFileName).toStdString());
+        const std::string& page = RenderPreview(*FConverter);
+        WriteTempFile(*FPrivateFolder, QByteArrayView(page.data(), qsizetype(page.size())));
         ShowPreviewFile(SyntaxTest, FTempFileName);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());

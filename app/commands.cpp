@@ -184,12 +184,12 @@ void TForm1::ViewBtnClick()
 {
     try {
         if (FLastTarget == tpClipboard) {
-            WritePrivateFile(FTempFileName, TextAsCrLfLines(QGuiApplication::clipboard()->text()));
+            WriteTempFile(*FPrivateFolder, TextAsCrLfLines(QGuiApplication::clipboard()->text()));
             FDialogs->openUrl(QUrl::fromLocalFile(FTempFileName));
         } else {
             FDialogs->openUrl(QUrl::fromLocalFile(QFileInfo(FLastOutput).absoluteFilePath()));
         }
-    } catch (const TessivoError& e) {
+    } catch (const std::exception& e) {
         FDialogs->error(this, QString::fromUtf8(e.what()));
     }
 }

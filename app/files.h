@@ -1,10 +1,12 @@
-// File-system helpers of the commands: sizes, the same-file test and the
-// private temporary file. No window needed.
+// File-system helpers of the window: sizes, the same-file test and the
+// instance's private folder. No window needed; the file I/O itself is fileio's.
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 // The size of the file (64-bit), following a link; 0 when nothing has that name
@@ -15,22 +17,16 @@ qint64 FileSizeByName(const QString& fileName);
 // hard link. False when either does not exist.
 bool IsSameFile(const QString& a, const QString& b);
 
-// Makes path a folder only the current user can enter: creates it with mode
-// 0700 when missing; refuses a link, anything that is not a folder and a folder
-// of another user; takes group and other permissions off a folder of ours.
-// Throws TessivoError naming the folder.
-void EnsurePrivateFolder(const QString& path);
-
 inline constexpr char TempFileBaseName[] = "$tessivotmp.htm";
 
-// "$tessivotmp.htm" in the first usable private folder: "tessivohtml" under
-// $XDG_RUNTIME_DIR, else "tessivohtml-<uid>" in the temporary-files folder.
-// Empty when neither can be made private.
-QString MakeTempFileName();
+// A new folder of this running instance only (mode 0700), under the user's
+// runtime folder, else the temporary-files folder; removed with its contents
+// when the object goes. Check isValid(): it may not have been made.
+std::unique_ptr<QTemporaryDir> MakeInstanceFolder();
 
-// Writes data to a file in a private folder, never through a link at its name.
-// Throws TessivoError naming the file.
-void WritePrivateFile(const QString& fileName, QByteArrayView data);
+// Writes data as TempFileBaseName in the instance folder, never through a link
+// or a file planted there. Throws fileio::FileError naming the file.
+void WriteTempFile(const QTemporaryDir& folder, QByteArrayView data);
 
 // Text as a list of lines, each ended by CR LF, in UTF-8. CR LF, CR and LF all
 // end a line; empty text gives no lines.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "fileio.h"
 #include "mainform.h"
 
 int main(int argc, char* argv[])
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
+    fileio::RemoveTemporariesOnSignals();
     QApplication::setOrganizationName(QStringLiteral("Mirtavel"));
     QApplication::setOrganizationDomain(QStringLiteral("mirtavel.example"));
     // The application name doubles as the display name; setting a display name

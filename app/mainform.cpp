@@ -39,7 +39,9 @@ void TForm1::FormCreate()
 {
     FLastTarget = tpNone;
     FLastOutput.clear();
-    FTempFileName = MakeTempFileName();
+    FPrivateFolder = MakeInstanceFolder();
+    if (FPrivateFolder->isValid())
+        FTempFileName = FPrivateFolder->filePath(QLatin1String(TempFileBaseName));
     ElementList->setCurrentRow(0);
 
     FProgressBar = new QProgressBar;
@@ -144,8 +146,7 @@ void TForm1::FormDestroy()
     delete takeCentralWidget();
     Pages = nullptr;
     FConverter.reset();
-    if (!FTempFileName.isEmpty())
-        QFile::remove(FTempFileName);
+    FPrivateFolder.reset();
 }
 
 QString TForm1::StatusPanelText(int index) const

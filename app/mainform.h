@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QTemporaryDir;
 class QToolBar;
 class QToolButton;
 class QWebEngineView;
@@ -188,6 +189,8 @@ private:
     QProgressBar* FProgressBar = nullptr;
     QLabel* FModePanel = nullptr;
     QLabel* FStatusPanel = nullptr;
+    // This instance's own folder for TempFileName; removed with the window.
+    std::unique_ptr<QTemporaryDir> FPrivateFolder;
     QString FTempFileName;
     std::unique_ptr<Dialogs> FDialogs;
     bool FFirstShown = false;

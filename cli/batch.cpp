@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "fileio.h"
 #include "schemes.h"
 #include "tessivohtml.h"
 
@@ -85,8 +86,7 @@ bool ConvertOne(TTessivoHTML& converter, const std::string& input, const std::st
             converter.SetPlain(ReadAll(io.in));
         } else {
             converter.LoadFromFile(input);
-            std::error_code ec;
-            if (!IsStdStream(output) && fs::equivalent(input, output, ec))
+            if (!IsStdStream(output) && fileio::SameFile(input, output))
                 throw TessivoError("Output \"" + output + "\" is the input file itself");
         }
         if (!converter.Convert())

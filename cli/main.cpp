@@ -14,6 +14,7 @@
 #endif
 
 #include "batch.h"
+#include "fileio.h"
 #include "options.h"
 
 int main(int argc, char** argv)
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     std::ios::sync_with_stdio(false);
+    // A stopped run leaves no half-written temporary beside its outputs.
+    fileio::RemoveTemporariesOnSignals();
 
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CliOptions options;

@@ -4,7 +4,7 @@
 
 #include "runstate.h"
 
-const std::array<std::string_view, 99> ReservedWords = {
+constexpr std::array<std::string_view, 99> ReservedWords = {
     "and", "exports", "mod", "shr", "array", "file", "nil", "string", "as", "finalization",
     "not", "stringresource", "asm", "finally", "object", "then", "begin", "for", "of", "threadvar",
     "case", "function", "or", "to", "class", "goto", "out", "try", "const", "if",
@@ -17,9 +17,9 @@ const std::array<std::string_view, 99> ReservedWords = {
     "dispid", "near", "readonly", "dynamic", "nodefault", "register", "export", "override", "resident",
 };
 
-const std::string_view SymbolChars = "!%()*+,-./:;=?@[\\]^`{|}~";
-const std::string_view EscapedChars = "&<>\"";
-const std::array<std::string_view, 4> HTMLEntities = {"&amp;", "&lt;", "&gt;", "&quot;"};
+constexpr std::string_view SymbolChars = "!%()*+,-./:;=?@[\\]^`{|}~";
+constexpr std::string_view EscapedChars = "&<>\"";
+constexpr std::array<std::string_view, 4> HTMLEntities = {"&amp;", "&lt;", "&gt;", "&quot;"};
 
 namespace {
 
@@ -53,6 +53,12 @@ struct Tables {
     std::int8_t entity[256]{};
 };
 
+// A character as a table index: bytes 128..255 must not go negative.
+constexpr unsigned char Byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 constexpr Tables MakeTables()
 {
     Tables t{};
@@ -73,8 +79,8 @@ constexpr Tables MakeTables()
         t.body[c] |= bfIdentBody;
         t.body[c + 32] |= bfIdentBody;
     }
-    t.start['_'] = bcIdentStart;
-    t.body['_'] |= bfIdentBody;
+    t.start[Byte('_')] = bcIdentStart;
+    t.body[Byte('_')] |= bfIdentBody;
     for (int c = '0'; c <= '9'; ++c) {
         t.start[c] = bcDigit;
         t.body[c] |= bfIdentBody | bfDecimalBody | bfHexBody;
@@ -83,16 +89,16 @@ constexpr Tables MakeTables()
         t.body[c] |= bfHexBody;
         t.body[c + 32] |= bfHexBody;
     }
-    t.body['$'] |= bfHexBody;
-    t.body['.'] |= bfDecimalBody;
-    t.body['\r'] |= bfLineEnd;
-    t.body['\n'] |= bfLineEnd;
-    t.start['#'] = bcNumberSign;
-    t.start['\''] = bcApostrophe;
-    t.start['/'] = bcSlash;
-    t.start['{'] = bcLeftBrace;
-    t.start['('] = bcLeftParen;
-    t.start['$'] = bcDollar;
+    t.body[Byte('$')] |= bfHexBody;
+    t.body[Byte('.')] |= bfDecimalBody;
+    t.body[Byte('\r')] |= bfLineEnd;
+    t.body[Byte('\n')] |= bfLineEnd;
+    t.start[Byte('#')] = bcNumberSign;
+    t.start[Byte('\'')] = bcApostrophe;
+    t.start[Byte('/')] = bcSlash;
+    t.start[Byte('{')] = bcLeftBrace;
+    t.start[Byte('(')] = bcLeftParen;
+    t.start[Byte('$')] = bcDollar;
     return t;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "fileio.h"
+
 // The eight highlight elements. The ordinals are fixed: they index the element
 // table, the editor's list, the scheme tables and the stored records.
 enum TElementKind : std::uint8_t {
@@ -39,7 +41,8 @@ inline constexpr TElementStyles AllElementStyles = esBold | esItalic | esUnderli
 // only a hand-edited setting can bring one in.
 using TColor = std::int32_t;
 
-// Every failure of the engine: file errors and the refusal of an HTML source.
+// The engine's own refusals (an HTML source, a change during a run); file
+// errors are fileio::FileError.
 class TessivoError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -85,10 +88,11 @@ public:
     void SetOnProgress(TParseProgressEvent handler) { FOnProgress = std::move(handler); }
 
     // Replaces Plain with the file's bytes; on failure Plain is left as it was.
+    // Throws fileio::FileError.
     void LoadFromFile(const std::string& fileName);
-    // Writes the document to the file through a temporary file in the same
-    // folder; on failure the old file is untouched.
-    void SaveToFile(const std::string& fileName) const;
+    // Writes the document to the file atomically (fileio::SaveFile); on failure
+    // the old file is untouched. Throws fileio::FileError.
+    void SaveToFile(const std::string& fileName, fileio::Durability durability = fileio::Durability::Durable) const;
 
     // Asks a running conversion to end after its current token.
     void Stop() { FStopRequested = true; }

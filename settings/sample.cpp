@@ -23,7 +23,7 @@ const std::string_view SampleSource =
     "  end;\r\n"
     "end;\r\n";
 
-void RenderPreview(TTessivoHTML& converter, const std::string& path)
+const std::string& RenderPreview(TTessivoHTML& converter)
 {
     converter.SetPlain(std::string(SampleSource));
     converter.SetTitle({});
@@ -33,5 +33,5 @@ void RenderPreview(TTessivoHTML& converter, const std::string& path)
     // The sample holds no HTML and nothing asks this run to stop, so the result
     // needs no look.
     converter.Convert();
-    converter.SaveToFile(path);
+    return converter.HTML();
 }

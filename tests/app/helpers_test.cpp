@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "files.h"
@@ -26,27 +28,6 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
-
-// Points an environment variable elsewhere for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value) : name_(name), saved_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, saved_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray saved_;
-    bool had_;
-};
 
 mode_t ModeOf(const QString& path)
 {
@@ -149,76 +130,43 @@ TEST(IsSameFile, OtherSpellingsAndLinksReachTheSameFile)
     EXPECT_FALSE(IsSameFile(source, dir.filePath(QStringLiteral("new.htm"))));
 }
 
-TEST(EnsurePrivateFolder, CreatesTightensAndRefuses)
+TEST(MakeInstanceFolder, EachInstanceHasItsOwnPrivateFolderUnderTheRuntimeFolder)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    const auto first = MakeInstanceFolder();
+    auto second = MakeInstanceFolder();
+    ASSERT_TRUE(first->isValid() && second->isValid());
+    EXPECT_NE(first->path(), second->path());
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    EXPECT_TRUE(first->path().startsWith(runtime + QStringLiteral("/tessivohtml-"))) << first->path().toStdString();
+    EXPECT_EQ(ModeOf(first->path()), 0700u);
 
-    const QString fresh = dir.filePath(QStringLiteral("fresh"));
-    EnsurePrivateFolder(fresh);
-    EXPECT_EQ(ModeOf(fresh), 0700u);
-
-    const QString open = dir.filePath(QStringLiteral("open"));
-    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0777), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
-    EnsurePrivateFolder(open);
-    EXPECT_EQ(ModeOf(open), 0700u);
-
-    // A link planted at the name is never followed, even to a folder of ours.
-    const QString planted = dir.filePath(QStringLiteral("planted"));
-    ASSERT_TRUE(QFile::link(fresh, planted));
-    EXPECT_THROW(EnsurePrivateFolder(planted), TessivoError);
-
-    const QString file = dir.filePath(QStringLiteral("file"));
-    WriteFile(file, "x");
-    EXPECT_THROW(EnsurePrivateFolder(file), TessivoError);
-
-    if (::geteuid() == 0) {
-        const QString foreign = dir.filePath(QStringLiteral("foreign"));
-        ASSERT_EQ(::mkdir(QFile::encodeName(foreign).constData(), 0700), 0);
-        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-        try {
-            EnsurePrivateFolder(foreign);
-            ADD_FAILURE() << "a folder of another user was accepted";
-        } catch (const TessivoError& e) {
-            EXPECT_NE(std::string(e.what()).find("another user"), std::string::npos) << e.what();
-        }
-    }
-}
-
-TEST(MakeTempFileName, PrefersTheRuntimeFolderAndSkipsALinkThere)
-{
-    QTemporaryDir runtime;
-    QTemporaryDir temp;
-    ASSERT_TRUE(runtime.isValid() && temp.isValid());
-    const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path());
-    const ScopedEnv tempDir("TMPDIR", temp.path());
-
-    EXPECT_EQ(MakeTempFileName(), runtime.path() + QStringLiteral("/tessivohtml/$tessivotmp.htm"));
-    EXPECT_EQ(ModeOf(runtime.filePath(QStringLiteral("tessivohtml"))), 0700u);
-
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(QDir().rmdir(runtime.filePath(QStringLiteral("tessivohtml"))));
-    ASSERT_TRUE(QFile::link(elsewhere.path(), runtime.filePath(QStringLiteral("tessivohtml"))));
-    EXPECT_EQ(MakeTempFileName(), temp.path() + QStringLiteral("/tessivohtml-%1/$tessivotmp.htm").arg(::geteuid()));
-}
-
-TEST(WritePrivateFile, WritesButNeverThroughALink)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString name = dir.filePath(QStringLiteral("$tessivotmp.htm"));
-    WritePrivateFile(name, "<b>x</b>\r\n");
-    QFile file(name);
+    WriteTempFile(*first, "first");
+    WriteTempFile(*second, "second");
+    const QString firstFile = first->filePath(QLatin1String(TempFileBaseName));
+    QFile file(firstFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("<b>x</b>\r\n"));
-    EXPECT_EQ(ModeOf(name), 0600u);
+    EXPECT_EQ(file.readAll(), QByteArray("first"));
+    EXPECT_EQ(ModeOf(firstFile), 0600u);
 
-    const QString victim = dir.filePath(QStringLiteral("victim"));
+    const QString secondPath = second->path();
+    second.reset();
+    EXPECT_FALSE(QFileInfo::exists(secondPath));
+    EXPECT_TRUE(QFileInfo::exists(firstFile));
+}
+
+TEST(WriteTempFile, ReplacesAPlantedLinkInsteadOfWritingThroughIt)
+{
+    const auto folder = MakeInstanceFolder();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(folder->isValid() && elsewhere.isValid());
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
     WriteFile(victim, "keep");
-    const QString linked = dir.filePath(QStringLiteral("linked.htm"));
-    ASSERT_TRUE(QFile::link(victim, linked));
-    EXPECT_THROW(WritePrivateFile(linked, "overwritten"), TessivoError);
+    const QString name = folder->filePath(QLatin1String(TempFileBaseName));
+    ASSERT_TRUE(QFile::link(victim, name));
+
+    WriteTempFile(*folder, "page");
+
+    EXPECT_FALSE(QFileInfo(name).isSymLink());
     QFile kept(victim);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep"));

@@ -136,7 +136,7 @@ TEST_F(WindowTest, StartsWithTheLayoutsStates)
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 100);
     EXPECT_EQ(form->minimumSize(), QSize(530, 420));
-    EXPECT_TRUE(form->TempFileName().endsWith(QStringLiteral("/tessivohtml/$tessivotmp.htm")))
+    EXPECT_TRUE(form->TempFileName().endsWith(QStringLiteral("/$tessivotmp.htm")))
         << form->TempFileName().toStdString();
 
     // The names later code finds the controls by.

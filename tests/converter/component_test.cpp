@@ -134,16 +134,16 @@ protected:
     fs::path dir_;
 };
 
-// The message of the TessivoError that f throws, or a marker when it throws none.
+// The message of the file error that f throws, or a marker when it throws none.
 template <typename F>
 std::string ErrorOf(F f)
 {
     try {
         f();
-    } catch (const TessivoError& e) {
+    } catch (const fileio::FileError& e) {
         return e.what();
     }
-    return "<no TessivoError>";
+    return "<no FileError>";
 }
 
 TEST_F(Files, LoadKeepsEveryByte)
@@ -312,8 +312,6 @@ TEST_F(Files, WriteFailureKeepsTheOldFileAndRemovesTheTemporaryOne)
 
 TEST_F(Files, SaveRefusesAReadOnlyTargetAndKeepsIt)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     Write(Path("locked.htm"), "locked");
     fs::permissions(Path("locked.htm"), fs::perms::owner_read);
     TTessivoHTML c;

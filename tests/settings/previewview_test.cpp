@@ -47,7 +47,8 @@ TEST(ShowPreviewFile, ShowsTheFileAsItIsNowEveryTime)
     } steps[] = {{2, "rgb(0, 0, 0)"}, {3, "rgb(0, 255, 255)"}, {2, "rgb(0, 0, 0)"}};
     for (const auto& step : steps) {
         ApplySpeedSetting(converter, step.speedSetting);
-        RenderPreview(converter, path.toStdString());
+        RenderPreview(converter);
+        converter.SaveToFile(path.toStdString());
         const int before = loads.count();
         ShowPreviewFile(&view, path);
         ASSERT_TRUE(loads.count() > before || loads.wait(30'000)) << "the page did not load";

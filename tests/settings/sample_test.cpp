@@ -1,6 +1,3 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,28 +26,7 @@ TEST(SampleSource, Is21LinesEndedByCrLf)
     EXPECT_TRUE(SampleSource.ends_with("\r\n  end;\r\nend;\r\n"));
 }
 
-class RenderPreviewTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessivo-preview-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    static std::string readFile(const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    std::filesystem::path folder;
-};
-
-TEST_F(RenderPreviewTest, WritesTheSampleWithoutThePageTexts)
+TEST(RenderPreview, ConvertsTheSampleWithoutThePageTexts)
 {
     TTessivoHTML converter;
     ApplySpeedSetting(converter, 2);
@@ -60,10 +36,8 @@ TEST_F(RenderPreviewTest, WritesTheSampleWithoutThePageTexts)
     converter.SetAddBodyEnd("<HR>End");
     converter.SetPlain("program Other;");
 
-    const auto path = folder / "$tessivotmp.htm";
-    RenderPreview(converter, path.string());
+    const std::string page = RenderPreview(converter);
 
-    const std::string page = readFile(path);
     EXPECT_EQ(page, converter.HTML());
     EXPECT_EQ(converter.Plain(), SampleSource);
     EXPECT_NE(page.find("<TITLE></TITLE>"), std::string::npos);
@@ -71,14 +45,6 @@ TEST_F(RenderPreviewTest, WritesTheSampleWithoutThePageTexts)
     EXPECT_NE(page.find("Syntax Highlighting"), std::string::npos);
     for (const char* text : {"My title", "head", "Start", "End", "Other"})
         EXPECT_EQ(page.find(text), std::string::npos) << text;
-}
-
-TEST_F(RenderPreviewTest, AnUnwritableFileThrowsAndLeavesNothing)
-{
-    TTessivoHTML converter;
-    const auto path = folder / "missing" / "$tessivotmp.htm";
-    EXPECT_THROW(RenderPreview(converter, path.string()), TessivoError);
-    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The one file layer of the program: reading a file whole, saving a file
+// atomically, and private files for one running instance. Plain C++20 with no
+// toolkit; fileio_posix.cpp and fileio_windows.cpp hold the two systems' code.
+//
+// Names are byte strings: passed to the system as they are on POSIX, read as
+// UTF-8 (else the ANSI code page) on Windows.
+//
+// Batch use (many outputs, one durability cost):
+//
+//     for (each output)
+//         fileio::SaveFile(name, page, fileio::Durability::Deferred);  // atomic
+//     fileio::SyncPaths(names);  // now durable: each file and folder once
+//
+// A deferred save is atomic at once: readers see the old file or the new one,
+// never a mix. Only after SyncPaths is the new content sure to survive a power
+// failure. A single save that must survive one uses Durability::Durable.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fileio {
+
+// A failure of the file layer. The message names the file and the reason
+// ("Cannot open \"a.pas\": No such file or directory"); error() is the system's
+// code (errno, or GetLastError on Windows), 0 for a refusal of our own.
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::string& message, int error) : std::runtime_error(message), error_(error) {}
+    int error() const { return error_; }
+
+private:
+    int error_;
+};
+
+// The file's bytes, read to its end whatever size the system reports (files
+// under /proc report 0), so pipes and devices work as well. Throws FileError
+// for a missing file, a folder, or a read error.
+std::string ReadFile(const std::string& path);
+
+enum class Durability {
+    Durable,   // flushed to the disk, with its folder entry, before SaveFile returns
+    Deferred,  // atomic now; durable after SyncPaths
+};
+
+// Replaces the file with data through a temporary file in the same folder, so
+// that on any failure the old file stays as it was and no temporary is left.
+// - A link as path: the file it points to is replaced and the link stays; a
+//   dangling link creates the file it names.
+// - Pipes and devices take the data as a stream.
+// - A read-only file is refused, also for root. A replaced file keeps its mode,
+//   and as far as the system lets us its owner and group; a new file gets
+//   0666 less the umask, which is never changed.
+// - Where the system has unnamed temporary files, the temporary has a name
+//   only for the instant before it replaces the file; elsewhere it has one
+//   throughout. Either way RemoveTemporariesOnSignals clears it on a signal.
+// Throws FileError naming path.
+void SaveFile(const std::string& path, std::string_view data, Durability durability = Durability::Durable);
+
+// Makes earlier deferred saves durable: flushes each file, then each distinct
+// folder holding one, once. Throws FileError naming the first that fails
+// (the others are still flushed).
+void SyncPaths(const std::vector<std::string>& paths);
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP (where each is still at its
+// default) that delete the temporaries of saves under way and then end the
+// process as the signal would have. Call it once, early in main.
+void RemoveTemporariesOnSignals();
+
+// Writes data as the file name inside folder, a folder private to this user
+// (its own, not a link, no access for group and others; refused otherwise).
+// The file is replaced, never written through: a link or file planted under
+// that name is not followed. The file gets mode 0600. Throws FileError.
+void WritePrivateFile(const std::string& folder, const std::string& name, std::string_view data);
+
+// Whether both names reach one file (another spelling, a link, a hard link).
+// False when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace fileio

@@ -1,0 +1,259 @@
+// The file layer on POSIX: whole reads, atomic saves and what they keep,
+// private files, and no temporary left behind by a signal.
+#include "fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileLayer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tessivo-fileio-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.good()) << path;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::set<std::string> Entries(const fs::path& folder) const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    std::set<std::string> Entries() const { return Entries(dir_); }
+    static struct stat Stat(const std::string& path)
+    {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+        return st;
+    }
+
+    fs::path dir_;
+};
+
+template <typename F>
+fileio::FileError ErrorOf(F f)
+{
+    try {
+        f();
+    } catch (const fileio::FileError& e) {
+        return e;
+    }
+    return fileio::FileError("<no FileError>", -1);
+}
+
+TEST_F(FileLayer, ReadGoesToTheEndWhateverSizeIsReported)
+{
+    // /proc files report size 0 but have content.
+    const std::string status = fileio::ReadFile("/proc/self/status");
+    EXPECT_NE(status.find("Pid:"), std::string::npos);
+
+    const std::string big(200000, 'x');
+    Write(Path("big.pas"), big);
+    EXPECT_EQ(fileio::ReadFile(Path("big.pas")), big);
+    Write(Path("empty.pas"), "");
+    EXPECT_EQ(fileio::ReadFile(Path("empty.pas")), "");
+}
+
+TEST_F(FileLayer, ReadFailuresNameTheFileAndTheReason)
+{
+    fs::create_directory(Path("folder.pas"));
+    const struct {
+        const char* name;
+        int error;
+    } rows[] = {{"missing.pas", ENOENT}, {"folder.pas", EISDIR}};
+    for (const auto& row : rows) {
+        const fileio::FileError e = ErrorOf([&] { fileio::ReadFile(Path(row.name)); });
+        EXPECT_EQ(e.error(), row.error) << e.what();
+        EXPECT_EQ(std::string(e.what()), "Cannot open \"" + Path(row.name) + "\": " + std::strerror(row.error));
+    }
+}
+
+TEST_F(FileLayer, NewFileGetsTheUmaskModeAndTheUmaskStaysPut)
+{
+    const mode_t old = ::umask(027);
+    // Another thread creating files all the while: none may see a changed umask.
+    std::atomic<bool> done{false};
+    std::atomic<int> loose{0};
+    std::thread other([&] {
+        for (int i = 0; !done; ++i) {
+            const std::string name = Path("other-" + std::to_string(i % 50));
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd >= 0) {
+                struct stat st {};
+                ::fstat(fd, &st);
+                if (st.st_mode & 027)
+                    ++loose;
+                ::close(fd);
+            }
+        }
+    });
+    for (int i = 0; i < 300; ++i)
+        fileio::SaveFile(Path("new-" + std::to_string(i) + ".htm"), "page", fileio::Durability::Deferred);
+    done = true;
+    other.join();
+    ::umask(old);
+    EXPECT_EQ(loose.load(), 0);
+    EXPECT_EQ(Stat(Path("new-0.htm")).st_mode & 07777, 0640u);
+}
+
+TEST_F(FileLayer, ReplacedFileKeepsItsModeAndNoTemporaryStays)
+{
+    Write(Path("out.htm"), std::string(5000, 'o'));
+    ::chmod(Path("out.htm").c_str(), 0604);
+    for (const auto durability : {fileio::Durability::Durable, fileio::Durability::Deferred})
+        fileio::SaveFile(Path("out.htm"), "new page", durability);
+    EXPECT_EQ(Read(Path("out.htm")), "new page");
+    EXPECT_EQ(Stat(Path("out.htm")).st_mode & 07777, 0604u);
+    EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
+}
+
+TEST_F(FileLayer, ReadOnlyTargetIsRefusedAlsoForRoot)
+{
+    Write(Path("locked.htm"), "locked");
+    ::chmod(Path("locked.htm").c_str(), 0444);
+    const fileio::FileError e = ErrorOf([&] { fileio::SaveFile(Path("locked.htm"), "new"); });
+    EXPECT_EQ(e.error(), EACCES) << e.what();
+    EXPECT_NE(std::string(e.what()).find(Path("locked.htm")), std::string::npos);
+    EXPECT_EQ(Read(Path("locked.htm")), "locked");
+    EXPECT_EQ(Entries(), std::set<std::string>{"locked.htm"});
+}
+
+TEST_F(FileLayer, AsRootAReplacedFileKeepsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    Write(Path("theirs.htm"), "old");
+    ASSERT_EQ(::chown(Path("theirs.htm").c_str(), 65534, 65534), 0);
+    fileio::SaveFile(Path("theirs.htm"), "new");
+    const struct stat st = Stat(Path("theirs.htm"));
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(Read(Path("theirs.htm")), "new");
+}
+
+TEST_F(FileLayer, SyncPathsFlushesDeferredSavesAndNamesAFailure)
+{
+    fileio::SaveFile(Path("a.htm"), "a", fileio::Durability::Deferred);
+    fileio::SaveFile(Path("b.htm"), "b", fileio::Durability::Deferred);
+    EXPECT_NO_THROW(fileio::SyncPaths({Path("a.htm"), Path("b.htm")}));
+    const fileio::FileError e = ErrorOf([&] { fileio::SyncPaths({Path("gone.htm"), Path("a.htm")}); });
+    EXPECT_EQ(e.error(), ENOENT);
+    EXPECT_NE(std::string(e.what()).find(Path("gone.htm")), std::string::npos) << e.what();
+}
+
+TEST_F(FileLayer, PrivateFileIsReplacedNeverWrittenThrough)
+{
+    const std::string folder = Path("private");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    Write(Path("victim"), "keep");
+    ASSERT_EQ(::symlink(Path("victim").c_str(), (folder + "/page.htm").c_str()), 0);
+
+    fileio::WritePrivateFile(folder, "page.htm", "<b>x</b>");
+
+    EXPECT_EQ(Read(Path("victim")), "keep");
+    const struct stat st = Stat(folder + "/page.htm");
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Read(folder + "/page.htm"), "<b>x</b>");
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"page.htm"});
+}
+
+TEST_F(FileLayer, PrivateFileRefusesAFolderThatIsNotPrivate)
+{
+    ASSERT_EQ(::mkdir(Path("open").c_str(), 0755), 0);
+    ::chmod(Path("open").c_str(), 0755);
+    ASSERT_EQ(::mkdir(Path("real").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(Path("real").c_str(), Path("link").c_str()), 0);
+    for (const char* folder : {"open", "link", "missing"}) {
+        SCOPED_TRACE(folder);
+        const fileio::FileError e = ErrorOf([&] { fileio::WritePrivateFile(Path(folder), "page.htm", "x"); });
+        EXPECT_NE(e.error(), -1) << e.what();
+        EXPECT_NE(std::string(e.what()).find(Path(folder)), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Entries(Path("open")).empty());
+    EXPECT_TRUE(Entries(Path("real")).empty());
+}
+
+// A child saves large pages over and over until the signal ends it; whatever
+// moment the signal hits, the folder holds at most the finished page.
+void SaveUntilKilled(const std::string& target, int signal)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        fileio::RemoveTemporariesOnSignals();
+        const std::string page(32 << 20, 'p');
+        for (;;)
+            fileio::SaveFile(target, page, fileio::Durability::Deferred);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+}
+
+TEST_F(FileLayer, SignalsLeaveNoTemporaryBehind)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        SaveUntilKilled(Path("out.htm"), signal);
+        const std::set<std::string> entries = Entries();
+        EXPECT_TRUE(entries.empty() || entries == std::set<std::string>{"out.htm"}) << *entries.begin();
+        fs::remove(Path("out.htm"));
+    }
+}
+
+TEST_F(FileLayer, SameFileSeesSpellingsAndLinks)
+{
+    Write(Path("a.pas"), "a");
+    Write(Path("b.pas"), "a");
+    fs::create_symlink(Path("a.pas"), Path("link.pas"));
+    fs::create_hard_link(Path("a.pas"), Path("hard.pas"));
+    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), dir_.string() + "/./a.pas"));
+    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), Path("link.pas")));
+    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), Path("hard.pas")));
+    EXPECT_FALSE(fileio::SameFile(Path("a.pas"), Path("b.pas")));
+    EXPECT_FALSE(fileio::SameFile(Path("a.pas"), Path("none.pas")));
+}
+
+}  // namespace
