@@ -4,16 +4,30 @@
 
 TTessivoHTML::TTessivoHTML()
 {
-    FElementColors = {0xFFFFFF, 0x800000, 0x000000, 0x000000, 0x000000, 0xFF0000, 0x000000, 0x000000};
-    FUseDefaultColor = {true, false, false, true, true, false, true, true};
-    FElementStyles = {0, esItalic, esBold, 0, 0, 0, 0, 0};
+    FElements = {{
+        {0xFFFFFF, true, 0},         // whitespace
+        {0x800000, false, esItalic}, // comment
+        {0x000000, false, esBold},   // reserved word
+        {0x000000, true, 0},         // identifier
+        {0x000000, true, 0},         // symbol
+        {0xFF0000, false, 0},        // string
+        {0x000000, true, 0},         // number
+        {0x000000, true, 0},         // assembler
+    }};
+}
+
+void TTessivoHTML::SetElements(const TElementTable& table)
+{
+    FElements = table;
+    for (TElement& element : FElements)
+        element.Styles &= AllElementStyles;
 }
 
 void TTessivoHTML::SetElementColor(TElementKind kind, TColor value)
 {
-    if (FElementColors[kind] != value) {
-        FElementColors[kind] = value;
-        FUseDefaultColor[kind] = false;
+    if (FElements[kind].Color != value) {
+        FElements[kind].Color = value;
+        FElements[kind].UseDefaultColor = false;
     }
 }
 

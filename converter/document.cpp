@@ -1,8 +1,11 @@
-// The document frame of a run: refusal of HTML sources, page header and footer,
-// tag strings, progress at start and end, stop handling, and colour changes.
+// The document frame of a run: the check of the output options, refusal of
+// HTML sources, the page around the listing in each format, progress at start
+// and end, and stop handling.
 #include <cstring>
 
-#include "runstate.h"
+#include "classicwriter.h"
+#include "html5writer.h"
+#include "scanner.h"
 
 namespace {
 
@@ -22,7 +25,82 @@ bool ContainsHTMLTag(const std::string& text)
     return false;
 }
 
+bool IsValidUtf8(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        std::uint32_t code;
+        if ((*p & 0xE0) == 0xC0) {
+            extra = 1;
+            code = *p & 0x1F;
+        } else if ((*p & 0xF0) == 0xE0) {
+            extra = 2;
+            code = *p & 0x0F;
+        } else if ((*p & 0xF8) == 0xF0) {
+            extra = 3;
+            code = *p & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
+        if (code < smallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+void CheckOutputOptions(const TOutputOptions& options)
+{
+    const bool classic = options.Format == TOutputFormat::Classic;
+    if (classic && options.LineNumbers)
+        throw TessivoError("Line numbers need the inline or css format, not classic");
+    if (classic && !options.HighlightLines.empty())
+        throw TessivoError("Highlighted lines need the inline or css format, not classic");
+    for (const auto& [first, last] : options.HighlightLines)
+        if (first < 1 || last < first)
+            throw TessivoError("Highlighted lines " + std::to_string(first) + "-" + std::to_string(last) +
+                               " are not a range of line numbers from 1 up");
+    const bool css = options.Format == TOutputFormat::Css;
+    if (!css && !options.StylesheetHref.empty())
+        throw TessivoError("A style sheet needs the css format, not " + std::string(FormatName(options.Format)));
+    if (!css && options.DarkScheme)
+        throw TessivoError("A dark scheme needs the css format, not " + std::string(FormatName(options.Format)));
+}
+
 }  // namespace
+
+std::string_view FormatName(TOutputFormat format)
+{
+    switch (format) {
+    case TOutputFormat::Classic: return "classic";
+    case TOutputFormat::Inline: return "inline";
+    case TOutputFormat::Css: return "css";
+    }
+    return {};
+}
+
+std::optional<TOutputFormat> FormatByName(std::string_view name)
+{
+    for (TOutputFormat format : {TOutputFormat::Classic, TOutputFormat::Inline, TOutputFormat::Css})
+        if (FormatName(format) == name)
+            return format;
+    return std::nullopt;
+}
 
 std::string ColorToHTML(TColor color)
 {
@@ -64,97 +142,126 @@ void TTessivoHTML::ReportProgress(int percent)
         FOnProgress(*this, percent);
 }
 
-void TTessivoHTML::ChangeColor(TElementKind kind, bool withAttributes)
-{
-    RunState& run = *FRun;
-    if (FElementColors[run.ColorElement] == FElementColors[kind])
-        return;
-    if (withAttributes)
-        FOutput += run.StyleCloseTags[run.OpenElement];
-    FOutput += run.FontCloseTags[run.ColorElement];
-    FOutput += run.FontOpenTags[kind];
-    if (withAttributes)
-        FOutput += run.StyleOpenTags[kind];
-    run.ColorElement = kind;
-}
-
 bool TTessivoHTML::Convert()
 {
     if (FRunning)
         throw TessivoError("A conversion is already running");
+    CheckOutputOptions(FOutputOptions);
     if (ContainsHTMLTag(FPlain))
         throw TessivoError(std::string(HTMLSourceRefusal));
 
     FStopRequested = false;
-    RunState run;
-    FElementStyles[ekWhitespace] = 0;
-    run.Len = FPlain.size();
+    FElements[ekWhitespace].Styles = 0;
+    // Edits made while the run lets other code in (the progress handler) must
+    // not change the tags half-way: the run keeps its own copies.
+    const TElementTable table = FElements;
+    const TOutputOptions options = FOutputOptions;
+    const bool classic = options.Format == TOutputFormat::Classic;
+    const std::size_t len = FPlain.size();
 
     // Untouched reserved pages cost no memory; growing past the estimate would
     // copy the whole document once, so the estimate is generous. A buffer left
     // over from a much larger earlier run is given back first.
-    const std::size_t estimate = run.Len * 3 + FTitle.size() + FAddHeader.size() +
-                                 FAddBodyStart.size() + FAddBodyEnd.size() + 1024;
+    const std::size_t perByte = classic ? 3 : options.Format == TOutputFormat::Css ? 6 : 12;
+    const std::size_t estimate = len * perByte + (options.LineNumbers || !options.HighlightLines.empty() ? len : 0) +
+                                 FTitle.size() + FAddHeader.size() + FAddBodyStart.size() + FAddBodyEnd.size() + 8192;
     if (FOutput.capacity() > 2 * estimate + (1u << 20))
         std::string().swap(FOutput);
     FOutput.clear();
     FOutput.reserve(estimate);
-    FOutput += "<HTML>\r\n<HEAD>\r\n<TITLE>";
-    FOutput += FTitle;
-    FOutput += "</TITLE>\r\n<META NAME=\"GENERATOR\" CONTENT=\"TessivoHTML by ";
-    FOutput += AuthorCredit;
-    FOutput += "\">\r\n";
-    FOutput += FAddHeader;
-    FOutput += "</HEAD>\r\n<BODY TEXT=\"";
-    FOutput += ColorToHTML(FElementColors[ekIdentifier]);
-    FOutput += "\" BGCOLOR=\"";
-    FOutput += ColorToHTML(FElementColors[ekWhitespace]);
-    FOutput += "\">\r\n";
-    FOutput += FAddBodyStart;
-    FOutput += "<PRE>";
 
-    for (int k = 0; k < ElementKindCount; ++k) {
-        const TElementStyles styles = FElementStyles[k];
-        std::string& open = run.StyleOpenTags[k];
-        std::string& close = run.StyleCloseTags[k];
-        if (styles & esBold) open += "<B>";
-        if (styles & esItalic) open += "<I>";
-        if (styles & esUnderline) open += "<U>";
-        if (styles & esStrikeOut) open += "<STRIKE>";
-        if (styles & esStrikeOut) close += "</STRIKE>";
-        if (styles & esUnderline) close += "</U>";
-        if (styles & esItalic) close += "</I>";
-        if (styles & esBold) close += "</B>";
-        if (!FUseDefaultColor[k] && FElementColors[k] != FElementColors[ekIdentifier]) {
-            run.FontOpenTags[k] = "<FONT COLOR=\"" + ColorToHTML(FElementColors[k]) + "\">";
-            run.FontCloseTags[k] = "</FONT>";
+    std::string rules;
+    if (!classic)
+        rules = EmbeddedRules(table, options);
+    if (options.Fragment) {
+        if (!options.StylesheetHref.empty()) {
+            FOutput += "<link rel=\"stylesheet\" href=\"";
+            AppendEscaped(FOutput, options.StylesheetHref.data(), options.StylesheetHref.data() + options.StylesheetHref.size());
+            FOutput += "\">\n";
         }
+        if (!rules.empty())
+            FOutput += "<style>\n" + rules + "</style>\n";
+    } else if (classic) {
+        FOutput += "<HTML>\r\n<HEAD>\r\n<TITLE>";
+        FOutput += FTitle;
+        FOutput += "</TITLE>\r\n<META NAME=\"GENERATOR\" CONTENT=\"TessivoHTML by ";
+        FOutput += AuthorCredit;
+        FOutput += "\">\r\n";
+        FOutput += FAddHeader;
+        FOutput += "</HEAD>\r\n<BODY TEXT=\"";
+        FOutput += ColorToHTML(table[ekIdentifier].Color);
+        FOutput += "\" BGCOLOR=\"";
+        FOutput += ColorToHTML(table[ekWhitespace].Color);
+        FOutput += "\">\r\n";
+        FOutput += FAddBodyStart;
+    } else {
+        // Old Delphi sources are not UTF-8; their bytes are declared, not re-encoded.
+        const bool utf8 = IsValidUtf8(FPlain) && IsValidUtf8(FTitle) && IsValidUtf8(FAddHeader) &&
+                          IsValidUtf8(FAddBodyStart) && IsValidUtf8(FAddBodyEnd);
+        FOutput += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
+        FOutput += utf8 ? "utf-8" : "windows-1252";
+        FOutput += "\">\n<title>";
+        FOutput += FTitle;
+        FOutput += "</title>\n<meta name=\"generator\" content=\"TessivoHTML by ";
+        FOutput += AuthorCredit;
+        FOutput += "\">\n";
+        if (!options.StylesheetHref.empty()) {
+            FOutput += "<link rel=\"stylesheet\" href=\"";
+            AppendEscaped(FOutput, options.StylesheetHref.data(), options.StylesheetHref.data() + options.StylesheetHref.size());
+            FOutput += "\">\n";
+        }
+        if (!rules.empty())
+            FOutput += "<style>\n" + rules + "</style>\n";
+        FOutput += FAddHeader;
+        FOutput += "</head>\n<body";
+        FOutput += PageBodyAttributes(table, options);
+        FOutput += ">\n";
+        FOutput += FAddBodyStart;
     }
+    FOutput += classic ? "<PRE>" : ListingStartTag(table, options);
+    // A browser drops a line feed right after the start tag; this one is the one dropped.
+    if (!FPlain.empty() && (FPlain[0] == '\n' || FPlain[0] == '\r'))
+        FOutput += '\n';
 
     // Clears the running state on every way out, a throwing progress handler included.
     struct RunGuard {
         TTessivoHTML& converter;
-        ~RunGuard()
-        {
-            converter.FRunning = false;
-            converter.FRun = nullptr;
-        }
+        ~RunGuard() { converter.FRunning = false; }
     } guard{*this};
     FRunning = true;
-    FRun = &run;
     ReportProgress(1);
-    SwitchElement(ekWhitespace);
-    Scan();
-    SwitchElement(ekWhitespace);
+    const auto scan = [this](auto&& writer) {
+        ScanSource(*this, writer);
+        writer.Finish();
+    };
+    if (classic) {
+        scan(TClassicWriter(FOutput, table));
+    } else {
+        const THtml5Tags tags = MakeHtml5Tags(table, options);
+        if (options.LineNumbers || !options.HighlightLines.empty())
+            scan(THtml5Writer<true>(FOutput, table, tags));
+        else
+            scan(THtml5Writer<false>(FOutput, table, tags));
+    }
 
     if (FStopRequested) {
         FOutput.clear();
         ReportProgress(0);
         return false;
     }
-    FOutput += "</PRE>";
-    FOutput += FAddBodyEnd;
-    FOutput += "</BODY>\r\n</HTML>";
+    if (classic) {
+        FOutput += "</PRE>";
+        if (!options.Fragment) {
+            FOutput += FAddBodyEnd;
+            FOutput += "</BODY>\r\n</HTML>";
+        }
+    } else {
+        FOutput += "</pre>";
+        if (!options.Fragment) {
+            FOutput += FAddBodyEnd;
+            FOutput += "\n</body>\n</html>\n";
+        }
+    }
     ReportProgress(100);
     return true;
 }

@@ -1,8 +1,12 @@
-// The source scanner: one forward pass over Plain that cuts it into tokens,
-// switches the output to each token's element and appends the token's text.
+// The source scanner: one forward pass over Plain that cuts it into tokens and
+// hands each token, with its element, to the run's writer.
+#include "scanner.h"
+
 #include <cstring>
 
-#include "runstate.h"
+#include "classicwriter.h"
+#include "html5writer.h"
+#include "lexicon.h"
 
 constexpr std::array<std::string_view, 99> ReservedWords = {
     "and", "exports", "mod", "shr", "array", "file", "nil", "string", "as", "finalization",
@@ -23,7 +27,8 @@ constexpr std::array<std::string_view, 4> HTMLEntities = {"&amp;", "&lt;", "&gt;
 
 namespace {
 
-// What the first byte of a token decides. Bytes of no class start rule 10.
+// What the first byte of a token decides. Bytes of no class start no token:
+// they go out under Whitespace.
 enum ByteClass : std::uint8_t {
     bcOther,
     bcNumberSign,
@@ -175,52 +180,31 @@ std::size_t FindFrom(std::string_view target, std::string_view text, std::size_t
     return text.find(target, start);
 }
 
-namespace {
-
-// Appends a comment or string token with & < > " written as entities, so that
-// markup in the source stays text in the page.
-inline void AppendEscaped(std::string& out, const char* p, const char* end)
+template <class Writer>
+void ScanSource(TTessivoHTML& converter, Writer& writer)
 {
-    const char* chunk = p;
-    for (; p < end; ++p) {
-        const std::int8_t entity = kTables.entity[static_cast<unsigned char>(*p)];
-        if (entity >= 0) {
-            out.append(chunk, static_cast<std::size_t>(p - chunk));
-            out += HTMLEntities[static_cast<std::size_t>(entity)];
-            chunk = p + 1;
-        }
-    }
-    out.append(chunk, static_cast<std::size_t>(end - chunk));
-}
-
-}  // namespace
-
-void TTessivoHTML::Scan()
-{
-    RunState& run = *FRun;
-    const char* const text = FPlain.data();
-    const std::size_t len = run.Len;
+    const std::string& plain = converter.FPlain;
+    const char* const text = plain.data();
+    const std::size_t len = plain.size();
     const auto at = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     // i is the 0-based index of the next character, so "P < Len" reads i < len.
     std::size_t i = 0;
-    run.NextReport = (len + 99) / 100;
+    // The first position whose percentage exceeds the last one reported.
+    std::size_t nextReport = (len + 99) / 100;
 
-    while (i < len && !FStopRequested) {
-        SwitchElement(ekWhitespace);
+    while (i < len && !converter.FStopRequested) {
         const unsigned char c = at(i);
         std::size_t end = i + 1;  // one past the token
         switch (kTables.start[c]) {
         case bcNumberSign:
             while (end < len && static_cast<unsigned>(at(end) - '0') < 10)
                 ++end;
-            SwitchElement(ekString);
-            FOutput.append(text + i, end - i);
+            writer.Text(ekString, text + i, text + end);
             break;
         case bcApostrophe: {
             const void* close = std::memchr(text + end, '\'', len - end);
             end = close ? static_cast<const char*>(close) - text + 1 : len;
-            SwitchElement(ekString);
-            AppendEscaped(FOutput, text + i, text + end);
+            writer.Escaped(ekString, text + i, text + end);
             break;
         }
         case bcSlash:
@@ -228,73 +212,68 @@ void TTessivoHTML::Scan()
                 end = i + 2;
                 while (end < len && !Has(at(end), bfLineEnd))
                     ++end;
-                SwitchElement(ekComment);
-                AppendEscaped(FOutput, text + i, text + end);
+                writer.Escaped(ekComment, text + i, text + end);
             } else {
-                FOutput += static_cast<char>(c);
+                writer.Text(ekWhitespace, text + i, text + end);
             }
             break;
         case bcLeftBrace: {
             const void* close = std::memchr(text + end, '}', len - end);
             end = close ? static_cast<const char*>(close) - text + 1 : len;
-            SwitchElement(ekComment);
-            AppendEscaped(FOutput, text + i, text + end);
+            writer.Escaped(ekComment, text + i, text + end);
             break;
         }
         case bcLeftParen:
             if (end < len && at(end) == '*') {
                 const std::size_t close = FindFrom("*)", std::string_view(text, len), i + 2);
                 end = close == std::string_view::npos ? len : close + 2;
-                SwitchElement(ekComment);
-                AppendEscaped(FOutput, text + i, text + end);
+                writer.Escaped(ekComment, text + i, text + end);
                 break;
             }
             [[fallthrough]];
         case bcSymbol:
             while (end < len && Has(at(end), bfSymbol))
                 ++end;
-            SwitchElement(ekSymbol);
-            FOutput.append(text + i, end - i);
+            writer.Text(ekSymbol, text + i, text + end);
             break;
         case bcIdentStart: {
             while (end < len && Has(at(end), bfIdentBody))
                 ++end;
             const std::string_view word(text + i, end - i);
-            SwitchElement(IsReservedWord(word) ? ekReservedWord : ekIdentifier);
-            FOutput.append(word);
+            writer.Text(IsReservedWord(word) ? ekReservedWord : ekIdentifier, text + i, text + end);
             // Progress: end is the 1-based position of the word's last character.
-            if (end >= run.NextReport && FOnProgress) {
+            if (end >= nextReport && converter.FOnProgress) {
                 const int percent = static_cast<int>(end * 100 / len);
-                run.LastPercent = percent;
-                run.NextReport = (static_cast<std::size_t>(percent + 1) * len + 99) / 100;
-                FOnProgress(*this, percent);
+                nextReport = (static_cast<std::size_t>(percent + 1) * len + 99) / 100;
+                converter.ReportProgress(percent);
             }
             break;
         }
         case bcDigit:
             while (end < len && Has(at(end), bfDecimalBody))
                 ++end;
-            SwitchElement(ekNumber);
-            FOutput.append(text + i, end - i);
+            writer.Text(ekNumber, text + i, text + end);
             break;
         case bcDollar:
             while (end < len && Has(at(end), bfHexBody))
                 ++end;
-            SwitchElement(ekNumber);
-            FOutput.append(text + i, end - i);
+            writer.Text(ekNumber, text + i, text + end);
             break;
         case bcEscaped:
-            SwitchElement(ekSymbol);
-            FOutput += HTMLEntities[static_cast<std::size_t>(kTables.entity[c])];
+            writer.Escaped(ekSymbol, text + i, text + end);
             break;
         default:
             // A run of such bytes all go out under whitespace with nothing between
-            // them, and no report can set the stop flag within the run: one write.
+            // them, and no report can set the stop flag within the run: one step.
             while (end < len && kTables.start[at(end)] == bcOther)
                 ++end;
-            FOutput.append(text + i, end - i);
+            writer.Text(ekWhitespace, text + i, text + end);
             break;
         }
         i = end;
     }
 }
+
+template void ScanSource(TTessivoHTML&, TClassicWriter&);
+template void ScanSource(TTessivoHTML&, THtml5Writer<false>&);
+template void ScanSource(TTessivoHTML&, THtml5Writer<true>&);

@@ -7,9 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fileio.h"
 
@@ -41,8 +44,46 @@ inline constexpr TElementStyles AllElementStyles = esBold | esItalic | esUnderli
 // only a hand-edited setting can bring one in.
 using TColor = std::int32_t;
 
-// The engine's own refusals (an HTML source, a change during a run); file
-// errors are fileio::FileError.
+// How one element is shown. UseDefaultColor: the element is written in the
+// page's text colour (the Identifier colour) whatever Color holds.
+struct TElement {
+    TColor Color = 0;
+    bool UseDefaultColor = false;
+    TElementStyles Styles = 0;
+
+    bool operator==(const TElement&) const = default;
+};
+using TElementTable = std::array<TElement, ElementKindCount>;
+
+// The kind of document Convert writes.
+enum class TOutputFormat : std::uint8_t {
+    Classic,  // the HTML 3.2 page with FONT/B/I/U/STRIKE tags
+    Inline,   // HTML5, every span with a style attribute
+    Css,      // HTML5, spans with class names and the rules in a style sheet
+};
+// "classic", "inline", "css".
+std::string_view FormatName(TOutputFormat format);
+// The format of that (exact, lower-case) name, or nothing.
+std::optional<TOutputFormat> FormatByName(std::string_view name);
+
+struct TOutputOptions {
+    TOutputFormat Format = TOutputFormat::Classic;
+    // Only the listing: classic "<PRE>...</PRE>", HTML5 the <pre> and the rules it needs.
+    bool Fragment = false;
+    // HTML5 only: every line an element with id="L<n>" and a number in a gutter.
+    bool LineNumbers = false;
+    // HTML5 only: inclusive 1-based line ranges shown with a marked background.
+    std::vector<std::pair<int, int>> HighlightLines;
+    // Css only: link this style sheet instead of writing the rules into the page.
+    std::string StylesheetHref;
+    // Css only: a second table whose rules apply under prefers-color-scheme: dark.
+    std::optional<TElementTable> DarkScheme;
+
+    bool operator==(const TOutputOptions&) const = default;
+};
+
+// The engine's own refusals (an HTML source, a change during a run, output
+// options that do not go together); file errors are fileio::FileError.
 class TessivoError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -58,14 +99,18 @@ public:
     TTessivoHTML(const TTessivoHTML&) = delete;
     TTessivoHTML& operator=(const TTessivoHTML&) = delete;
 
-    TColor ElementColor(TElementKind kind) const { return FElementColors[kind]; }
+    const TElementTable& Elements() const { return FElements; }
+    // Stores every entry exactly as given (no flag clearing).
+    void SetElements(const TElementTable& table);
+
+    TColor ElementColor(TElementKind kind) const { return FElements[kind].Color; }
     // Stores the colour; a colour different from the stored one also clears the
     // element's use-default flag. Restore a whole entry colour first, flag after.
     void SetElementColor(TElementKind kind, TColor value);
-    bool UseDefaultColor(TElementKind kind) const { return FUseDefaultColor[kind]; }
-    void SetUseDefaultColor(TElementKind kind, bool value) { FUseDefaultColor[kind] = value; }
-    TElementStyles ElementStyle(TElementKind kind) const { return FElementStyles[kind]; }
-    void SetElementStyle(TElementKind kind, TElementStyles value) { FElementStyles[kind] = value & AllElementStyles; }
+    bool UseDefaultColor(TElementKind kind) const { return FElements[kind].UseDefaultColor; }
+    void SetUseDefaultColor(TElementKind kind, bool value) { FElements[kind].UseDefaultColor = value; }
+    TElementStyles ElementStyle(TElementKind kind) const { return FElements[kind].Styles; }
+    void SetElementStyle(TElementKind kind, TElementStyles value) { FElements[kind].Styles = value & AllElementStyles; }
 
     // Page texts, written verbatim into the document.
     const std::string& Title() const { return FTitle; }
@@ -76,6 +121,10 @@ public:
     void SetAddBodyStart(std::string value) { FAddBodyStart = std::move(value); }
     const std::string& AddBodyEnd() const { return FAddBodyEnd; }
     void SetAddBodyEnd(std::string value) { FAddBodyEnd = std::move(value); }
+
+    // The kind of document the next Convert writes; checked by Convert.
+    const TOutputOptions& OutputOptions() const { return FOutputOptions; }
+    void SetOutputOptions(TOutputOptions options) { FOutputOptions = std::move(options); }
 
     // The source text. It cannot change while a conversion runs (throws).
     const std::string& Plain() const { return FPlain; }
@@ -99,50 +148,41 @@ public:
     bool StopRequested() const { return FStopRequested; }
 
     // Converts Plain into HTML. Returns false when stopped (HTML is then empty).
-    // Throws TessivoError("Source stream is already in HTML format") for a source
-    // holding "<html>" or "<HTML>", leaving everything as it was.
+    // Throws TessivoError, leaving everything as it was, for output options that
+    // do not go together (line numbers with classic, a style sheet without css...)
+    // and ("Source stream is already in HTML format") for a source holding
+    // "<html>" or "<HTML>". The run works on a copy of the element table taken
+    // at its start: edits made meanwhile apply to the next run.
     bool Convert();
     // True while Convert runs (the progress handler may let other code in).
     bool Running() const { return FRunning; }
 
 private:
-    struct RunState;
+    template <class Writer>
+    friend void ScanSource(TTessivoHTML& converter, Writer& writer);
 
-    void SwitchElement(TElementKind kind);
-    void ChangeColor(TElementKind kind, bool withAttributes);
-    void Scan();
     void ReportProgress(int percent);
 
-    std::array<TColor, ElementKindCount> FElementColors{};
-    std::array<bool, ElementKindCount> FUseDefaultColor{};
-    std::array<TElementStyles, ElementKindCount> FElementStyles{};
+    TElementTable FElements{};
     std::string FTitle;
     std::string FAddHeader;
     std::string FAddBodyStart;
     std::string FAddBodyEnd;
+    TOutputOptions FOutputOptions;
     TParseProgressEvent FOnProgress;
     std::string FPlain;
     std::string FOutput;
     bool FStopRequested = false;
     bool FRunning = false;
-    RunState* FRun = nullptr;  // valid only inside Convert
 };
 
 // The text written after COLOR=, TEXT= and BGCOLOR=: the sixteen standard
 // colours by name ("Navy"), every other colour as "#RRGGBB" of its low 24 bits.
 std::string ColorToHTML(TColor color);
 
-// The run of identifier-body characters of text starting at the 0-based start.
-std::string_view ExtractIdentifier(std::string_view text, std::size_t start);
-// The first 0-based position >= start where target occurs, or npos.
-std::size_t FindFrom(std::string_view target, std::string_view text, std::size_t start);
-// Case-insensitive (ASCII letters) membership in ReservedWords.
-bool IsReservedWord(std::string_view word);
-
-extern const std::array<std::string_view, 99> ReservedWords;
-extern const std::string_view SymbolChars;
-extern const std::string_view EscapedChars;
-extern const std::array<std::string_view, 4> HTMLEntities;
+// The css format's rules for a table, and for a dark table under
+// prefers-color-scheme: dark when given: the text of a --stylesheet file.
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark = nullptr);
 
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";

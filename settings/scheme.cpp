@@ -3,38 +3,38 @@
 #include <stdexcept>
 #include <string>
 
-// Columns: whitespace, comment, reserved word, identifier, symbol, string, number, assembler.
-const SpeedSettingTable SpeedSettingColors = {{
-    {0xFFFFFF, 0x000000, 0x000000, 0x000000, 0x000000, 0xFF0000, 0x000000, 0x000000},  // Default
-    {0x800000, 0xC0C0C0, 0xFFFFFF, 0x00FFFF, 0x00FFFF, 0x00FFFF, 0x00FFFF, 0x00FF00},  // Classic
-    {0x000000, 0xC0C0C0, 0xFFFF00, 0xFFFFFF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0x00FF00},  // Twilight
-    {0xFFFF00, 0x808000, 0x000000, 0xFF0000, 0x000000, 0x800080, 0x008080, 0xFF0000},  // Ocean
-}};
+namespace {
 
-const std::array<std::array<bool, ElementKindCount>, SpeedSettingCount> SpeedSettingDefaultFlags = {{
-    {true, true, true, true, true, false, true, true},        // Default
-    {true, false, false, true, true, true, true, false},      // Classic
-    {true, false, false, true, false, false, false, false},   // Twilight
-    {false, false, false, true, false, false, false, true},   // Ocean
-}};
+constexpr TElementStyles I = esItalic;
+constexpr TElementStyles B = esBold;
 
-const std::array<std::array<TElementStyles, ElementKindCount>, SpeedSettingCount> SpeedSettingStyles = {{
-    {0, esItalic, esBold, 0, 0, 0, 0, 0},  // Default
-    {0, 0, 0, 0, 0, 0, 0, 0},              // Classic
-    {0, esItalic, esBold, 0, 0, 0, 0, 0},  // Twilight
-    {0, esItalic, esBold, 0, 0, 0, 0, 0},  // Ocean
+}  // namespace
+
+// Rows: whitespace, comment, reserved word, identifier, symbol, string, number, assembler.
+const std::array<TElementTable, SpeedSettingCount> SpeedSettingTables = {{
+    {{  // Default
+        {0xFFFFFF, true, 0}, {0x000000, true, I}, {0x000000, true, B}, {0x000000, true, 0},
+        {0x000000, true, 0}, {0xFF0000, false, 0}, {0x000000, true, 0}, {0x000000, true, 0},
+    }},
+    {{  // Classic
+        {0x800000, true, 0}, {0xC0C0C0, false, 0}, {0xFFFFFF, false, 0}, {0x00FFFF, true, 0},
+        {0x00FFFF, true, 0}, {0x00FFFF, true, 0}, {0x00FFFF, true, 0}, {0x00FF00, false, 0},
+    }},
+    {{  // Twilight
+        {0x000000, true, 0}, {0xC0C0C0, false, I}, {0xFFFF00, false, B}, {0xFFFFFF, true, 0},
+        {0xFFFF00, false, 0}, {0x00FFFF, false, 0}, {0xFF00FF, false, 0}, {0x00FF00, false, 0},
+    }},
+    {{  // Ocean
+        {0xFFFF00, false, 0}, {0x808000, false, I}, {0x000000, false, B}, {0xFF0000, true, 0},
+        {0x000000, false, 0}, {0x800080, false, 0}, {0x008080, false, 0}, {0xFF0000, true, 0},
+    }},
 }};
 
 void ApplySpeedSetting(TTessivoHTML& converter, int index)
 {
     if (index < 0 || index >= SpeedSettingCount)
         throw std::out_of_range("Speed setting index out of range: " + std::to_string(index));
-    for (int k = 0; k < ElementKindCount; ++k) {
-        const auto kind = static_cast<TElementKind>(k);
-        converter.SetElementColor(kind, SpeedSettingColors[index][k]);
-        converter.SetUseDefaultColor(kind, SpeedSettingDefaultFlags[index][k]);
-        converter.SetElementStyle(kind, SpeedSettingStyles[index][k]);
-    }
+    converter.SetElements(SpeedSettingTables[static_cast<std::size_t>(index)]);
 }
 
 int SpeedSettingByName(std::string_view name)

@@ -18,13 +18,9 @@ inline constexpr std::array<std::string_view, SpeedSettingCount> SpeedSettingNam
     "Default", "Classic", "Twilight", "Ocean",
 };
 
-using SpeedSettingTable = std::array<std::array<TColor, ElementKindCount>, SpeedSettingCount>;
-extern const SpeedSettingTable SpeedSettingColors;
-extern const std::array<std::array<bool, ElementKindCount>, SpeedSettingCount> SpeedSettingDefaultFlags;
-extern const std::array<std::array<TElementStyles, ElementKindCount>, SpeedSettingCount> SpeedSettingStyles;
+extern const std::array<TElementTable, SpeedSettingCount> SpeedSettingTables;
 
-// Sets every element to the scheme's colour, then flag, then styles (the
-// colour first, because a changed colour clears the flag).
+// Sets every element to the scheme's entry, exactly.
 // Throws std::out_of_range for an index outside 0..3, before changing anything.
 void ApplySpeedSetting(TTessivoHTML& converter, int index);
 

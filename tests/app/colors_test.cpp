@@ -27,23 +27,19 @@
 #include "scheme.h"
 #include "userstore.h"
 
+// Found by the test framework's printer next to TElement.
+std::ostream& operator<<(std::ostream& os, const TElement& e)
+{
+    return os << "{" << e.Color << ", " << e.UseDefaultColor << ", " << int(e.Styles) << "}";
+}
+
 namespace {
 
-struct Entry {
-    TColor color;
-    bool useDefault;
-    TElementStyles styles;
-    bool operator==(const Entry&) const = default;
-};
+using Entry = TElement;
 
 Entry EntryOf(TTessivoHTML& c, TElementKind k)
 {
-    return {c.ElementColor(k), c.UseDefaultColor(k), c.ElementStyle(k)};
-}
-
-std::ostream& operator<<(std::ostream& os, const Entry& e)
-{
-    return os << "{" << e.color << ", " << e.useDefault << ", " << int(e.styles) << "}";
+    return c.Elements()[k];
 }
 
 class ColorsTest : public ::testing::Test {
@@ -145,11 +141,11 @@ TEST_F(ColorsTest, ShowingAnElementChangesNothing)
         Preview().markStale();
         Select(TElementKind(k));
         EXPECT_EQ(EntryOf(c, TElementKind(k)), before);
-        EXPECT_EQ(form->Bold->isChecked(), bool(before.styles & esBold));
-        EXPECT_EQ(form->Italic->isChecked(), bool(before.styles & esItalic));
-        EXPECT_EQ(form->Underline->isChecked(), bool(before.styles & esUnderline));
-        EXPECT_EQ(form->Foreground->isChecked(), before.useDefault);
-        EXPECT_EQ(form->ColorGrid->ForegroundEnabled(), !before.useDefault);
+        EXPECT_EQ(form->Bold->isChecked(), bool(before.Styles & esBold));
+        EXPECT_EQ(form->Italic->isChecked(), bool(before.Styles & esItalic));
+        EXPECT_EQ(form->Underline->isChecked(), bool(before.Styles & esUnderline));
+        EXPECT_EQ(form->Foreground->isChecked(), before.UseDefaultColor);
+        EXPECT_EQ(form->ColorGrid->ForegroundEnabled(), !before.UseDefaultColor);
         EXPECT_EQ(Preview().state(), PreviewScheduler::Current);
     }
     Select(ekNumber);
@@ -191,7 +187,7 @@ TEST_F(ColorsTest, SpeedSettingSetsEveryElementAndRendersAtOnce)
     for (int k = 0; k < ElementKindCount; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(EntryOf(form->Converter(), TElementKind(k)),
-                  (Entry{SpeedSettingColors[1][k], SpeedSettingDefaultFlags[1][k], SpeedSettingStyles[1][k]}));
+                  SpeedSettingTables[1][k]);
     }
     EXPECT_EQ(form->ElementList->currentRow(), int(ekReservedWord));
     EXPECT_FALSE(form->Foreground->isChecked());  // shown: white with the flag clear

@@ -15,7 +15,7 @@ using probe::RecordProgress;
 
 namespace {
 
-const std::string WorkedLine = "if Count > $1F then {done}\r\n";
+const std::string CodeLine = "if Count > $1F then {done}\r\n";
 
 TEST(ColorToHTML, NamesTheSixteenColoursAndWritesOthersAsRGB)
 {
@@ -163,17 +163,17 @@ void Colour(TTessivoHTML& c, TElementKind kind, TColor color, bool useDefault, T
     c.SetElementStyle(kind, styles);
 }
 
-TEST(Spans, WorkedExamples)
+TEST(Spans, BlanksStayInsideSpansAndNothingStaysOpenAtTheEnd)
 {
     CheckSpans({
         {"comment then identifier", nullptr, "{ c } x", "<FONT COLOR=\"Navy\"><I>{ c } </I></FONT>x"},
-        {"reserved word then string", nullptr, "if 'a'", "<B>if </B><FONT COLOR=\"Blue\">'a'"},
+        {"reserved word then string", nullptr, "if 'a'", "<B>if </B><FONT COLOR=\"Blue\">'a'</FONT>"},
         {"strikeout closes at blanks and at the end",
             [](TTessivoHTML& c) { c.SetElementStyle(ekReservedWord, esStrikeOut); }, "begin end",
             "<STRIKE>begin</STRIKE> <STRIKE>end</STRIKE>"},
-        {"one bold span over two words and no closing tag at the end", nullptr, "begin end", "<B>begin end"},
-        {"worked line", nullptr, WorkedLine,
-            "<B>if </B>Count &gt; $1F <B>then </B><FONT COLOR=\"Navy\"><I>{done}\r\n"},
+        {"one bold span over two words, closed at the end", nullptr, "begin end", "<B>begin end</B>"},
+        {"a line of code", nullptr, CodeLine,
+            "<B>if </B>Count &gt; $1F <B>then </B><FONT COLOR=\"Navy\"><I>{done}\r\n</I></FONT>"},
     });
 }
 
@@ -209,21 +209,21 @@ TEST(Spans, Switching)
                 Colour(c, ekString, 0x0000FF, false, esBold);
                 Colour(c, ekNumber, 0x0000FF, true, esBold);
             },
-            "'a'1", "<FONT COLOR=\"Red\"><B>'a'1"},
+            "'a'1", "<FONT COLOR=\"Red\"><B>'a'1</B></FONT>"},
         {"equal attributes, new colour: FONT outside the attributes",
             [](TTessivoHTML& c) { c.SetElementStyle(ekString, esItalic); }, "{a}'b'",
-            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><FONT COLOR=\"Blue\"><I>'b'"},
+            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><FONT COLOR=\"Blue\"><I>'b'</I></FONT>"},
         {"back to the open element: colour changes inside the attributes",
             [](TTessivoHTML& c) { c.SetElementStyle(ekString, esItalic); }, "{a}'b'{c}",
-            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><FONT COLOR=\"Blue\"><I>'b'</FONT><FONT COLOR=\"Navy\">{c}"},
+            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><FONT COLOR=\"Blue\"><I>'b'</FONT><FONT COLOR=\"Navy\">{c}</I></FONT>"},
         {"symbols and numbers share the page colour", nullptr, "x:=1;", "x:=1;"},
         {"bold word after a comment", nullptr, "{a}begin",
-            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><B>begin"},
+            "<FONT COLOR=\"Navy\"><I>{a}</I></FONT><B>begin</B>"},
     });
 }
 
-// The tables of the "ocean" scheme set by hand: a whitespace colour with its
-// own FONT tag, which the run never opens at its start.
+// The tables of the "ocean" scheme set by hand: a whitespace colour of its
+// own, different from the identifier colour.
 void UseOcean(TTessivoHTML& c)
 {
     Colour(c, ekWhitespace, 0xFFFF00, false, 0);
@@ -236,7 +236,7 @@ void UseOcean(TTessivoHTML& c)
     Colour(c, ekAssembler, 0xFF0000, true, 0);
 }
 
-TEST(Spans, OceanFrameKeepsItsRedundantTags)
+TEST(Spans, WhitespaceNeverGetsAColourTagOfItsOwn)
 {
     TTessivoHTML c;
     UseOcean(c);
@@ -244,31 +244,55 @@ TEST(Spans, OceanFrameKeepsItsRedundantTags)
     ASSERT_TRUE(c.Convert());
     EXPECT_EQ(c.HTML(),
         Header("Blue", "Aqua")
-            + "</FONT>x<FONT COLOR=\"Aqua\"></FONT><FONT COLOR=\"Black\">;</FONT><FONT COLOR=\"Aqua\"> "
-              "</FONT><FONT COLOR=\"Black\"><B>begin </B></FONT><FONT COLOR=\"Teal\"><I>{c}"
+            + "x<FONT COLOR=\"Black\">;</FONT> <FONT COLOR=\"Black\"><B>begin </B></FONT><FONT COLOR=\"Teal\"><I>{c}</I></FONT>"
             + Footer());
 
     c.SetPlain("begin x");
     ASSERT_TRUE(c.Convert());
-    EXPECT_EQ(Listing(c.HTML()), "</FONT><FONT COLOR=\"Black\"><B>begin </B></FONT>x");
+    EXPECT_EQ(Listing(c.HTML()), "<FONT COLOR=\"Black\"><B>begin </B></FONT>x");
+
+    // The UTF-8 bytes of an umlaut start no token; they must show in the text
+    // colour, not in the background colour.
+    EXPECT_EQ(ListingOf(c, "Gr\xC3\xB6" "e"), "Gr\xC3\xB6" "e");
 }
 
-TEST(Spans, TagsAreFixedAtTheStartWhileSwitchingReadsTheLiveTable)
+TEST(Spans, EditsDuringARunApplyToTheNextRun)
 {
     TTessivoHTML c;
-    c.SetPlain("a begin");
+    c.SetPlain("a begin x begin");
     bool edited = false;
     c.SetOnProgress([&](TTessivoHTML& sender, int percent) {
-        if (percent > 1 && !edited) {
+        if (percent > 1 && percent < 100 && !edited) {
             sender.SetElementStyle(ekReservedWord, esUnderline);
+            sender.SetElementColor(ekIdentifier, 0x0000FF);
             edited = true;
         }
     });
     ASSERT_TRUE(c.Convert());
     ASSERT_TRUE(edited);
-    // Underline (live) keeps the span from staying open at the end, but the
-    // tags written are the bold ones built when the run started.
-    EXPECT_EQ(Listing(c.HTML()), "a <B>begin</B>");
+    EXPECT_EQ(Listing(c.HTML()), "a <B>begin </B>x <B>begin</B>");
+    EXPECT_EQ(c.ElementStyle(ekReservedWord), esUnderline);
+
+    c.SetOnProgress(nullptr);
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(Listing(c.HTML()),
+        "a <FONT COLOR=\"Black\"><U>begin</U></FONT> x <FONT COLOR=\"Black\"><U>begin</U></FONT>");
+}
+
+TEST(Frame, ALeadingLineEndSurvivesTheBrowsersDroppedLineFeed)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"\nx", "\n\nx"},
+        {"\r\nx", "\n\r\nx"},
+        {"\rx", "\n\rx"},
+        {" \nx", " \nx"},
+        {"", ""},
+    };
+    for (const auto& [source, listing] : rows) {
+        SCOPED_TRACE(testing::PrintToString(source));
+        TTessivoHTML c;
+        EXPECT_EQ(ListingOf(c, source), listing);
+    }
 }
 
 TEST(Run, StopBeforeConvertHasNoEffect)
@@ -293,7 +317,7 @@ TEST(Run, StopFromTheProgressHandler)
     };
     const Row rows[] = {
         {"at the start report", "if x", 0, {1, 0}, false},
-        {"after the first word", WorkedLine, 1, {1, 7, 0}, false},
+        {"after the first word", CodeLine, 1, {1, 7, 0}, false},
         {"during the last report of the scan", "x", 1, {1, 100, 0}, false},
         {"during the end report, past the last test", "x", 2, {1, 100, 100}, true},
     };
@@ -326,7 +350,7 @@ TEST(Run, StopFromTheProgressHandler)
 TEST(Run, HandlerErrorEndsTheRunAndKeepsWhatWasWritten)
 {
     TTessivoHTML c;
-    c.SetPlain(WorkedLine);
+    c.SetPlain(CodeLine);
     std::vector<int> reports;
     c.SetOnProgress([&](TTessivoHTML&, int percent) {
         reports.push_back(percent);

@@ -2,6 +2,7 @@
 // "res[if] id[x]" is a reserved word, a blank and an identifier; com, str,
 // num and sym are comments, strings, numbers and symbols; bytes outside any
 // label went out as whitespace.
+#include "lexicon.h"
 #include "probe.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ void CheckTokens(const std::vector<TokenRow>& rows)
     }
 }
 
-TEST(Tokens, WorkedLine)
+TEST(Tokens, ALineOfEveryCommonToken)
 {
     CheckTokens({{"if Count > $1F then {done}\r\n", "res[if] id[Count] sym[&gt;] num[$1F] res[then] com[{done}]\r\n"}});
 }
@@ -259,7 +260,7 @@ TEST(Tokens, MarkupInsideCommentsAndStringsIsEscaped)
     });
     TTessivoHTML c;
     EXPECT_EQ(probe::ListingOf(c, "s := '<b>x</b>'; {a<b}"),
-        "s := <FONT COLOR=\"Blue\">'&lt;b&gt;x&lt;/b&gt;'</FONT>; <FONT COLOR=\"Navy\"><I>{a&lt;b}");
+        "s := <FONT COLOR=\"Blue\">'&lt;b&gt;x&lt;/b&gt;'</FONT>; <FONT COLOR=\"Navy\"><I>{a&lt;b}</I></FONT>");
 }
 
 TEST(Helpers, ExtractIdentifier)
@@ -344,7 +345,7 @@ TEST(Progress, ReportsFollowIdentifiersOnly)
     const Row rows[] = {
         {"empty", "", {1, 100}},
         {"no identifiers", "{c} 123 'x' ; // y", {1, 100}},
-        {"worked line", "if Count > $1F then {done}\r\n", {1, 7, 28, 67, 100}},
+        {"a line of every common token", "if Count > $1F then {done}\r\n", {1, 7, 28, 67, 100}},
         {"the scanner may report 1 again", "x" + std::string(99, ' '), {1, 1, 100}},
         {"last word at the end", "a b", {1, 33, 100, 100}},
         {"one report per percentage", samePercent, {1, 2, 100}},

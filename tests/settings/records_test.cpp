@@ -9,15 +9,11 @@
 
 namespace {
 
-struct Entry {
-    TColor color;
-    bool useDefault;
-    int styles;
-};
+using Entry = TElement;
 
 Entry entryOf(const TTessivoHTML& converter, TElementKind kind)
 {
-    return {converter.ElementColor(kind), converter.UseDefaultColor(kind), converter.ElementStyle(kind)};
+    return converter.Elements()[kind];
 }
 
 // Keeps values as the text a hand-editable store would, integers included.
@@ -155,9 +151,9 @@ TEST(ElementRecord, ReadsEveryRecordByTheReadingRules)
         TTessivoHTML converter;
         ApplyElementRecord(converter, ekComment, c.record);
         const Entry entry = entryOf(converter, ekComment);
-        EXPECT_EQ(entry.color, c.expected.color) << '"' << c.record << '"';
-        EXPECT_EQ(entry.useDefault, c.expected.useDefault) << '"' << c.record << '"';
-        EXPECT_EQ(entry.styles, c.expected.styles) << '"' << c.record << '"';
+        EXPECT_EQ(entry.Color, c.expected.Color) << '"' << c.record << '"';
+        EXPECT_EQ(entry.UseDefaultColor, c.expected.UseDefaultColor) << '"' << c.record << '"';
+        EXPECT_EQ(entry.Styles, c.expected.Styles) << '"' << c.record << '"';
     }
 }
 
@@ -221,9 +217,9 @@ TEST_F(HighlightLoadSave, StoredIndexIsShownNotApplied)
         // Every element missing: the default record, not a speed setting.
         for (int k = 0; k < ElementKindCount; ++k) {
             const Entry entry = entryOf(loaded, static_cast<TElementKind>(k));
-            EXPECT_EQ(entry.color, 0);
-            EXPECT_TRUE(entry.useDefault);
-            EXPECT_EQ(entry.styles, 0);
+            EXPECT_EQ(entry.Color, 0);
+            EXPECT_TRUE(entry.UseDefaultColor);
+            EXPECT_EQ(entry.Styles, 0);
         }
     }
 }

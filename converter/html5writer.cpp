@@ -1,0 +1,312 @@
+#include "html5writer.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+// Builds a text from pieces (and dodges a false overlap warning of GCC 12 on
+// literal + string).
+std::string Join(std::initializer_list<std::string_view> pieces)
+{
+    std::string text;
+    for (std::string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
+struct Look {
+    TColor Color = 0;
+    TElementStyles Styles = 0;
+
+    bool operator==(const Look&) const = default;
+};
+
+std::string CssColor(TColor color)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    const auto value = static_cast<std::uint32_t>(color);
+    const unsigned bytes[3] = {value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF};  // red, green, blue
+    std::string text = "#";
+    for (unsigned byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0xF];
+    }
+    return text;
+}
+
+TColor ShownColor(const TElementTable& table, TElementKind kind)
+{
+    return HasOwnColor(table, kind) ? table[kind].Color : table[ekIdentifier].Color;
+}
+
+Look NaturalLook(const TElementTable& table, TElementKind kind)
+{
+    return {ShownColor(table, kind), table[kind].Styles};
+}
+
+bool IsPlain(const TElementTable& table, Look look)
+{
+    return look == Look{table[ekIdentifier].Color, 0};
+}
+
+// A marked line: the listing background moved a little towards its text colour.
+TColor MarkColor(const TElementTable& table)
+{
+    const auto background = static_cast<std::uint32_t>(table[ekWhitespace].Color);
+    const auto text = static_cast<std::uint32_t>(table[ekIdentifier].Color);
+    std::uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int b = static_cast<int>((background >> shift) & 0xFF);
+        const int t = static_cast<int>((text >> shift) & 0xFF);
+        mixed |= static_cast<std::uint32_t>(b + (t - b) * 3 / 16) << shift;
+    }
+    return static_cast<TColor>(mixed);
+}
+
+std::string StyleDeclarations(Look look, TColor pageText, bool complete)
+{
+    std::string text;
+    const auto add = [&text](std::string_view declaration) {
+        if (!text.empty())
+            text += ';';
+        text += declaration;
+    };
+    if (complete || look.Color != pageText)
+        add(Join({"color:", CssColor(look.Color)}));
+    if (look.Styles & esBold)
+        add("font-weight:bold");
+    else if (complete)
+        add("font-weight:normal");
+    if (look.Styles & esItalic)
+        add("font-style:italic");
+    else if (complete)
+        add("font-style:normal");
+    const TElementStyles lines = look.Styles & (esUnderline | esStrikeOut);
+    if (lines == (esUnderline | esStrikeOut))
+        add("text-decoration:underline line-through");
+    else if (lines == esUnderline)
+        add("text-decoration:underline");
+    else if (lines == esStrikeOut)
+        add("text-decoration:line-through");
+    else if (complete)
+        add("text-decoration:none");
+    return text;
+}
+
+std::string ListingColors(const TElementTable& table)
+{
+    return Join({"color:", CssColor(table[ekIdentifier].Color), ";background:", CssColor(table[ekWhitespace].Color)});
+}
+
+// The css format's class of each switching state. Kinds that look alike (in
+// the dark table too) share the class of the first of them; a state whose
+// colour and styles come from kinds of different looks adds a colour class.
+struct CssClasses {
+    std::array<std::string, ElementKindCount * ElementKindCount> OfState;
+    std::array<TElementKind, ElementKindCount> Canonical{};
+    std::array<bool, ElementKindCount> KindRule{};   // a "tv-<k>" rule is written
+    std::array<bool, ElementKindCount> ColorRule{};  // a "tv-x<k>" rule is written
+};
+
+CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark)
+{
+    CssClasses classes;
+    for (int k = 0; k < ElementKindCount; ++k) {
+        const auto kind = static_cast<TElementKind>(k);
+        int first = k;
+        for (int j = 0; j < k; ++j) {
+            const auto other = static_cast<TElementKind>(j);
+            if (NaturalLook(table, other) == NaturalLook(table, kind) &&
+                (!dark || NaturalLook(*dark, other) == NaturalLook(*dark, kind))) {
+                first = j;
+                break;
+            }
+        }
+        classes.Canonical[k] = static_cast<TElementKind>(first);
+    }
+    const auto plainKind = [&](TElementKind kind) {
+        return IsPlain(table, NaturalLook(table, kind)) && (!dark || IsPlain(*dark, NaturalLook(*dark, kind)));
+    };
+    const auto kindClass = [&](TElementKind kind) -> std::string {
+        const TElementKind canonical = classes.Canonical[kind];
+        if (plainKind(canonical))
+            return {};
+        classes.KindRule[canonical] = true;
+        return Join({"tv-", KindLetters.substr(canonical, 1)});
+    };
+    for (int c = 0; c < ElementKindCount; ++c) {
+        for (int o = 0; o < ElementKindCount; ++o) {
+            const auto colorKind = static_cast<TElementKind>(c);
+            const auto openKind = static_cast<TElementKind>(o);
+            const Look look{ShownColor(table, colorKind), table[openKind].Styles};
+            std::string name;
+            if (NaturalLook(table, openKind) == look) {
+                name = kindClass(openKind);
+            } else if (NaturalLook(table, colorKind) == look) {
+                name = kindClass(colorKind);
+            } else {
+                name = kindClass(openKind);
+                const TElementKind canonical = classes.Canonical[colorKind];
+                classes.ColorRule[canonical] = true;
+                name += Join({name.empty() ? "tv-x" : " tv-x", KindLetters.substr(canonical, 1)});
+            }
+            classes.OfState[c * ElementKindCount + o] = std::move(name);
+        }
+    }
+    return classes;
+}
+
+struct RuleSet {
+    bool Lines = true;
+    bool Gutter = true;
+    bool Marks = true;
+};
+
+// The rules of one table; `complete` restates every property so that a dark
+// block overrides the light rules wherever they differ.
+void AppendSchemeRules(std::string& out, const TElementTable& table, const CssClasses& classes, RuleSet set,
+                       bool complete)
+{
+    const TColor pageText = table[ekIdentifier].Color;
+    out += Join({"pre.", ListingClass, ",.", PageClass, "{", ListingColors(table), "}\n"});
+    for (int k = 0; k < ElementKindCount; ++k) {
+        const auto kind = static_cast<TElementKind>(k);
+        if (classes.KindRule[k])
+            out += Join({".tv-", KindLetters.substr(k, 1), "{",
+                         StyleDeclarations(NaturalLook(table, kind), pageText, complete), "}\n"});
+    }
+    for (int k = 0; k < ElementKindCount; ++k)
+        if (classes.ColorRule[k])
+            out += Join({".tv-x", KindLetters.substr(k, 1), "{color:",
+                         CssColor(ShownColor(table, static_cast<TElementKind>(k))), "}\n"});
+    if (set.Marks)
+        out += Join({".", HighlightClass, "{background:", CssColor(MarkColor(table)), "}\n"});
+}
+
+void AppendLineRules(std::string& out, RuleSet set)
+{
+    if (set.Lines)
+        out += Join({".", LineClass, "{display:block}\n"});
+    if (set.Gutter)
+        out += Join({".", GutterClass, "{counter-reset:tv-line}\n.", GutterClass, ">.", LineClass,
+                     "::before{counter-increment:tv-line;content:counter(tv-line);display:inline-block;"
+                     "min-width:4ch;margin-right:2ch;text-align:right;opacity:.6;"
+                     "-webkit-user-select:none;user-select:none}\n"});
+}
+
+std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set)
+{
+    const CssClasses classes = MakeCssClasses(table, dark);
+    std::string out;
+    AppendSchemeRules(out, table, classes, set, false);
+    AppendLineRules(out, set);
+    if (dark) {
+        out += "@media (prefers-color-scheme: dark) {\n";
+        AppendSchemeRules(out, *dark, classes, set, true);
+        out += "}\n";
+    }
+    return out;
+}
+
+bool MarksLines(const TOutputOptions& options)
+{
+    return options.LineNumbers || !options.HighlightLines.empty();
+}
+
+}  // namespace
+
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark)
+{
+    TElementTable light = table;
+    light[ekWhitespace].Styles = 0;
+    if (!dark)
+        return CssRules(light, nullptr, {});
+    TElementTable darkTable = *dark;
+    darkTable[ekWhitespace].Styles = 0;
+    return CssRules(light, &darkTable, {});
+}
+
+THtml5Tags MakeHtml5Tags(const TElementTable& table, const TOutputOptions& options)
+{
+    THtml5Tags tags;
+    const auto spanNumber = [&tags](std::string open, bool decorated) -> std::uint8_t {
+        if (open.empty())
+            return 0;
+        for (std::size_t i = 1; i < tags.SpanOpen.size(); ++i)
+            if (tags.SpanOpen[i] == open)
+                return static_cast<std::uint8_t>(i);
+        tags.SpanOpen.push_back(std::move(open));
+        tags.Decorated.push_back(decorated);
+        return static_cast<std::uint8_t>(tags.SpanOpen.size() - 1);
+    };
+    const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
+    const bool css = options.Format == TOutputFormat::Css;
+    const CssClasses classes = css ? MakeCssClasses(table, dark) : CssClasses{};
+    const TColor pageText = table[ekIdentifier].Color;
+    for (int c = 0; c < ElementKindCount; ++c) {
+        for (int o = 0; o < ElementKindCount; ++o) {
+            const Look look{ShownColor(table, static_cast<TElementKind>(c)), table[o].Styles};
+            bool decorated = (look.Styles & (esUnderline | esStrikeOut)) != 0;
+            std::string open;
+            if (css) {
+                const std::string& name = classes.OfState[c * ElementKindCount + o];
+                if (!name.empty())
+                    open = Join({"<span class=\"", name, "\">"});
+                if (dark)
+                    decorated = decorated || ((*dark)[o].Styles & (esUnderline | esStrikeOut)) != 0;
+            } else if (!IsPlain(table, look)) {
+                open = Join({"<span style=\"", StyleDeclarations(look, pageText, false), "\">"});
+            }
+            tags.SpanOf[c * ElementKindCount + o] = spanNumber(std::move(open), decorated);
+        }
+    }
+
+    if (MarksLines(options)) {
+        tags.LineEnd = Join({"\" class=\"", LineClass, "\">"});
+        tags.MarkedLineEnd = css ? Join({"\" class=\"", LineClass, " ", HighlightClass, "\">"})
+                                 : Join({"\" class=\"", LineClass, "\" style=\"background:",
+                                         CssColor(MarkColor(table)), "\">"});
+        tags.Marked = options.HighlightLines;
+        std::sort(tags.Marked.begin(), tags.Marked.end());
+        std::vector<std::pair<int, int>> merged;
+        for (const auto& range : tags.Marked) {
+            if (!merged.empty() && range.first <= merged.back().second + 1)
+                merged.back().second = std::max(merged.back().second, range.second);
+            else
+                merged.push_back(range);
+        }
+        tags.Marked = std::move(merged);
+    }
+    return tags;
+}
+
+std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& options)
+{
+    const RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty()};
+    if (options.Format == TOutputFormat::Css) {
+        if (!options.StylesheetHref.empty())
+            return {};
+        return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set);
+    }
+    std::string out;
+    AppendLineRules(out, set);
+    return out;
+}
+
+std::string ListingStartTag(const TElementTable& table, const TOutputOptions& options)
+{
+    const std::string_view gutter = options.LineNumbers ? GutterClass : std::string_view();
+    if (options.Format == TOutputFormat::Css)
+        return Join({"<pre class=\"", ListingClass, gutter.empty() ? "" : " ", gutter, "\">"});
+    if (options.LineNumbers)
+        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\">"});
+    return Join({"<pre style=\"", ListingColors(table), "\">"});
+}
+
+std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
+{
+    if (options.Format == TOutputFormat::Css)
+        return Join({" class=\"", PageClass, "\""});
+    return Join({" style=\"", ListingColors(table), "\""});
+}
