@@ -1,63 +1,49 @@
 #include "batch.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <istream>
+#include <mutex>
 #include <ostream>
-#include <set>
 #include <string>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "fileio.h"
+#include "progress.h"
 #include "schemes.h"
+#include "siteindex.h"
+#include "sourcetree.h"
 #include "tessivohtml.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::string_view StdinName = "standard input";
 constexpr std::string_view ClearLine = "\r\033[K";
+constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 
-class Reporter {
-public:
-    explicit Reporter(const BatchStreams& io) : io_(io) {}
-    ~Reporter() { ClearProgress(); }
-
-    void Progress(std::size_t index, std::size_t count, std::string_view name)
-    {
-        if (!io_.showProgress)
-            return;
-        io_.err << ClearLine << '[' << index << '/' << count << "] " << name << std::flush;
-        progressShown_ = true;
-    }
-
-    void Error(std::string_view name, std::string_view reason)
-    {
-        ClearProgress();
-        io_.err << ProgramName << ": " << OneLine(name) << ": " << OneLine(reason) << '\n' << std::flush;
-    }
-
-private:
-    void ClearProgress()
-    {
-        if (progressShown_)
-            io_.err << ClearLine << std::flush;
-        progressShown_ = false;
-    }
-
-    // A stray line break in a file name or a system message must not split the report.
-    static std::string OneLine(std::string_view text)
-    {
-        std::string line(text);
-        for (char& c : line)
-            if (c == '\n' || c == '\r')
-                c = ' ';
-        return line;
-    }
-
-    const BatchStreams& io_;
-    bool progressShown_ = false;
-};
+unsigned CoresAvailable()
+{
+#ifdef __linux__
+    // The cores this process may run on, which a container or taskset can limit.
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 bool IsStdStream(std::string_view name)
 {
@@ -75,74 +61,287 @@ std::string ReadAll(std::istream& in)
     return text;
 }
 
-// Converts one input to one output ("-" for the standard streams). Returns
-// false after reporting the failure.
-bool ConvertOne(TTessivoHTML& converter, const std::string& input, const std::string& output,
-                const BatchStreams& io, Reporter& report)
+// A stray line break in a file name or a system message must not split the report.
+std::string OneLine(std::string_view text)
 {
-    std::string_view name = IsStdStream(input) ? StdinName : std::string_view(input);
-    try {
-        if (IsStdStream(input)) {
-            converter.SetPlain(ReadAll(io.in));
-        } else {
-            converter.LoadFromFile(input);
-            if (!IsStdStream(output) && fileio::SameFile(input, output))
-                throw TessivoError("Output \"" + output + "\" is the input file itself");
-        }
-        if (!converter.Convert())
-            throw TessivoError("Conversion was stopped");
-        if (IsStdStream(output)) {
-            const std::string& html = converter.HTML();
-            io.out.write(html.data(), static_cast<std::streamsize>(html.size()));
-            io.out.flush();
-            if (!io.out)
-                throw TessivoError("Cannot write standard output");
-        } else {
-            converter.SaveToFile(output);
-        }
-        return true;
-    } catch (const std::exception& e) {
-        report.Error(name, e.what());
-        return false;
-    }
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return line;
 }
 
-int RunIntoFolder(TTessivoHTML& converter, const CliOptions& options, const BatchStreams& io,
-                  Reporter& report)
-{
-    const fs::path folder(options.outputDir);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        report.Error(options.outputDir, "Cannot create the folder: " + ec.message());
-        return 1;
+// Everything written to standard error; used by the reporting thread only.
+class Reporter {
+public:
+    explicit Reporter(const BatchStreams& io) : io_(io) {}
+    ~Reporter() { ClearProgress(); }
+
+    void Line(std::string_view name, std::string_view reason)
+    {
+        ClearProgress();
+        io_.err << ProgramName << ": " << OneLine(name) << ": " << OneLine(reason) << '\n' << std::flush;
     }
 
-    // A name belongs to the first input that maps to it, even when that input
-    // then fails, so which file wins never depends on what else went wrong.
-    std::set<fs::path> claimed;
-    bool failed = false;
-    const std::size_t count = options.inputs.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& input = options.inputs[i];
-        report.Progress(i + 1, count, input);
-        const fs::path fileName = fs::path(input).filename();
-        if (fileName.empty()) {
-            report.Error(input, "Not a file name");
-            failed = true;
-            continue;
-        }
-        fs::path target = folder / fileName;
-        target += ".html";
-        if (!claimed.insert(target.lexically_normal()).second) {
-            report.Error(input, "Output \"" + target.string() + "\" is already taken by an earlier input");
-            failed = true;
-            continue;
-        }
-        if (!ConvertOne(converter, input, target.string(), io, report))
-            failed = true;
+    void Progress(const ProgressFigures& figures)
+    {
+        io_.err << ClearLine << ProgressText(figures) << std::flush;
+        progressShown_ = true;
     }
-    return failed ? 1 : 0;
+
+    void ClearProgress()
+    {
+        if (progressShown_)
+            io_.err << ClearLine << std::flush;
+        progressShown_ = false;
+    }
+
+private:
+    const BatchStreams& io_;
+    bool progressShown_ = false;
+};
+
+// Every worker converts with its own converter, set up as this prototype: the
+// options are applied and the scheme (the stored one perhaps) is read once,
+// however many workers run.
+struct RunSettings {
+    const TTessivoHTML& prototype;
+
+    void Configure(TTessivoHTML& converter) const
+    {
+        converter.SetTitle(prototype.Title());
+        converter.SetAddHeader(prototype.AddHeader());
+        converter.SetAddBodyStart(prototype.AddBodyStart());
+        converter.SetAddBodyEnd(prototype.AddBodyEnd());
+        converter.SetElements(prototype.Elements());
+        converter.SetOutputOptions(prototype.OutputOptions());
+    }
+};
+
+struct Outcome {
+    bool done = false;
+    bool ok = false;
+    std::string message;  // the failure, or the note of a skipped file
+    std::uint64_t sourceSize = 0;
+    std::uint64_t pageSize = 0;
+};
+
+// Converts jobs on several threads; this thread reports in input order and
+// draws the progress line.
+class Runner {
+public:
+    Runner(const std::vector<SourceJob>& jobs, const RunSettings& settings, const BatchStreams& io,
+           Reporter& report, fileio::Durability durability)
+        : jobs_(jobs), settings_(settings), io_(io), report_(report), durability_(durability),
+          outcomes_(jobs.size())
+    {
+        for (const SourceJob& job : jobs)
+            if (job.kind == SourceJob::Kind::Convert)
+                bytes_ += job.size;
+    }
+
+    // Returns whether every job succeeded (skipped ones count as success).
+    bool Run(unsigned workers)
+    {
+        const std::size_t converting = static_cast<std::size_t>(
+            std::count_if(jobs_.begin(), jobs_.end(), [](const SourceJob& j) { return j.kind == SourceJob::Kind::Convert; }));
+        workers = static_cast<unsigned>(std::clamp<std::size_t>(converting, 1, std::max(1u, workers)));
+        partial_ = std::vector<std::atomic<std::uint64_t>>(workers);
+        start_ = Clock::now();
+        {
+            std::vector<std::jthread> threads;
+            threads.reserve(workers);
+            for (unsigned w = 0; w < workers; ++w)
+                threads.emplace_back([this, w] { Work(w); });
+            ReportAll();
+        }
+        report_.ClearProgress();
+        return !failed_;
+    }
+
+    // The files written, in input order.
+    std::vector<std::string> Written() const
+    {
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < jobs_.size(); ++i)
+            if (outcomes_[i].ok && jobs_[i].kind == SourceJob::Kind::Convert && !IsStdStream(jobs_[i].output))
+                files.push_back(jobs_[i].output);
+        return files;
+    }
+
+    std::vector<IndexEntry> IndexEntries() const
+    {
+        std::vector<IndexEntry> entries;
+        for (std::size_t i = 0; i < jobs_.size(); ++i)
+            if (outcomes_[i].ok && !jobs_[i].page.empty())
+                entries.push_back({jobs_[i].page, outcomes_[i].sourceSize, outcomes_[i].pageSize});
+        return entries;
+    }
+
+private:
+    void Work(unsigned worker)
+    {
+        TTessivoHTML converter;
+        settings_.Configure(converter);
+        std::uint64_t size = 0;
+        if (io_.showProgress)
+            converter.SetOnProgress([&](TTessivoHTML&, int percent) {
+                partial_[worker].store(size * static_cast<unsigned>(percent) / 100, std::memory_order_relaxed);
+            });
+        for (;;) {
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= jobs_.size())
+                return;
+            const SourceJob& job = jobs_[i];
+            size = job.size;
+            Outcome outcome = Convert(converter, job);
+            partial_[worker].store(0, std::memory_order_relaxed);
+            {
+                std::lock_guard lock(mutex_);
+                outcome.done = true;
+                outcomes_[i] = std::move(outcome);
+                if (job.kind == SourceJob::Kind::Convert)
+                    bytesDone_ += job.size;
+            }
+            changed_.notify_one();
+        }
+    }
+
+    Outcome Convert(TTessivoHTML& converter, const SourceJob& job) const
+    {
+        Outcome outcome;
+        if (job.kind != SourceJob::Kind::Convert) {
+            outcome.ok = job.kind == SourceJob::Kind::Skip;
+            outcome.message = job.message;
+            return outcome;
+        }
+        try {
+            if (IsStdStream(job.input)) {
+                converter.SetPlain(ReadAll(io_.in));
+            } else {
+                converter.LoadFromFile(job.input);
+                if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))
+                    throw TessivoError("Output \"" + job.output + "\" is the input file itself");
+            }
+            if (!converter.Convert())
+                throw TessivoError("Conversion was stopped");
+            const std::string& html = converter.HTML();
+            if (IsStdStream(job.output)) {
+                io_.out.write(html.data(), static_cast<std::streamsize>(html.size()));
+                io_.out.flush();
+                if (!io_.out)
+                    throw TessivoError("Cannot write standard output");
+            } else {
+                fileio::SaveFile(job.output, html, durability_);
+            }
+            outcome.ok = true;
+            outcome.sourceSize = converter.Plain().size();
+            outcome.pageSize = html.size();
+        } catch (const std::exception& e) {
+            outcome.message = e.what();
+        }
+        return outcome;
+    }
+
+    void ReportAll()
+    {
+        std::size_t reported = 0;
+        auto nextDraw = start_ + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(io_.progressDelay));
+        std::unique_lock lock(mutex_);
+        while (reported < jobs_.size()) {
+            if (io_.showProgress && Clock::now() >= nextDraw) {
+                ProgressFigures figures;
+                figures.filesDone = filesDone_;
+                figures.files = jobs_.size();
+                figures.bytesDone = bytesDone_;
+                for (const auto& bytes : partial_)
+                    figures.bytesDone += bytes.load(std::memory_order_relaxed);
+                figures.bytes = bytes_;
+                figures.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+                report_.Progress(figures);
+                nextDraw = Clock::now() + ProgressInterval;
+            }
+            changed_.wait_for(lock, ProgressInterval, [&] { return outcomes_[reported].done; });
+            for (; reported < jobs_.size() && outcomes_[reported].done; ++reported) {
+                const Outcome& outcome = outcomes_[reported];
+                if (!outcome.ok)
+                    failed_ = true;
+                if (!outcome.message.empty())
+                    report_.Line(ShownName(jobs_[reported]), outcome.message);
+                ++filesDone_;
+            }
+        }
+    }
+
+    static std::string_view ShownName(const SourceJob& job)
+    {
+        return IsStdStream(job.input) ? StdinName : std::string_view(job.input);
+    }
+
+    const std::vector<SourceJob>& jobs_;
+    const RunSettings& settings_;
+    const BatchStreams& io_;
+    Reporter& report_;
+    const fileio::Durability durability_;
+    std::uint64_t bytes_ = 0;
+    Clock::time_point start_;
+    std::atomic<std::size_t> next_{0};
+    std::vector<std::atomic<std::uint64_t>> partial_;  // bytes done of the file each worker converts
+
+    std::mutex mutex_;  // guards what follows
+    std::condition_variable changed_;
+    std::vector<Outcome> outcomes_;
+    std::uint64_t bytesDone_ = 0;
+    std::size_t filesDone_ = 0;
+    bool failed_ = false;
+};
+
+int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const BatchStreams& io,
+                  Reporter& report)
+{
+    std::error_code ec;
+    fs::create_directories(options.outputDir, ec);
+    if (ec) {
+        report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
+        return 1;
+    }
+    const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir);
+    bool ok = true;
+    // The pages below a folder that cannot be made then fail one by one.
+    for (const std::string& folder : plan.folders) {
+        fs::create_directory(folder, ec);
+        if (ec) {
+            report.Line(folder, "Cannot create the folder: " + ec.message());
+            ok = false;
+        }
+    }
+    // Each page is replaced atomically at once; durability is paid once, below.
+    Runner runner(plan.jobs, settings, io, report, fileio::Durability::Deferred);
+    ok = runner.Run(options.jobs ? options.jobs : CoresAvailable()) && ok;
+
+    // A new folder is durable once its entry in its parent is: syncing the
+    // folder itself syncs that parent too.
+    std::vector<std::string> written = runner.Written();
+    written.insert(written.end(), plan.folders.begin(), plan.folders.end());
+    written.push_back(options.outputDir);
+    if (plan.writeIndex) {
+        try {
+            fileio::SaveFile(plan.indexFile, IndexPage(plan.indexTitle, runner.IndexEntries()),
+                             fileio::Durability::Deferred);
+            written.push_back(plan.indexFile);
+        } catch (const std::exception& e) {
+            report.Line(plan.indexFile, e.what());
+            ok = false;
+        }
+    }
+    try {
+        fileio::SyncPaths(written);
+    } catch (const std::exception& e) {
+        report.Line(options.outputDir, e.what());
+        ok = false;
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -150,26 +349,40 @@ int RunIntoFolder(TTessivoHTML& converter, const CliOptions& options, const Batc
 int RunBatch(const CliOptions& options, BatchStreams io)
 {
     Reporter report(io);
-    TTessivoHTML converter;
-    converter.SetTitle(options.title);
-    converter.SetAddHeader(options.header);
-    converter.SetAddBodyStart(options.bodyStart);
-    converter.SetAddBodyEnd(options.bodyEnd);
-
     const SchemeChoice* scheme = FindScheme(options.scheme);
     if (!scheme) {
-        report.Error("--scheme", "Unknown scheme \"" + options.scheme + "\" (valid: " + SchemeNameList() + ")");
+        report.Line("--scheme", "Unknown scheme \"" + options.scheme + "\" (valid: " + SchemeNameList() + ")");
         return 1;
     }
+    TTessivoHTML prototype;
+    prototype.SetTitle(options.title);
+    prototype.SetAddHeader(options.header);
+    prototype.SetAddBodyStart(options.bodyStart);
+    prototype.SetAddBodyEnd(options.bodyEnd);
     try {
-        scheme->apply(converter);
+        scheme->apply(prototype);
     } catch (const std::exception& e) {
-        report.Error("--scheme " + options.scheme, e.what());
+        report.Line("--scheme " + options.scheme, e.what());
         return 1;
     }
+    const RunSettings settings{prototype};
 
     if (!options.outputDir.empty())
-        return RunIntoFolder(converter, options, io, report);
-    const std::string input = options.inputs.empty() ? std::string(StdStreamName) : options.inputs.front();
-    return ConvertOne(converter, input, options.output, io, report) ? 0 : 1;
+        return RunIntoFolder(options, settings, io, report);
+
+    SourceJob job;
+    job.input = options.inputs.empty() ? std::string(StdStreamName) : options.inputs.front();
+    job.output = options.output;
+    std::error_code ec;
+    if (!IsStdStream(job.input)) {
+        if (fs::is_directory(job.input, ec)) {
+            job.kind = SourceJob::Kind::Fail;
+            job.message = "\"" + job.input + "\" is a folder; a folder is converted with -d DIR";
+        }
+        const std::uintmax_t size = fs::file_size(job.input, ec);
+        job.size = ec ? 0 : size;
+    }
+    const std::vector<SourceJob> jobs{job};
+    Runner runner(jobs, settings, io, report, fileio::Durability::Durable);
+    return runner.Run(1) ? 0 : 1;
 }

@@ -10,10 +10,12 @@ struct BatchStreams {
     std::istream& in;   // the source when the input is "-"
     std::ostream& out;  // the page when the output is "-"
     std::ostream& err;  // one line per failure: "tessivohtml-cli: NAME: REASON"
-    bool showProgress = false;  // "[i/n] NAME" rewritten in place on err
+    bool showProgress = false;  // a progress line, rewritten in place on err
+    double progressDelay = 0.2;  // seconds before the first one: quick runs show none
 };
 
-// Converts every input the options name. A failing input is reported and the
-// rest still run; no output file is created or changed for a failed input.
-// Returns the exit status: 0 when all succeeded, 1 otherwise.
+// Converts every input the options name, options.jobs at a time. A failing
+// input is reported and the rest still run; no output file is created or
+// changed for a failed input. Reports come in input order. Returns the exit
+// status: 0 when all succeeded, 1 otherwise.
 int RunBatch(const CliOptions& options, BatchStreams streams);

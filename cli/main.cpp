@@ -41,6 +41,6 @@ int main(int argc, char** argv)
         return std::cout.flush() ? 0 : 1;
     }
 
-    const bool progress = options.inputs.size() > 1 && isatty(fileno(stderr));
+    const bool progress = !options.quiet && isatty(fileno(stderr));
     return RunBatch(options, {std::cin, std::cout, std::cerr, progress});
 }

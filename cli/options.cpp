@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <charconv>
 #include <optional>
 
 #include "schemes.h"
@@ -34,6 +35,20 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+// A limit far above any machine's cores that keeps a typo from starting
+// millions of threads.
+constexpr unsigned MaxJobs = 4096;
+
+unsigned ParseJobs(std::string_view name, std::string_view text)
+{
+    unsigned jobs = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > MaxJobs)
+        throw UsageError(std::string(name) + " needs a number of files from 1 to " + std::to_string(MaxJobs) +
+                         ", not " + Quoted(text));
+    return jobs;
+}
+
 void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven)
 {
     if (outputGiven && dirGiven)
@@ -62,6 +77,7 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
     CliOptions options;
     std::vector<std::string_view> seen;
     bool onlyInputs = false;
+    bool jobsGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
@@ -76,6 +92,23 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             return options;
+        }
+        if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+            continue;
+        }
+        // -j N, -jN, --jobs N, --jobs=N
+        if (arg.starts_with("-j") || arg == "--jobs" || arg.starts_with("--jobs=")) {
+            const bool joined = arg.size() > 2 && arg[1] == 'j';
+            const bool equals = arg.starts_with("--jobs=");
+            const std::string_view name = arg.starts_with("--") ? "--jobs" : "-j";
+            if (!joined && !equals && i + 1 >= args.size())
+                throw UsageError(std::string(name) + " needs a value");
+            if (jobsGiven)
+                throw UsageError(std::string(name) + " given more than once");
+            jobsGiven = true;
+            options.jobs = ParseJobs(name, equals ? arg.substr(7) : joined ? arg.substr(2) : args[++i]);
+            continue;
         }
 
         std::string_view name = arg;
@@ -117,7 +150,12 @@ std::string UsageText()
            "  INPUT              source file; absent or \"-\": standard input\n"
            "  -o OUTPUT          write the page to OUTPUT; absent or \"-\": standard output\n"
            "  -d DIR             write each INPUT to DIR/<file name>.html (needed for\n"
-           "                     several inputs; DIR is created when missing)\n"
+           "                     several inputs; DIR is created when missing). A folder\n"
+           "                     as INPUT: every source under it (.pas .pp .p .inc .dpr\n"
+           "                     .dpk .lpr, any case) goes to the same place under DIR,\n"
+           "                     and DIR/index.html links them all\n"
+           "  -j, --jobs N       convert N files at once (default: one per core)\n"
+           "  -q, --quiet        no progress line on a terminal\n"
            "  --scheme NAME      colour scheme: " + SchemeNameList() + "\n"
            "                     (default: builtin)\n"
            "  --title TEXT       page title\n"

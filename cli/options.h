@@ -23,6 +23,8 @@ struct CliOptions {
     std::vector<std::string> inputs;  // empty: standard input; "-" is standard input too
     std::string output;               // empty or "-": standard output
     std::string outputDir;            // set: every input goes to DIR/<file name>.html
+    unsigned jobs = 0;                // files converted at once; 0: one per core available
+    bool quiet = false;               // no progress line
 
     bool operator==(const CliOptions&) const = default;
 };

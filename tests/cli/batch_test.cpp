@@ -130,13 +130,146 @@ TEST(RunBatch, ProgressIsRewrittenInPlaceAndClearedAtTheEnd)
 {
     TempDir dir;
     WriteFile(dir / "x.pas", "x");
-    WriteFile(dir / "y.pas", "y");
+    WriteFile(dir / "y.pas", "<html>");
     CliOptions options;
     options.outputDir = dir / "out";
     options.inputs = {dir / "x.pas", dir / "y.pas"};
-    const Outcome run = RunWith(options, {}, true);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "\r\033[K[1/2] " + (dir / "x.pas") + "\r\033[K[2/2] " + (dir / "y.pas") + "\r\033[K");
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status = RunBatch(options, {in, out, err, true, 0.0});
+    EXPECT_EQ(status, 1);
+    const std::string text = err.str();
+    EXPECT_TRUE(text.starts_with("\r\033[K[")) << text;
+    EXPECT_NE(text.find(" files] "), std::string::npos) << text;
+    const std::size_t lastFrame = text.rfind("\r\033[K[");
+    EXPECT_NE(text.find("\r\033[K", lastFrame + 1), std::string::npos) << "the line is cleared at the end: " << text;
+    // The failure's line stands on a line of its own, not after a progress text.
+    const std::string failure = "tessivohtml-cli: " + (dir / "y.pas") + ": Source stream is already in HTML format\n";
+    const std::size_t at = text.find(failure);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_TRUE(text.substr(0, at).ends_with("\r\033[K")) << text;
+    EXPECT_EQ(text.find('\n'), at + failure.size() - 1) << "no other line: " << text;
+}
+
+TEST(RunBatch, WithoutATerminalNoProgressIsDrawn)
+{
+    TempDir dir;
+    WriteFile(dir / "x.pas", "x");
+    CliOptions options;
+    options.outputDir = dir / "out";
+    options.inputs = {dir / "x.pas"};
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBatch(options, {in, out, err, false, 0.0}), 0);
+    EXPECT_EQ(err.str(), "");
+}
+
+// Many workers give the same pages as one, and report failures in input order
+// whichever finishes first.
+TEST(RunBatch, ParallelRunMatchesOneAtATimeInBytesAndReportOrder)
+{
+    TempDir dir;
+    std::vector<std::string> inputs;
+    std::vector<std::string> expectedErrors;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = dir / ("src/u" + std::to_string(i) + ".pas");
+        // Sizes differ a lot so that later files often finish first.
+        std::string source = "unit U" + std::to_string(i) + "; { comment } begin x := 'text' + #13; end.\r\n";
+        std::string body;
+        for (int k = 0; k < (i % 7) * 400; ++k)
+            body += source;
+        if (i % 5 == 3) {
+            body += "<HTML>";
+            expectedErrors.push_back("tessivohtml-cli: " + name + ": Source stream is already in HTML format");
+        }
+        WriteFile(name, body);
+        inputs.push_back(name);
+    }
+    inputs.insert(inputs.begin() + 10, dir / "missing.pas");
+
+    std::vector<std::string> errors;
+    for (unsigned jobs : {1u, 8u}) {
+        SCOPED_TRACE(jobs);
+        CliOptions options;
+        options.outputDir = dir / ("out" + std::to_string(jobs));
+        options.inputs = inputs;
+        options.jobs = jobs;
+        const Outcome run = RunWith(options);
+        EXPECT_EQ(run.status, 1);
+        std::vector<std::string> lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), expectedErrors.size() + 1) << run.err;
+        EXPECT_TRUE(lines[2].starts_with("tessivohtml-cli: " + (dir / "missing.pas") + ": Cannot open")) << lines[2];
+        lines.erase(lines.begin() + 2);
+        EXPECT_EQ(lines, expectedErrors);
+        for (const std::string& input : inputs) {
+            const fs::path page = fs::path(options.outputDir) / (fs::path(input).filename().string() + ".html");
+            if (!fs::exists(input) || ReadFile(input).find("<HTML>") != std::string::npos) {
+                EXPECT_FALSE(fs::exists(page)) << page;
+                continue;
+            }
+            EXPECT_TRUE(ReadFile(page) == Reference(ReadFile(input))) << page;
+        }
+    }
+}
+
+TEST(RunBatch, FolderBecomesTheSameTreeWithAnIndex)
+{
+    TempDir dir;
+    WriteFile(dir / "proj/main.lpr", "program Main; uses A; begin end.");
+    WriteFile(dir / "proj/lib/a.PAS", "unit A; interface implementation end.");
+    WriteFile(dir / "proj/lib/b.pas", "{ <HTML> }");
+    WriteFile(dir / "proj/docs/readme.txt", "no source");
+    WriteFile(dir / "proj/index.html/x.pas", "collides with the index page");
+
+    CliOptions options;
+    options.inputs = {dir / "proj"};
+    options.outputDir = dir / "site";
+    options.title = "T";
+    const Outcome run = RunWith(options);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err), (std::vector<std::string>{
+                                  "tessivohtml-cli: " + (dir / "proj/index.html/x.pas") + ": Output \"" +
+                                      (dir / "site/index.html/x.pas.html") + "\" needs the folder \"" +
+                                      (dir / "site/index.html") + "\", which is already taken by the index page",
+                                  "tessivohtml-cli: " + (dir / "proj/lib/b.pas") +
+                                      ": Source stream is already in HTML format",
+                              }));
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "site"))
+        written.push_back(entry.path().lexically_relative(dir.path() / "site").string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"index.html", "lib", "lib/a.PAS.html", "main.lpr.html"}));
+
+    TTessivoHTML reference;
+    reference.SetTitle("T");
+    reference.SetPlain(ReadFile(dir / "proj/lib/a.PAS"));
+    ASSERT_TRUE(reference.Convert());
+    EXPECT_TRUE(ReadFile(dir / "site/lib/a.PAS.html") == reference.HTML());
+
+    const std::string index = ReadFile(dir / "site/index.html");
+    EXPECT_NE(index.find("<a href=\"lib/a.PAS.html\">lib/a.PAS</a></td><td class=\"size\">" +
+                         std::to_string(reference.Plain().size()) + "</td><td class=\"size\">" +
+                         std::to_string(reference.HTML().size()) + "</td>"),
+              std::string::npos)
+        << index;
+    EXPECT_NE(index.find("<a href=\"main.lpr.html\">main.lpr</a>"), std::string::npos) << index;
+    EXPECT_EQ(index.find("b.pas"), std::string::npos) << "a failed file has no page to link";
+    EXPECT_NE(index.find("<td>2 files</td>"), std::string::npos) << index;
+}
+
+TEST(RunBatch, AFolderWithoutDirIsRefusedByName)
+{
+    TempDir dir;
+    WriteFile(dir / "src/a.pas", "a");
+    CliOptions options;
+    options.inputs = {dir / "src"};
+    options.output = dir / "a.html";
+    const Outcome run = RunWith(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tessivohtml-cli: " + (dir / "src") + ": \"" + (dir / "src") +
+                           "\" is a folder; a folder is converted with -d DIR\n");
+    EXPECT_FALSE(fs::exists(dir / "a.html"));
 }
 
 TEST(RunBatch, FailedConversionLeavesExistingOutputUntouched)

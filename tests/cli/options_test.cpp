@@ -12,7 +12,7 @@ void PrintTo(const CliOptions& o, std::ostream* os)
         << " bodyStart=" << o.bodyStart << " bodyEnd=" << o.bodyEnd << " inputs=[";
     for (const auto& input : o.inputs)
         *os << input << ';';
-    *os << "] output=" << o.output << " dir=" << o.outputDir << '}';
+    *os << "] output=" << o.output << " dir=" << o.outputDir << " jobs=" << o.jobs << " quiet=" << o.quiet << '}';
 }
 
 namespace {
@@ -65,6 +65,17 @@ TEST(ParseOptions, AcceptsValidForms)
              o.inputs = {"a.pas"};
              o.outputDir = "out";
          })},
+        {"jobs and quiet, every spelling", {"-j", "3", "-q", "a.pas"}, With([](CliOptions& o) {
+             o.jobs = 3;
+             o.quiet = true;
+             o.inputs = {"a.pas"};
+         })},
+        {"-jN", {"-j12"}, With([](CliOptions& o) { o.jobs = 12; })},
+        {"--jobs N", {"--jobs", "1", "--quiet"}, With([](CliOptions& o) {
+             o.jobs = 1;
+             o.quiet = true;
+         })},
+        {"--jobs=N", {"--jobs=4096"}, With([](CliOptions& o) { o.jobs = 4096; })},
         {"-- makes the rest inputs", {"--", "-o"}, With([](CliOptions& o) { o.inputs = {"-o"}; })},
         {"help stops parsing", {"--help", "--bogus"}, With([](CliOptions& o) { o.help = true; })},
         {"short help", {"a.pas", "-h"}, With([](CliOptions& o) {
@@ -100,6 +111,15 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
         {{"a.pas", "-", "-d", "out"}, "-d cannot take \"-\": standard input has no file name"},
         {{"--title", "a", "--title=b"}, "--title given more than once"},
         {{"-o", "a", "-o", "b"}, "-o given more than once"},
+        {{"-j"}, "-j needs a value"},
+        {{"--jobs"}, "--jobs needs a value"},
+        {{"-j", "0"}, "-j needs a number of files from 1 to 4096, not \"0\""},
+        {{"-jx"}, "-j needs a number of files from 1 to 4096, not \"x\""},
+        {{"--jobs=4097"}, "--jobs needs a number of files from 1 to 4096, not \"4097\""},
+        {{"-j", "2a"}, "-j needs a number of files from 1 to 4096, not \"2a\""},
+        {{"-j", "-1"}, "-j needs a number of files from 1 to 4096, not \"-1\""},
+        {{"--jobs="}, "--jobs needs a number of files from 1 to 4096, not \"\""},
+        {{"-j2", "--jobs", "3"}, "--jobs given more than once"},
         {{"--scheme", "nosuch"}, "unknown scheme \"nosuch\" (valid: builtin, default, classic, twilight, ocean, saved)"},
         {{"--scheme="}, "unknown scheme \"\" (valid: builtin, default, classic, twilight, ocean, saved)"},
     };

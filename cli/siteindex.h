@@ -1,0 +1,22 @@
+// DIR/index.html of a folder run: one HTML5 page linking every page written,
+// with the sizes of the source and of its page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct IndexEntry {
+    std::string page;  // address inside DIR, '/'-separated: "a/b.pp.html"
+    std::uint64_t sourceSize = 0;
+    std::uint64_t pageSize = 0;
+};
+
+// title is shown as text (escaped). File names are bytes: the links keep every
+// byte (percent-encoded), the text shows bytes that are no UTF-8 as U+FFFD.
+std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& entries);
+
+// "a%20b/c.pp.html" for "a b/c.pp.html": every byte but the unreserved ones
+// and '/' percent-encoded, so that no name reads as a scheme, query or fragment.
+std::string PageAddress(std::string_view page);

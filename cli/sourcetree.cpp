@@ -1,0 +1,253 @@
+#include "sourcetree.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 7> PascalExtensions = {".pas", ".pp", ".p", ".inc", ".dpr", ".dpk", ".lpr"};
+constexpr std::string_view IndexName = "index.html";
+constexpr std::string_view PageSuffix = ".html";
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool IsWithin(const fs::path& path, const fs::path& root)
+{
+    const auto [rootEnd, pathEnd] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+    return rootEnd == root.end();
+}
+
+// Output names as the file system compares them: where it ignores case, two
+// names differing only in case would be one file.
+std::string ClaimKey(const fs::path& path)
+{
+    std::string key = path.lexically_normal().generic_string();
+#if defined(_WIN32) || defined(__APPLE__)
+    std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
+#endif
+    if (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return key;
+}
+
+// Which output names are in use, files and the folders leading to them. The
+// first claimant keeps a name even if its conversion then fails, so which input
+// wins never depends on what else went wrong.
+class Claims {
+public:
+    explicit Claims(fs::path folder) : folder_(std::move(folder)) {}
+
+    // Empty when the page file (at relative place page under the folder) is now
+    // claimed by owner; otherwise why it cannot be.
+    std::string Claim(const fs::path& page, const std::string& owner)
+    {
+        const fs::path target = folder_ / page;
+        const std::string key = ClaimKey(target);
+        if (const auto file = files_.find(key); file != files_.end())
+            return "Output \"" + target.string() + "\" is already taken by " + file->second;
+        if (folders_.contains(key))
+            return "Output \"" + target.string() + "\" is already a folder of pages of an earlier input";
+        std::vector<std::string> parents;
+        fs::path parent = folder_;
+        for (auto part = page.begin(); std::next(part) != page.end(); ++part) {
+            parent /= *part;
+            parents.push_back(ClaimKey(parent));
+            if (const auto file = files_.find(parents.back()); file != files_.end())
+                return "Output \"" + target.string() + "\" needs the folder \"" + parent.string() +
+                       "\", which is already taken by " + file->second;
+        }
+        files_.emplace(key, owner);
+        folders_.insert(parents.begin(), parents.end());
+        return {};
+    }
+
+private:
+    fs::path folder_;
+    std::map<std::string, std::string> files_;  // key -> who claimed it
+    std::set<std::string> folders_;
+};
+
+class Planner {
+public:
+    Planner(const std::string& outputDir, SourcePlan& plan) : folder_(outputDir), claims_(folder_), plan_(plan)
+    {
+        std::error_code ec;
+        outputCanonical_ = fs::canonical(folder_, ec);
+    }
+
+    void AddIndex()
+    {
+        plan_.writeIndex = true;
+        plan_.indexFile = (folder_ / IndexName).string();
+        claims_.Claim(fs::path(IndexName), "the index page");
+    }
+
+    void AddFile(const std::string& input)
+    {
+        const fs::path fileName = fs::path(input).filename();
+        if (fileName.empty()) {
+            Add(SourceJob::Kind::Fail, input, "Not a file name");
+            return;
+        }
+        AddPage(input, fileName);
+    }
+
+    void AddFolder(const std::string& input)
+    {
+        std::error_code ec;
+        root_ = fs::canonical(input, ec);
+        rootName_ = input;
+        Walk(fs::path(input), fs::path());
+    }
+
+private:
+    void Add(SourceJob::Kind kind, const std::string& input, std::string message)
+    {
+        SourceJob job;
+        job.kind = kind;
+        job.input = input;
+        job.message = std::move(message);
+        plan_.jobs.push_back(std::move(job));
+    }
+
+    void AddPage(const std::string& input, const fs::path& relative)
+    {
+        fs::path page = relative;
+        page += PageSuffix;
+        if (std::string taken = claims_.Claim(page, "an earlier input"); !taken.empty()) {
+            Add(SourceJob::Kind::Fail, input, std::move(taken));
+            return;
+        }
+        SourceJob job;
+        job.input = input;
+        job.output = (folder_ / page).string();
+        job.page = page.generic_string();
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(input, ec);
+        job.size = ec ? 0 : size;
+        plan_.jobs.push_back(std::move(job));
+    }
+
+    void Walk(const fs::path& dir, const fs::path& relative)
+    {
+        std::error_code ec;
+        std::vector<fs::directory_entry> entries;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            entries.push_back(*it);
+        if (ec) {
+            Add(SourceJob::Kind::Fail, dir.string(), "Cannot read the folder: " + ec.message());
+            return;
+        }
+        std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+            return a.path().filename().native() < b.path().filename().native();
+        });
+
+        for (const fs::directory_entry& entry : entries) {
+            const fs::path name = entry.path().filename();
+            const std::string shown = entry.path().string();
+            const fs::file_status status = entry.symlink_status(ec);
+            if (fs::is_directory(status)) {
+                if (!outputCanonical_.empty() && fs::equivalent(entry.path(), outputCanonical_, ec))
+                    continue;  // the pages of an earlier run, or of this one
+                const std::size_t jobsBefore = plan_.jobs.size();
+                const std::size_t foldersBefore = plan_.folders.size();
+                plan_.folders.push_back((folder_ / relative / name).string());
+                Walk(entry.path(), relative / name);
+                // A folder without sources gets no folder of pages.
+                if (std::none_of(plan_.jobs.begin() + static_cast<std::ptrdiff_t>(jobsBefore), plan_.jobs.end(),
+                                 [](const SourceJob& job) { return job.kind == SourceJob::Kind::Convert; }))
+                    plan_.folders.resize(foldersBefore);
+            } else if (fs::is_symlink(status)) {
+                AddLink(entry, relative / name, shown);
+            } else if (IsPascalSourceName(name.string())) {
+                if (fs::is_regular_file(status))
+                    AddPage(shown, relative / name);
+                else
+                    Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
+            }
+        }
+    }
+
+    // A link inside the tree to a file inside it is converted under the link's
+    // name; a link to a folder is never walked, as the folder is either walked
+    // already or outside the tree.
+    void AddLink(const fs::directory_entry& entry, const fs::path& relative, const std::string& shown)
+    {
+        std::error_code ec;
+        const fs::path target = fs::canonical(entry.path(), ec);
+        const fs::file_status status = ec ? fs::file_status() : fs::status(target, ec);
+        const bool pascal = IsPascalSourceName(relative.filename().string());
+        if (fs::is_directory(status)) {
+            if (!root_.empty() && !IsWithin(target, root_))
+                Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads out of \"" + rootName_ + "\"");
+            return;
+        }
+        if (!pascal)
+            return;
+        if (ec)
+            Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads nowhere");
+        else if (root_.empty() || !IsWithin(target, root_))
+            Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads out of \"" + rootName_ + "\"");
+        else if (!fs::is_regular_file(status))
+            Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
+        else
+            AddPage(shown, relative);
+    }
+
+    fs::path folder_;
+    fs::path outputCanonical_;
+    Claims claims_;
+    SourcePlan& plan_;
+    fs::path root_;         // canonical form of the folder being walked
+    std::string rootName_;  // that folder as given
+};
+
+}  // namespace
+
+bool IsPascalSourceName(std::string_view fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    // ".pas" alone is a hidden file's name, not an extension.
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    const std::string_view extension = fileName.substr(dot);
+    return std::any_of(PascalExtensions.begin(), PascalExtensions.end(),
+                       [&](std::string_view known) { return EqualsIgnoringCase(extension, known); });
+}
+
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir)
+{
+    SourcePlan plan;
+    Planner planner(outputDir, plan);
+    std::vector<bool> isFolder;
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        isFolder.push_back(fs::is_directory(input, ec));
+    }
+    // Claimed first, so that it is always the source that is refused.
+    if (std::find(isFolder.begin(), isFolder.end(), true) != isFolder.end())
+        planner.AddIndex();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (isFolder[i])
+            plan.indexTitle += (plan.indexTitle.empty() ? "Index of " : ", ") + inputs[i];
+        if (isFolder[i])
+            planner.AddFolder(inputs[i]);
+        else
+            planner.AddFile(inputs[i]);
+    }
+    return plan;
+}

@@ -1,0 +1,41 @@
+// What a run into a folder (-d DIR) converts: the inputs expanded, folders
+// walked for their Pascal sources, and each source given its page under DIR.
+// File names only; nothing is read or written here but folder listings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SourceJob {
+    enum class Kind {
+        Convert,  // convert input into output
+        Fail,     // report message as a failure; nothing is written
+        Skip,     // report message as a note; not a failure
+    };
+    Kind kind = Kind::Convert;
+    std::string input;   // the name to open and to report: as given, or FOLDER/a/b.pp
+    std::string output;  // DIR/a/b.pp.html
+    std::string page;    // the page's address inside DIR ("a/b.pp.html"), for the index
+    std::uint64_t size = 0;  // the source's size when planned
+    std::string message;
+};
+
+struct SourcePlan {
+    std::vector<SourceJob> jobs;  // in input order, each folder's entries sorted by name
+    bool writeIndex = false;      // some input was a folder: DIR/index.html lists the pages
+    std::string indexFile;        // DIR/index.html
+    std::string indexTitle;       // "Index of src, lib": the folders given
+    std::vector<std::string> folders;  // below DIR, to create before the pages; parents first
+};
+
+// The extensions a folder walk picks up, matched ignoring ASCII case.
+bool IsPascalSourceName(std::string_view fileName);
+
+// Expands inputs into jobs for DIR. A file input becomes DIR/<file name>.html;
+// a folder input becomes the same tree under DIR. Symbolic links inside a
+// folder are followed only to files within that folder; others are skipped with
+// a note. An output name already claimed (by an earlier input or by the index
+// page), or needed both as a file and as a folder, fails the later input.
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir);

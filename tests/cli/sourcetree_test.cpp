@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sourcetree.h"
+#include "testfiles.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Kind = SourceJob::Kind;
+
+// One line per job: "C src/a.pas -> a.pas.html", "F name: message", "S name: message".
+std::vector<std::string> Describe(const SourcePlan& plan, const TempDir& dir)
+{
+    const std::string prefix = dir.path().string() + "/";
+    auto shorten = [&](std::string text) {
+        for (std::size_t at; (at = text.find(prefix)) != std::string::npos;)
+            text.erase(at, prefix.size());
+        return text;
+    };
+    std::vector<std::string> lines;
+    for (const SourceJob& job : plan.jobs) {
+        switch (job.kind) {
+        case Kind::Convert:
+            lines.push_back("C " + shorten(job.input) + " -> " + job.page);
+            EXPECT_EQ(job.output, dir / ("out/" + job.page));
+            break;
+        case Kind::Fail:
+            lines.push_back("F " + shorten(job.input) + ": " + shorten(job.message));
+            break;
+        case Kind::Skip:
+            lines.push_back("S " + shorten(job.input) + ": " + shorten(job.message));
+            break;
+        }
+    }
+    return lines;
+}
+
+TEST(IsPascalSourceName, KnowsTheExtensionsInAnyCase)
+{
+    for (const char* name : {"a.pas", "a.PAS", "b.pp", "c.P", "d.inc", "e.Dpr", "f.dpk", "g.LPR", "x.y.pas"})
+        EXPECT_TRUE(IsPascalSourceName(name)) << name;
+    for (const char* name : {".pas", "pas", "a.pas~", "a.pas.bak", "a.html", "a.", "a.pa", "a.pasx", ""})
+        EXPECT_FALSE(IsPascalSourceName(name)) << name;
+}
+
+TEST(PlanIntoFolder, MirrorsTheTreeSortedAndCountsSizes)
+{
+    TempDir dir;
+    WriteFile(dir / "src/b.pp", "bb");
+    WriteFile(dir / "src/A.PAS", "a");
+    WriteFile(dir / "src/sub/deep/x.inc", "xxxx");
+    WriteFile(dir / "src/sub/notes.txt", "not a source");
+    WriteFile(dir / "src/empty/readme", "");
+    WriteFile(dir / "src/.pas", "hidden, no extension");
+    const std::string odd = "caf\xE9 \x01%#?.pas"s;  // Latin-1 byte, control, URL characters
+    WriteFile(dir.path() / "src" / odd, "o");
+
+    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "out");
+    EXPECT_EQ(Describe(plan, dir), (std::vector<std::string>{
+                                       "C src/A.PAS -> A.PAS.html",
+                                       "C src/b.pp -> b.pp.html",
+                                       "C src/" + odd + " -> " + odd + ".html",
+                                       "C src/sub/deep/x.inc -> sub/deep/x.inc.html",
+                                   }));
+    EXPECT_EQ(plan.jobs[1].size, 2u);
+    EXPECT_EQ(plan.jobs[3].size, 4u);
+    EXPECT_TRUE(plan.writeIndex);
+    EXPECT_EQ(plan.indexFile, dir / "out/index.html");
+    EXPECT_EQ(plan.indexTitle, "Index of " + (dir / "src"));
+    EXPECT_EQ(plan.folders, (std::vector<std::string>{dir / "out/sub", dir / "out/sub/deep"}))
+        << "no page folder for a folder without sources";
+}
+
+TEST(PlanIntoFolder, FollowsLinksOnlyToFilesInsideTheTree)
+{
+    TempDir dir;
+    WriteFile(dir / "src/real.pas", "r");
+    WriteFile(dir / "src/lib/unit.pp", "u");
+    WriteFile(dir / "outside/secret.pas", "s");
+    fs::create_symlink("real.pas", dir.path() / "src/alias.pas");
+    fs::create_symlink("../outside/secret.pas", dir.path() / "src/leak.pas");
+    fs::create_symlink("missing.pas", dir.path() / "src/dangling.pas");
+    fs::create_symlink("lib", dir.path() / "src/libcopy");
+    fs::create_symlink("..", dir.path() / "src/loop");
+    fs::create_symlink(dir / "outside", dir.path() / "src/elsewhere");
+    fs::create_symlink("real.pas", dir.path() / "src/notes.txt");
+
+    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "out");
+    EXPECT_EQ(Describe(plan, dir), (std::vector<std::string>{
+                                       "C src/alias.pas -> alias.pas.html",
+                                       "S src/dangling.pas: Skipped: the link leads nowhere",
+                                       "S src/elsewhere: Skipped: the link leads out of \"src\"",
+                                       "S src/leak.pas: Skipped: the link leads out of \"src\"",
+                                       "C src/lib/unit.pp -> lib/unit.pp.html",
+                                       "S src/loop: Skipped: the link leads out of \"src\"",
+                                       "C src/real.pas -> real.pas.html",
+                                   }));
+}
+
+TEST(PlanIntoFolder, ReportsCollidingNamesAndKeepsTheFirst)
+{
+    TempDir dir;
+    WriteFile(dir / "src/a.pas", "tree");
+    WriteFile(dir / "src/index.html/page.pas", "under a folder named like the index");
+    WriteFile(dir / "src/x.pas", "file");
+    WriteFile(dir / "src/x.pas.html/y.pas", "needs x.pas.html as a folder");
+    WriteFile(dir / "a.pas", "loose file, same page as src/a.pas");
+    WriteFile(dir / "index", "loose file whose page would be the index");
+
+    const SourcePlan plan = PlanIntoFolder({dir / "src", dir / "a.pas", dir / "index", "dir/"}, dir / "out");
+    EXPECT_EQ(Describe(plan, dir),
+              (std::vector<std::string>{
+                  "C src/a.pas -> a.pas.html",
+                  "F src/index.html/page.pas: Output \"out/index.html/page.pas.html\" needs the folder "
+                  "\"out/index.html\", which is already taken by the index page",
+                  "C src/x.pas -> x.pas.html",
+                  "F src/x.pas.html/y.pas: Output \"out/x.pas.html/y.pas.html\" needs the folder "
+                  "\"out/x.pas.html\", which is already taken by an earlier input",
+                  "F a.pas: Output \"out/a.pas.html\" is already taken by an earlier input",
+                  "F index: Output \"out/index.html\" is already taken by the index page",
+                  "F dir/: Not a file name",
+              }));
+}
+
+TEST(PlanIntoFolder, FilesAloneWriteNoIndexAndMayUseItsName)
+{
+    TempDir dir;
+    WriteFile(dir / "index", "x");
+    const SourcePlan plan = PlanIntoFolder({dir / "index", dir / "missing.pas"}, dir / "out");
+    EXPECT_FALSE(plan.writeIndex);
+    EXPECT_EQ(Describe(plan, dir), (std::vector<std::string>{"C index -> index.html",
+                                                             "C missing.pas -> missing.pas.html"}))
+        << "a missing file fails when it is opened";
+}
+
+TEST(PlanIntoFolder, LeavesOutTheOutputFolderInsideTheTree)
+{
+    TempDir dir;
+    WriteFile(dir / "src/a.pas", "a");
+    WriteFile(dir / "src/out/old.pas", "an earlier run's folder, here holding a source");
+    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "src/out");
+    ASSERT_EQ(plan.jobs.size(), 1u);
+    EXPECT_EQ(plan.jobs[0].input, dir / "src/a.pas");
+}
+
+}  // namespace
