@@ -148,7 +148,11 @@ public:
         workers = static_cast<unsigned>(std::clamp<std::size_t>(converting, 1, std::max(1u, workers)));
         partial_ = std::vector<std::atomic<std::uint64_t>>(workers);
         start_ = Clock::now();
-        {
+        if (jobs_.size() == 1 && !io_.showProgress) {
+            // One file with nothing to draw meanwhile: no thread to start.
+            Work(0);
+            ReportAll();
+        } else {
             std::vector<std::jthread> threads;
             threads.reserve(workers);
             for (unsigned w = 0; w < workers; ++w)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -20,6 +21,11 @@
 
 namespace fileio {
 namespace {
+
+#ifdef __linux__
+// From this many paths on, SyncPaths flushes their file systems whole.
+constexpr std::size_t ManyPaths = 16;
+#endif
 
 [[noreturn]] void Fail(const char* action, const std::string& name, int error)
 {
@@ -301,8 +307,12 @@ std::string ReadFile(const std::string& path)
             break;
         used += static_cast<std::size_t>(n);
     }
+    const std::size_t spare = text.size() - used;
     text.resize(used);
-    text.shrink_to_fit();
+    // Giving back the one byte kept to see the end would copy the whole file;
+    // only the room a stream's doubling left is worth it.
+    if (spare > 65536 && spare > used / 4)
+        text.shrink_to_fit();
     return text;
 }
 
@@ -367,6 +377,10 @@ void SyncPaths(const std::vector<std::string>& paths)
         }
     };
     std::set<std::string> folders;
+#ifdef __linux__
+    // One open file per file system is enough to flush it whole.
+    std::map<dev_t, std::pair<std::string, Descriptor>> fileSystems;
+#endif
     for (const std::string& path : paths) {
         const std::string target = ResolveTarget(path);
         Descriptor fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -377,10 +391,24 @@ void SyncPaths(const std::vector<std::string>& paths)
         struct stat st {};
         if (::fstat(fd.get(), &st) == 0 && IsStream(st))
             continue;
+#ifdef __linux__
+        if (paths.size() >= ManyPaths) {
+            fileSystems.try_emplace(st.st_dev, path, std::move(fd));
+            continue;
+        }
+#endif
         if (::fsync(fd.get()) != 0)
             note(path, errno);
         folders.insert(FolderOf(target));
     }
+#ifdef __linux__
+    // Each fsync waits for its own journal commit; one syncfs commits the data
+    // and folder entries of all the files at once, several times faster for a
+    // batch of thousands. It reports a failed write-back of any of them.
+    for (const auto& [device, file] : fileSystems)
+        if (::syncfs(file.second.get()) != 0)
+            note(file.first, errno);
+#endif
     for (const std::string& folder : folders) {
         try {
             SyncFolder(folder, folder);

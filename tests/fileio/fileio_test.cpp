@@ -178,6 +178,21 @@ TEST_F(FileLayer, SyncPathsFlushesDeferredSavesAndNamesAFailure)
     const fileio::FileError e = ErrorOf([&] { fileio::SyncPaths({Path("gone.htm"), Path("a.htm")}); });
     EXPECT_EQ(e.error(), ENOENT);
     EXPECT_NE(std::string(e.what()).find(Path("gone.htm")), std::string::npos) << e.what();
+
+    // A batch of many is flushed another way; a missing file is still named.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "m";
+        name += std::to_string(i);
+        name += ".htm";
+        many.push_back(Path(name));
+        fileio::SaveFile(many.back(), "m", fileio::Durability::Deferred);
+    }
+    EXPECT_NO_THROW(fileio::SyncPaths(many));
+    many.insert(many.begin() + 20, Path("gone2.htm"));
+    const fileio::FileError batch = ErrorOf([&] { fileio::SyncPaths(many); });
+    EXPECT_EQ(batch.error(), ENOENT);
+    EXPECT_NE(std::string(batch.what()).find(Path("gone2.htm")), std::string::npos) << batch.what();
 }
 
 TEST_F(FileLayer, PrivateFileIsReplacedNeverWrittenThrough)
