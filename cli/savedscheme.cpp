@@ -72,7 +72,9 @@ public:
     SavedSchemeEntry* entry() const
     {
 #ifdef _WIN32
-        return reinterpret_cast<SavedSchemeEntry*>(GetProcAddress(handle_, SavedSchemeEntryName));
+        // Through void (*)(), the one pointer type GCC lets any function pointer cross.
+        return reinterpret_cast<SavedSchemeEntry*>(
+            reinterpret_cast<void (*)()>(GetProcAddress(handle_, SavedSchemeEntryName)));
 #else
         return reinterpret_cast<SavedSchemeEntry*>(::dlsym(handle_, SavedSchemeEntryName));
 #endif

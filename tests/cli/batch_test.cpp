@@ -115,7 +115,9 @@ TEST(RunBatch, FolderBatchReportsEachFailureAndConvertsTheRest)
     EXPECT_EQ(lines[0], "tessivohtml-cli: " + (dir / "b/unit1.pas") + ": Output \"" +
                             (dir / "out/unit1.pas.html") + "\" is already taken by an earlier input");
     EXPECT_TRUE(lines[1].starts_with("tessivohtml-cli: " + (dir / "missing.pas") + ": ")) << lines[1];
+#ifndef _WIN32
     EXPECT_NE(lines[1].find("No such file or directory"), std::string::npos) << lines[1];
+#endif
     EXPECT_EQ(lines[2], "tessivohtml-cli: " + (dir / "page.pas") + ": Source stream is already in HTML format");
 
     std::vector<std::string> written;

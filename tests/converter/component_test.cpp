@@ -4,18 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -104,7 +107,7 @@ protected:
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::temp_directory_path()
-            / ("tessivo-converter-" + std::to_string(::getpid()) + "-" + info->name());
+            / ("tessivo-converter-" + std::to_string(std::random_device{}()) + "-" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -133,6 +136,18 @@ protected:
 
     fs::path dir_;
 };
+
+// The system's wording of an error. Windows words its own, so there any
+// reason passes.
+std::string Reason(int error)
+{
+#ifdef _WIN32
+    (void)error;
+    return {};
+#else
+    return std::strerror(error);
+#endif
+}
 
 // The message of the file error that f throws, or a marker when it throws none.
 template <typename F>
@@ -173,7 +188,7 @@ TEST_F(Files, LoadFailureNamesTheFileAndKeepsPlain)
         std::string reason;  // empty: any reason
     };
     const Row rows[] = {
-        {"missing.pas", std::strerror(ENOENT)},
+        {"missing.pas", Reason(ENOENT)},
         {"folder.pas", ""},
     };
     for (const auto& row : rows) {
@@ -231,8 +246,8 @@ TEST_F(Files, SaveFailureNamesTheFileAndCreatesNothing)
         std::string reason;
     };
     const Row rows[] = {
-        {Path("missing/out.htm"), std::strerror(ENOENT)},
-        {Path("plain.txt/out.htm"), std::strerror(ENOTDIR)},
+        {Path("missing/out.htm"), Reason(ENOENT)},
+        {Path("plain.txt/out.htm"), Reason(ENOTDIR)},
     };
     TTessivoHTML c;
     c.SetPlain("x");
@@ -260,6 +275,7 @@ TEST_F(Files, SaveOverAFolderLeavesItAndNoTemporaryFile)
     EXPECT_EQ(Read(Path("out.htm/keep.txt")), "keep");
 }
 
+#ifndef _WIN32
 // Lowers this process's file-size limit so that writing a file fails part-way,
 // as on a full disk; this works for root too, unlike a read-only folder.
 class FileSizeLimit {
@@ -307,6 +323,7 @@ TEST_F(Files, WriteFailureKeepsTheOldFileAndRemovesTheTemporaryOne)
     EXPECT_EQ(Read(Path("out.htm")), old);
     EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
 }
+#endif
 
 }  // namespace
 
@@ -318,11 +335,15 @@ TEST_F(Files, SaveRefusesAReadOnlyTargetAndKeepsIt)
     c.SetPlain("x");
     ASSERT_TRUE(c.Convert());
     const std::string message = ErrorOf([&] { c.SaveToFile(Path("locked.htm")); });
-    EXPECT_NE(message.find(std::strerror(EACCES)), std::string::npos) << message;
+    EXPECT_NE(message.find(Reason(EACCES)), std::string::npos) << message;
     EXPECT_EQ(Read(Path("locked.htm")), "locked");
     EXPECT_EQ(Entries(), std::set<std::string>{"locked.htm"});
+    // Windows deletes no read-only file, the folder's clean-up included.
+    fs::permissions(Path("locked.htm"), fs::perms::owner_write, fs::perm_options::add);
 }
 
+#ifndef _WIN32
+// Links, pipes and 255-byte names are POSIX matters.
 TEST_F(Files, SaveThroughALinkReplacesTheLinkedFile)
 {
     Write(Path("real.htm"), "old");
@@ -376,3 +397,4 @@ TEST_F(Files, SaveAcceptsANameAtTheLengthLimit)
     c.SaveToFile(Path(name));
     EXPECT_EQ(Read(Path(name)), c.HTML());
 }
+#endif

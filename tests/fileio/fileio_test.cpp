@@ -1,13 +1,9 @@
-// The file layer on POSIX: whole reads, atomic saves and what they keep,
-// private files, and no temporary left behind by a signal.
+// The file layer: whole reads, atomic saves and what they keep, private files,
+// and no temporary left behind by a signal. The cases that need POSIX calls to
+// set up run on POSIX systems only.
 #include "fileio.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -17,8 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -28,9 +32,13 @@ class FileLayer : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tessivo-fileio-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() / ("tessivo-fileio-" + std::to_string(random()));
+            if (fs::create_directory(candidate))
+                dir_ = candidate;
+        }
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override
     {
@@ -59,12 +67,14 @@ protected:
         return names;
     }
     std::set<std::string> Entries() const { return Entries(dir_); }
+#ifndef _WIN32
     static struct stat Stat(const std::string& path)
     {
         struct stat st {};
         EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
         return st;
     }
+#endif
 
     fs::path dir_;
 };
@@ -82,30 +92,121 @@ fileio::FileError ErrorOf(F f)
 
 TEST_F(FileLayer, ReadGoesToTheEndWhateverSizeIsReported)
 {
-    // /proc files report size 0 but have content.
-    const std::string status = fileio::ReadFile("/proc/self/status");
-    EXPECT_NE(status.find("Pid:"), std::string::npos);
-
     const std::string big(200000, 'x');
     Write(Path("big.pas"), big);
     EXPECT_EQ(fileio::ReadFile(Path("big.pas")), big);
     Write(Path("empty.pas"), "");
     EXPECT_EQ(fileio::ReadFile(Path("empty.pas")), "");
+#ifndef _WIN32
+    // /proc files report size 0 but have content.
+    EXPECT_NE(fileio::ReadFile("/proc/self/status").find("Pid:"), std::string::npos);
+#endif
 }
 
 TEST_F(FileLayer, ReadFailuresNameTheFileAndTheReason)
 {
     fs::create_directory(Path("folder.pas"));
-    const struct {
-        const char* name;
-        int error;
-    } rows[] = {{"missing.pas", ENOENT}, {"folder.pas", EISDIR}};
-    for (const auto& row : rows) {
-        const fileio::FileError e = ErrorOf([&] { fileio::ReadFile(Path(row.name)); });
-        EXPECT_EQ(e.error(), row.error) << e.what();
-        EXPECT_EQ(std::string(e.what()), "Cannot open \"" + Path(row.name) + "\": " + std::strerror(row.error));
+    for (const char* name : {"missing.pas", "folder.pas"}) {
+        const fileio::FileError e = ErrorOf([&] { fileio::ReadFile(Path(name)); });
+        EXPECT_GT(e.error(), 0) << e.what();
+        EXPECT_TRUE(std::string(e.what()).starts_with("Cannot open \"" + Path(name) + "\": ")) << e.what();
     }
+#ifndef _WIN32
+    EXPECT_EQ(std::string(ErrorOf([&] { fileio::ReadFile(Path("missing.pas")); }).what()),
+              "Cannot open \"" + Path("missing.pas") + "\": " + std::strerror(ENOENT));
+    EXPECT_EQ(ErrorOf([&] { fileio::ReadFile(Path("folder.pas")); }).error(), EISDIR);
+#endif
 }
+
+TEST_F(FileLayer, ReplacingLeavesOnlyTheNewFile)
+{
+    Write(Path("out.htm"), std::string(5000, 'o'));
+    for (const auto durability : {fileio::Durability::Durable, fileio::Durability::Deferred}) {
+        fileio::SaveFile(Path("out.htm"), "new page", durability);
+        EXPECT_EQ(Read(Path("out.htm")), "new page");
+    }
+    fileio::SaveFile(Path("fresh.htm"), "", fileio::Durability::Durable);
+    EXPECT_EQ(Read(Path("fresh.htm")), "");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"fresh.htm", "out.htm"}));
+}
+
+TEST_F(FileLayer, SaveFailureNamesTheFileAndLeavesNothing)
+{
+    const fileio::FileError e = ErrorOf([&] { fileio::SaveFile(Path("missing/out.htm"), "page"); });
+    EXPECT_GT(e.error(), 0);
+    EXPECT_NE(std::string(e.what()).find(Path("missing/out.htm")), std::string::npos) << e.what();
+    fs::create_directory(Path("folder.htm"));
+    EXPECT_GT(ErrorOf([&] { fileio::SaveFile(Path("folder.htm"), "page"); }).error(), 0);
+    EXPECT_EQ(Entries(), std::set<std::string>{"folder.htm"});
+}
+
+TEST_F(FileLayer, ReadOnlyTargetIsRefusedAlsoForRoot)
+{
+    Write(Path("locked.htm"), "locked");
+    fs::permissions(Path("locked.htm"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fileio::FileError e = ErrorOf([&] { fileio::SaveFile(Path("locked.htm"), "new"); });
+    EXPECT_GT(e.error(), 0) << e.what();
+#ifndef _WIN32
+    EXPECT_EQ(e.error(), EACCES) << e.what();
+#endif
+    EXPECT_NE(std::string(e.what()).find(Path("locked.htm")), std::string::npos);
+    EXPECT_EQ(Read(Path("locked.htm")), "locked");
+    EXPECT_EQ(Entries(), std::set<std::string>{"locked.htm"});
+    fs::permissions(Path("locked.htm"), fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(FileLayer, SyncPathsFlushesDeferredSavesAndNamesAFailure)
+{
+    fileio::SaveFile(Path("a.htm"), "a", fileio::Durability::Deferred);
+    fileio::SaveFile(Path("b.htm"), "b", fileio::Durability::Deferred);
+    EXPECT_NO_THROW(fileio::SyncPaths({Path("a.htm"), Path("b.htm")}));
+    const fileio::FileError e = ErrorOf([&] { fileio::SyncPaths({Path("gone.htm"), Path("a.htm")}); });
+    EXPECT_GT(e.error(), 0);
+    EXPECT_NE(std::string(e.what()).find(Path("gone.htm")), std::string::npos) << e.what();
+
+    // A batch of many is flushed another way; a missing file is still named.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "m";
+        name += std::to_string(i);
+        name += ".htm";
+        many.push_back(Path(name));
+        fileio::SaveFile(many.back(), "m", fileio::Durability::Deferred);
+    }
+    EXPECT_NO_THROW(fileio::SyncPaths(many));
+    many.insert(many.begin() + 20, Path("gone2.htm"));
+    const fileio::FileError batch = ErrorOf([&] { fileio::SyncPaths(many); });
+    EXPECT_GT(batch.error(), 0);
+    EXPECT_NE(std::string(batch.what()).find(Path("gone2.htm")), std::string::npos) << batch.what();
+}
+
+TEST_F(FileLayer, PrivateFileReplacesWhatWasPlantedUnderItsName)
+{
+    const std::string folder = Path("private");
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    Write(folder + "/page.htm", "planted");
+
+    fileio::WritePrivateFile(folder, "page.htm", "<b>x</b>");
+
+    EXPECT_EQ(Read(folder + "/page.htm"), "<b>x</b>");
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"page.htm"});
+    EXPECT_EQ(ErrorOf([&] { fileio::WritePrivateFile(folder, "../escape.htm", "x"); }).error(), 0);
+    EXPECT_FALSE(fs::exists(Path("escape.htm")));
+}
+
+TEST_F(FileLayer, SameFileSeesSpellingsAndHardLinks)
+{
+    Write(Path("a.pas"), "a");
+    Write(Path("b.pas"), "a");
+    fs::create_hard_link(Path("a.pas"), Path("hard.pas"));
+    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), dir_.string() + "/./a.pas"));
+    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), Path("hard.pas")));
+    EXPECT_FALSE(fileio::SameFile(Path("a.pas"), Path("b.pas")));
+    EXPECT_FALSE(fileio::SameFile(Path("a.pas"), Path("none.pas")));
+}
+
+#ifndef _WIN32
 
 TEST_F(FileLayer, NewFileGetsTheUmaskModeAndTheUmaskStaysPut)
 {
@@ -135,26 +236,12 @@ TEST_F(FileLayer, NewFileGetsTheUmaskModeAndTheUmaskStaysPut)
     EXPECT_EQ(Stat(Path("new-0.htm")).st_mode & 07777, 0640u);
 }
 
-TEST_F(FileLayer, ReplacedFileKeepsItsModeAndNoTemporaryStays)
+TEST_F(FileLayer, ReplacedFileKeepsItsMode)
 {
-    Write(Path("out.htm"), std::string(5000, 'o'));
+    Write(Path("out.htm"), "old");
     ::chmod(Path("out.htm").c_str(), 0604);
-    for (const auto durability : {fileio::Durability::Durable, fileio::Durability::Deferred})
-        fileio::SaveFile(Path("out.htm"), "new page", durability);
-    EXPECT_EQ(Read(Path("out.htm")), "new page");
+    fileio::SaveFile(Path("out.htm"), "new page");
     EXPECT_EQ(Stat(Path("out.htm")).st_mode & 07777, 0604u);
-    EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
-}
-
-TEST_F(FileLayer, ReadOnlyTargetIsRefusedAlsoForRoot)
-{
-    Write(Path("locked.htm"), "locked");
-    ::chmod(Path("locked.htm").c_str(), 0444);
-    const fileio::FileError e = ErrorOf([&] { fileio::SaveFile(Path("locked.htm"), "new"); });
-    EXPECT_EQ(e.error(), EACCES) << e.what();
-    EXPECT_NE(std::string(e.what()).find(Path("locked.htm")), std::string::npos);
-    EXPECT_EQ(Read(Path("locked.htm")), "locked");
-    EXPECT_EQ(Entries(), std::set<std::string>{"locked.htm"});
 }
 
 TEST_F(FileLayer, AsRootAReplacedFileKeepsOwnerAndGroup)
@@ -170,32 +257,7 @@ TEST_F(FileLayer, AsRootAReplacedFileKeepsOwnerAndGroup)
     EXPECT_EQ(Read(Path("theirs.htm")), "new");
 }
 
-TEST_F(FileLayer, SyncPathsFlushesDeferredSavesAndNamesAFailure)
-{
-    fileio::SaveFile(Path("a.htm"), "a", fileio::Durability::Deferred);
-    fileio::SaveFile(Path("b.htm"), "b", fileio::Durability::Deferred);
-    EXPECT_NO_THROW(fileio::SyncPaths({Path("a.htm"), Path("b.htm")}));
-    const fileio::FileError e = ErrorOf([&] { fileio::SyncPaths({Path("gone.htm"), Path("a.htm")}); });
-    EXPECT_EQ(e.error(), ENOENT);
-    EXPECT_NE(std::string(e.what()).find(Path("gone.htm")), std::string::npos) << e.what();
-
-    // A batch of many is flushed another way; a missing file is still named.
-    std::vector<std::string> many;
-    for (int i = 0; i < 40; ++i) {
-        std::string name = "m";
-        name += std::to_string(i);
-        name += ".htm";
-        many.push_back(Path(name));
-        fileio::SaveFile(many.back(), "m", fileio::Durability::Deferred);
-    }
-    EXPECT_NO_THROW(fileio::SyncPaths(many));
-    many.insert(many.begin() + 20, Path("gone2.htm"));
-    const fileio::FileError batch = ErrorOf([&] { fileio::SyncPaths(many); });
-    EXPECT_EQ(batch.error(), ENOENT);
-    EXPECT_NE(std::string(batch.what()).find(Path("gone2.htm")), std::string::npos) << batch.what();
-}
-
-TEST_F(FileLayer, PrivateFileIsReplacedNeverWrittenThrough)
+TEST_F(FileLayer, PrivateFileIsNeverWrittenThroughALink)
 {
     const std::string folder = Path("private");
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -209,7 +271,6 @@ TEST_F(FileLayer, PrivateFileIsReplacedNeverWrittenThrough)
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(Read(folder + "/page.htm"), "<b>x</b>");
-    EXPECT_EQ(Entries(folder), std::set<std::string>{"page.htm"});
 }
 
 TEST_F(FileLayer, PrivateFileRefusesAFolderThatIsNotPrivate)
@@ -221,11 +282,18 @@ TEST_F(FileLayer, PrivateFileRefusesAFolderThatIsNotPrivate)
     for (const char* folder : {"open", "link", "missing"}) {
         SCOPED_TRACE(folder);
         const fileio::FileError e = ErrorOf([&] { fileio::WritePrivateFile(Path(folder), "page.htm", "x"); });
-        EXPECT_NE(e.error(), -1) << e.what();
+        EXPECT_GT(e.error(), 0) << e.what();
         EXPECT_NE(std::string(e.what()).find(Path(folder)), std::string::npos) << e.what();
     }
     EXPECT_TRUE(Entries(Path("open")).empty());
     EXPECT_TRUE(Entries(Path("real")).empty());
+}
+
+TEST_F(FileLayer, SameFileSeesSymbolicLinks)
+{
+    Write(Path("a.pas"), "a");
+    fs::create_symlink(Path("a.pas"), Path("link.pas"));
+    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), Path("link.pas")));
 }
 
 // A child saves large pages over and over until the signal ends it; whatever
@@ -258,17 +326,6 @@ TEST_F(FileLayer, SignalsLeaveNoTemporaryBehind)
     }
 }
 
-TEST_F(FileLayer, SameFileSeesSpellingsAndLinks)
-{
-    Write(Path("a.pas"), "a");
-    Write(Path("b.pas"), "a");
-    fs::create_symlink(Path("a.pas"), Path("link.pas"));
-    fs::create_hard_link(Path("a.pas"), Path("hard.pas"));
-    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), dir_.string() + "/./a.pas"));
-    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), Path("link.pas")));
-    EXPECT_TRUE(fileio::SameFile(Path("a.pas"), Path("hard.pas")));
-    EXPECT_FALSE(fileio::SameFile(Path("a.pas"), Path("b.pas")));
-    EXPECT_FALSE(fileio::SameFile(Path("a.pas"), Path("none.pas")));
-}
+#endif  // !_WIN32
 
 }  // namespace

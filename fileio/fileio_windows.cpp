@@ -1,0 +1,306 @@
+#include "fileio.h"
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cwchar>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace fileio {
+namespace {
+
+std::string SystemMessage(DWORD error)
+{
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length && text ? std::string(text, length) : "Error " + std::to_string(error);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.' ||
+                                message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+
+[[noreturn]] void Fail(const char* action, const std::string& name, DWORD error)
+{
+    throw FileError(std::string(action) + " \"" + name + "\": " + SystemMessage(error), static_cast<int>(error));
+}
+
+// UTF-8 when the bytes are UTF-8, else the ANSI code page the C library gave us.
+std::wstring Wide(const std::string& name)
+{
+    for (const UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+        const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int n = MultiByteToWideChar(page, flags, name.data(), static_cast<int>(name.size()), nullptr, 0);
+        if (n <= 0 && !name.empty())
+            continue;
+        std::wstring wide(static_cast<std::size_t>(n), L'\0');
+        MultiByteToWideChar(page, flags, name.data(), static_cast<int>(name.size()), wide.data(), n);
+        return wide;
+    }
+    return {};
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
+    Handle& operator=(Handle&& other) noexcept
+    {
+        std::swap(h_, other.h_);
+        return *this;
+    }
+    ~Handle()
+    {
+        if (h_ != INVALID_HANDLE_VALUE)
+            CloseHandle(h_);
+    }
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+    bool close() { return CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0; }
+
+private:
+    HANDLE h_;
+};
+
+// 0, or the error of the failed write.
+DWORD WriteAll(HANDLE h, std::string_view data)
+{
+    while (!data.empty()) {
+        const DWORD chunk = data.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(data.size());
+        DWORD written = 0;
+        if (!WriteFile(h, data.data(), chunk, &written, nullptr))
+            return GetLastError();
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
+        data.remove_prefix(written);
+    }
+    return 0;
+}
+
+// Names of the temporaries that exist right now, for the Ctrl+C handler,
+// which the C library runs on a thread of its own.
+struct TemporarySlot {
+    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a name
+    wchar_t path[MAX_PATH * 2];
+};
+constexpr std::size_t SlotCount = 64;
+std::array<TemporarySlot, SlotCount> Temporaries;
+
+class RegisteredTemporary {
+public:
+    explicit RegisteredTemporary(const std::wstring& path)
+    {
+        if (path.size() >= MAX_PATH * 2)
+            return;
+        for (TemporarySlot& candidate : Temporaries) {
+            int expected = 0;
+            if (candidate.state.compare_exchange_strong(expected, 1)) {
+                std::wmemcpy(candidate.path, path.c_str(), path.size() + 1);
+                candidate.state.store(2);
+                slot_ = &candidate;
+                return;
+            }
+        }
+    }
+    RegisteredTemporary(const RegisteredTemporary&) = delete;
+    RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
+    ~RegisteredTemporary()
+    {
+        if (slot_)
+            slot_->state.store(0);
+    }
+
+private:
+    TemporarySlot* slot_ = nullptr;
+};
+
+extern "C" void RemoveTemporariesAndDie(int signal)
+{
+    for (TemporarySlot& slot : Temporaries)
+        if (slot.state.load() == 2)
+            DeleteFileW(slot.path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    const std::size_t cut = path.find_last_of(L"\\/:");
+    if (cut == std::wstring::npos)
+        return L".";
+    if (path[cut] == L':')
+        return path.substr(0, cut + 1);
+    return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
+}
+
+std::wstring TemporaryName(const std::wstring& folder)
+{
+    static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::wstring name = folder;
+    if (!name.empty() && name.back() != L'\\' && name.back() != L'/' && name.back() != L':')
+        name += L'\\';
+    name += L".tessivohtml-";
+    for (int i = 0; i < 8; ++i)
+        name += Letters[random() % (sizeof Letters / sizeof Letters[0] - 1)];
+    return name;
+}
+
+Handle CreateTemporary(const std::wstring& folder, const std::string& name, std::wstring& temporary)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryName(folder);
+        Handle h(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (h)
+            return h;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            Fail("Cannot create", name, error);
+    }
+    Fail("Cannot create", name, ERROR_FILE_EXISTS);
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path)
+{
+    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw FileError("Cannot open \"" + path + "\": it is a folder", static_cast<int>(ERROR_DIRECTORY));
+        Fail("Cannot open", path, error);
+    }
+    LARGE_INTEGER size{};
+    std::string text;
+    // The reported size only sizes the buffer: the file is read to its end.
+    text.resize(GetFileSizeEx(h.get(), &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1
+                                                                      : 65536);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size())
+            text.resize(text.size() * 2);
+        const std::size_t room = text.size() - used;
+        DWORD n = 0;
+        if (!::ReadFile(h.get(), text.data() + used, room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room), &n,
+                        nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+                break;
+            Fail("Cannot read", path, error);
+        }
+        if (n == 0)
+            break;
+        used += n;
+    }
+    text.resize(used);
+    text.shrink_to_fit();
+    return text;
+}
+
+void SaveFile(const std::string& path, std::string_view data, Durability durability)
+{
+    const std::wstring target = Wide(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            throw FileError("Cannot write \"" + path + "\": it is a folder", static_cast<int>(ERROR_DIRECTORY));
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            Fail("Cannot write", path, ERROR_ACCESS_DENIED);
+    }
+    std::wstring temporary;
+    Handle h = CreateTemporary(FolderOf(target), path, temporary);
+    const RegisteredTemporary held(temporary);
+    DWORD error = WriteAll(h.get(), data);
+    if (error == 0 && durability == Durability::Durable && !FlushFileBuffers(h.get()))
+        error = GetLastError();
+    if (!h.close() && error == 0)
+        error = GetLastError();
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durability == Durability::Durable ? MOVEFILE_WRITE_THROUGH : 0);
+    if (error == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), flags))
+        error = GetLastError();
+    if (error != 0) {
+        DeleteFileW(temporary.c_str());
+        Fail("Cannot write", path, error);
+    }
+}
+
+void SyncPaths(const std::vector<std::string>& paths)
+{
+    DWORD firstError = 0;
+    std::string firstName;
+    for (const std::string& path : paths) {
+        // Windows flushes a rename with the file system's metadata; the file's
+        // own buffers are what is left to flush.
+        Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if ((!h || !FlushFileBuffers(h.get())) && firstError == 0) {
+            firstError = GetLastError();
+            firstName = path;
+        }
+    }
+    if (firstError != 0)
+        Fail("Cannot write", firstName, firstError);
+}
+
+void RemoveTemporariesOnSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGBREAK}) {
+        const auto previous = std::signal(signal, RemoveTemporariesAndDie);
+        if (previous != SIG_DFL)
+            std::signal(signal, previous);  // someone else's choice stands
+    }
+}
+
+void WritePrivateFile(const std::string& folder, const std::string& name, std::string_view data)
+{
+    const std::string full = folder + "\\" + name;
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..")
+        throw FileError("Cannot create \"" + full + "\": not a plain file name", 0);
+    const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        Fail("Cannot open the folder", folder, GetLastError());
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        throw FileError("The folder \"" + folder + "\" is a link or no folder; nothing is written there",
+                        static_cast<int>(ERROR_DIRECTORY));
+    std::wstring temporary;
+    Handle h = CreateTemporary(Wide(folder), full, temporary);
+    const RegisteredTemporary held(temporary);
+    DWORD error = WriteAll(h.get(), data);
+    if (!h.close() && error == 0)
+        error = GetLastError();
+    // Replacing the entry, a planted link included, instead of writing through it.
+    if (error == 0 && !MoveFileExW(temporary.c_str(), Wide(full).c_str(), MOVEFILE_REPLACE_EXISTING))
+        error = GetLastError();
+    if (error != 0) {
+        DeleteFileW(temporary.c_str());
+        Fail("Cannot write", full, error);
+    }
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    auto identity = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+        Handle h(CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return h && GetFileInformationByHandle(h.get(), &info);
+    };
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return identity(a, ia) && identity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+}  // namespace fileio
