@@ -60,7 +60,8 @@ enum class Durability {
 void SaveFile(const std::string& path, std::string_view data, Durability durability = Durability::Durable);
 
 // Makes earlier deferred saves durable: flushes each file, then each distinct
-// folder holding one, once. Throws FileError naming the first that fails
+// folder holding one, once. A folder among the paths is flushed as a folder
+// (name new folders too, so that their entries last). Throws FileError naming the first that fails
 // (the others are still flushed).
 void SyncPaths(const std::vector<std::string>& paths);
 

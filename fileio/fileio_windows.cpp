@@ -243,8 +243,11 @@ void SyncPaths(const std::vector<std::string>& paths)
     DWORD firstError = 0;
     std::string firstName;
     for (const std::string& path : paths) {
-        // Windows flushes a rename with the file system's metadata; the file's
-        // own buffers are what is left to flush.
+        // NTFS journals folder entries and renames itself; the files' own
+        // buffers are what is left to flush, and a folder has none.
+        const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
         Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if ((!h || !FlushFileBuffers(h.get())) && firstError == 0) {

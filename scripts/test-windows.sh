@@ -35,4 +35,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake
   -DTESSIVO_WITH_QT=OFF -DTESSIVO_BUILD_BENCH=OFF -DTESSIVO_GTEST_SOURCE=/usr/src/googletest ${TESSIVO_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
-ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+# Not yet ported: these folder-batch tests spell expected paths with "/" and
+# make symbolic links and names with "?" that Windows has not.
+not_ported='PlanIntoFolder\.|RunBatch\.FolderBecomesTheSameTreeWithAnIndex'
+ctest --output-on-failure --timeout 300 -j "$(nproc)" -E "$not_ported" "$@"
