@@ -101,11 +101,95 @@ private:
     bool progressShown_ = false;
 };
 
+// A link from a page in pageFolder to the file: relative, '/'-separated, with
+// the bytes a URL cannot hold as they are percent-encoded.
+std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
+{
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    const fs::path from = fs::weakly_canonical(fs::absolute(pageFolder.empty() ? "." : pageFolder, ec), ec);
+    fs::path relative = ec ? file : target.lexically_relative(from);
+    if (relative.empty())
+        relative = file;
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string link;
+    for (const char c : relative.generic_string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            std::string_view("-._~/").find(c) != std::string_view::npos) {
+            link += c;
+        } else {
+            link += '%';
+            link += digits[byte >> 4];
+            link += digits[byte & 0xF];
+        }
+    }
+    return link;
+}
+
+// The output options of the command line on the prototype; writes the style
+// sheet when one is asked for. Returns false after reporting a failure.
+bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& report)
+{
+    TOutputOptions output;
+    output.Format = options.format;
+    output.Fragment = options.fragment;
+    output.LineNumbers = options.lineNumbers;
+    output.HighlightLines = options.highlightLines;
+    if (!options.darkScheme.empty()) {
+        const SchemeChoice* dark = FindScheme(options.darkScheme);
+        TTessivoHTML darkConverter;
+        try {
+            if (!dark)
+                throw TessivoError("Unknown scheme \"" + options.darkScheme + "\" (valid: " + SchemeNameList() + ")");
+            dark->apply(darkConverter);
+        } catch (const std::exception& e) {
+            report.Line("--dark-scheme " + options.darkScheme, e.what());
+            return false;
+        }
+        output.DarkScheme = darkConverter.Elements();
+    }
+    if (!options.stylesheet.empty()) {
+        for (const std::string& input : options.inputs) {
+            if (!IsStdStream(input) && fileio::SameFile(input, options.stylesheet)) {
+                report.Line(options.stylesheet, "The style sheet would replace the input file \"" + input + "\"");
+                return false;
+            }
+        }
+        try {
+            // The sheet usually sits among the pages, in a folder the batch creates.
+            if (!options.outputDir.empty())
+                fs::create_directories(options.outputDir);
+            const TElementTable* dark = output.DarkScheme ? &*output.DarkScheme : nullptr;
+            fileio::SaveFile(options.stylesheet, StyleSheetText(prototype.Elements(), dark));
+        } catch (const std::exception& e) {
+            report.Line(options.stylesheet, e.what());
+            return false;
+        }
+        // Each page gets its own link (RunSettings); this one holds for standard output.
+        output.StylesheetHref = LinkTo(options.stylesheet, ".");
+    }
+    prototype.SetOutputOptions(std::move(output));
+    return true;
+}
+
 // Every worker converts with its own converter, set up as this prototype: the
 // options are applied and the scheme (the stored one perhaps) is read once,
 // however many workers run.
 struct RunSettings {
     const TTessivoHTML& prototype;
+    std::string stylesheet;  // set: every page links it relative to the page's own folder
+
+    // The options for one page: the style sheet's link depends on where it goes.
+    void ConfigureFor(TTessivoHTML& converter, const std::string& output) const
+    {
+        if (stylesheet.empty())
+            return;
+        TOutputOptions options = prototype.OutputOptions();
+        options.StylesheetHref =
+            LinkTo(stylesheet, IsStdStream(output) ? fs::path(".") : fs::path(output).parent_path());
+        converter.SetOutputOptions(std::move(options));
+    }
 
     void Configure(TTessivoHTML& converter) const
     {
@@ -227,6 +311,7 @@ private:
                 if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }
+            settings_.ConfigureFor(converter, job.output);
             if (!converter.Convert())
                 throw TessivoError("Conversion was stopped");
             const std::string& html = converter.HTML();
@@ -369,7 +454,9 @@ int RunBatch(const CliOptions& options, BatchStreams io)
         report.Line("--scheme " + options.scheme, e.what());
         return 1;
     }
-    const RunSettings settings{prototype};
+    if (!SetUpOutput(prototype, options, report))
+        return 1;
+    const RunSettings settings{prototype, options.stylesheet};
 
     if (!options.outputDir.empty())
         return RunIntoFolder(options, settings, io, report);

@@ -7,32 +7,47 @@
 
 namespace {
 
-struct ValueOption {
-    std::string_view name;
-    std::string CliOptions::*field;
-};
-
-constexpr ValueOption ValueOptions[] = {
-    {"--scheme", &CliOptions::scheme},
-    {"--title", &CliOptions::title},
-    {"--header", &CliOptions::header},
-    {"--body-start", &CliOptions::bodyStart},
-    {"--body-end", &CliOptions::bodyEnd},
-    {"-o", &CliOptions::output},
-    {"-d", &CliOptions::outputDir},
-};
-
-const ValueOption* FindValueOption(std::string_view name)
-{
-    for (const ValueOption& option : ValueOptions)
-        if (option.name == name)
-            return &option;
-    return nullptr;
-}
-
 std::string Quoted(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
+}
+
+TOutputFormat ParseFormat(std::string_view name)
+{
+    if (const std::optional<TOutputFormat> format = FormatByName(name))
+        return *format;
+    throw UsageError("unknown format " + Quoted(name) + " (valid: classic, inline, css)");
+}
+
+// An option with a value, or (set == nullptr) a switch stored in flag.
+struct Option {
+    std::string_view name;
+    void (*set)(CliOptions& options, std::string_view value);
+    bool CliOptions::*flag = nullptr;
+};
+
+constexpr Option Options[] = {
+    {"--scheme", [](CliOptions& o, std::string_view v) { o.scheme = v; }},
+    {"--title", [](CliOptions& o, std::string_view v) { o.title = v; }},
+    {"--header", [](CliOptions& o, std::string_view v) { o.header = v; }},
+    {"--body-start", [](CliOptions& o, std::string_view v) { o.bodyStart = v; }},
+    {"--body-end", [](CliOptions& o, std::string_view v) { o.bodyEnd = v; }},
+    {"-o", [](CliOptions& o, std::string_view v) { o.output = v; }},
+    {"-d", [](CliOptions& o, std::string_view v) { o.outputDir = v; }},
+    {"--format", [](CliOptions& o, std::string_view v) { o.format = ParseFormat(v); }},
+    {"--highlight-lines", [](CliOptions& o, std::string_view v) { o.highlightLines = ParseLineList(v); }},
+    {"--stylesheet", [](CliOptions& o, std::string_view v) { o.stylesheet = v; }},
+    {"--dark-scheme", [](CliOptions& o, std::string_view v) { o.darkScheme = v; }},
+    {"--fragment", nullptr, &CliOptions::fragment},
+    {"--line-numbers", nullptr, &CliOptions::lineNumbers},
+};
+
+const Option* FindOption(std::string_view name)
+{
+    for (const Option& option : Options)
+        if (option.name == name)
+            return &option;
+    return nullptr;
 }
 
 // A limit far above any machine's cores that keeps a typo from starting
@@ -49,7 +64,8 @@ unsigned ParseJobs(std::string_view name, std::string_view text)
     return jobs;
 }
 
-void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven)
+void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven, bool stylesheetGiven,
+                      bool darkGiven)
 {
     if (outputGiven && dirGiven)
         throw UsageError("-o and -d cannot be used together");
@@ -68,6 +84,19 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
     }
     if (!FindScheme(options.scheme))
         throw UsageError("unknown scheme " + Quoted(options.scheme) + " (valid: " + SchemeNameList() + ")");
+    if (darkGiven && !FindScheme(options.darkScheme))
+        throw UsageError("unknown dark scheme " + Quoted(options.darkScheme) + " (valid: " + SchemeNameList() + ")");
+    const bool classic = options.format == TOutputFormat::Classic;
+    if (options.lineNumbers && classic)
+        throw UsageError("--line-numbers needs --format inline or css");
+    if (!options.highlightLines.empty() && classic)
+        throw UsageError("--highlight-lines needs --format inline or css");
+    if (stylesheetGiven && options.stylesheet.empty())
+        throw UsageError("--stylesheet needs a file name");
+    if (stylesheetGiven && options.format != TOutputFormat::Css)
+        throw UsageError("--stylesheet needs --format css");
+    if (darkGiven && options.format != TOutputFormat::Css)
+        throw UsageError("--dark-scheme needs --format css");
 }
 
 }  // namespace
@@ -117,10 +146,12 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        const ValueOption* option = FindValueOption(name);
+        const Option* option = FindOption(name);
         if (!option)
             throw UsageError("unknown option " + Quoted(name) + " (try --help)");
-        if (!value) {
+        if (!option->set && value)
+            throw UsageError(std::string(name) + " takes no value");
+        if (option->set && !value) {
             if (i + 1 >= args.size())
                 throw UsageError(std::string(name) + " needs a value");
             value = args[++i];
@@ -129,7 +160,10 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
             if (earlier == option->name)
                 throw UsageError(std::string(name) + " given more than once");
         seen.push_back(option->name);
-        options.*(option->field) = std::string(*value);
+        if (option->set)
+            option->set(options, *value);
+        else
+            options.*(option->flag) = true;
     }
 
     auto given = [&](std::string_view name) {
@@ -138,8 +172,41 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
                 return true;
         return false;
     };
-    CheckCombination(options, given("-o"), given("-d"));
+    CheckCombination(options, given("-o"), given("-d"), given("--stylesheet"), given("--dark-scheme"));
     return options;
+}
+
+std::vector<std::pair<int, int>> ParseLineList(std::string_view text)
+{
+    const auto fault = [text](std::string_view what) {
+        return UsageError("--highlight-lines " + Quoted(text) + ": " + std::string(what) +
+                          " (expected line numbers and ranges such as 3,10-12)");
+    };
+    const auto number = [&](std::string_view digits) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || digits[0] == '+')
+            throw fault(Quoted(digits) + " is not a line number");
+        if (value < 1)
+            throw fault("lines count from 1");
+        return value;
+    };
+    std::vector<std::pair<int, int>> ranges;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view item = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+        const std::size_t dash = item.find('-');
+        const int first = number(item.substr(0, dash));
+        const int last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
+        if (last < first)
+            throw fault("the range " + std::string(item) + " runs backwards");
+        ranges.emplace_back(first, last);
+        if (comma == std::string_view::npos)
+            break;
+        from = comma + 1;
+    }
+    return ranges;
 }
 
 std::string UsageText()
@@ -162,9 +229,28 @@ std::string UsageText()
            "  --header TEXT      text placed just before </HEAD>\n"
            "  --body-start TEXT  text placed between <BODY> and the listing\n"
            "  --body-end TEXT    text placed between the listing and </BODY>\n"
+           "  --format FORMAT    classic (default): the HTML 3.2 page with FONT tags;\n"
+           "                     inline: HTML5, each span with a style attribute;\n"
+           "                     css: HTML5, spans with tv-* classes and a <style>\n"
+           "  --fragment         only the listing (<PRE>...</PRE>, or the <pre> and the\n"
+           "                     rules it needs), to paste into an existing page\n"
+           "  --line-numbers     inline/css: every line gets id=\"L<n>\" and a number\n"
+           "                     that is shown but never copied, selected or found\n"
+           "  --highlight-lines LIST\n"
+           "                     inline/css: mark lines, e.g. 3,10-12\n"
+           "  --stylesheet FILE  css: write the rules to FILE (once) and link it from\n"
+           "                     every page instead of a <style> in each\n"
+           "  --dark-scheme NAME css: add the rules of scheme NAME for readers whose\n"
+           "                     desktop prefers a dark colour scheme"
            "  -h, --help         show this help\n"
            "  --                 every later argument is an input file\n"
            "\n"
            "The page texts are written verbatim, without HTML escaping.\n"
+           "\n"
+           "Examples:\n"
+           "  tessivohtml-cli unit.pas -o unit.html\n"
+           "  tessivohtml-cli --format inline --fragment --line-numbers < unit.pas\n"
+           "  tessivohtml-cli --format css --stylesheet site/listing.css --dark-scheme twilight \\\n"
+           "                  -d site src/*.pas\n"
            "Exit status: 0 success, 1 a conversion failed, 2 usage error.\n";
 }

@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "tessivohtml.h"
 
 // A command line that cannot be run; the message is one line naming the fault.
 class UsageError : public std::runtime_error {
@@ -25,6 +28,12 @@ struct CliOptions {
     std::string outputDir;            // set: every input goes to DIR/<file name>.html
     unsigned jobs = 0;                // files converted at once; 0: one per core available
     bool quiet = false;               // no progress line
+    TOutputFormat format = TOutputFormat::Classic;
+    bool fragment = false;
+    bool lineNumbers = false;
+    std::vector<std::pair<int, int>> highlightLines;  // inclusive 1-based ranges
+    std::string stylesheet;  // set: the css rules go to this file, pages link it
+    std::string darkScheme;  // set: a FindScheme name for the dark rules
 
     bool operator==(const CliOptions&) const = default;
 };
@@ -34,5 +43,8 @@ inline constexpr std::string_view StdStreamName = "-";
 
 // Parses the arguments after the program name. Throws UsageError.
 CliOptions ParseOptions(std::span<const std::string_view> args);
+
+// "3,10-12" as {{3,3},{10,12}}. Throws UsageError naming the fault.
+std::vector<std::pair<int, int>> ParseLineList(std::string_view text);
 
 std::string UsageText();

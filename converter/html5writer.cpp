@@ -99,6 +99,44 @@ std::string ListingColors(const TElementTable& table)
     return Join({"color:", CssColor(table[ekIdentifier].Color), ";background:", CssColor(table[ekWhitespace].Color)});
 }
 
+struct NoTags {
+    void StyleClose(TElementKind) {}
+    void StyleOpen(TElementKind) {}
+    void FontClose(TElementKind) {}
+    void FontOpen(TElementKind) {}
+};
+
+// The (colour element, open element) pairs a run can reach with this table:
+// only those need a class, so no rule is written for a state that never occurs.
+std::array<bool, ElementKindCount * ElementKindCount> ReachableStates(const TElementTable& table)
+{
+    constexpr int count = ElementKindCount * ElementKindCount * ElementKindCount;
+    const auto index = [](const TSwitchState& s) {
+        return (s.CurrentElement * ElementKindCount + s.OpenElement) * ElementKindCount + s.ColorElement;
+    };
+    std::array<bool, count> seen{};
+    std::array<bool, ElementKindCount * ElementKindCount> reached{};
+    std::vector<TSwitchState> pending{TSwitchState{}};
+    seen[0] = true;
+    NoTags tags;
+    while (!pending.empty()) {
+        const TSwitchState from = pending.back();
+        pending.pop_back();
+        reached[from.ColorElement * ElementKindCount + from.OpenElement] = true;
+        // Every step switches to Whitespace, then to its own element; the scanner never uses Assembler.
+        for (int k = 0; k < ekAssembler; ++k) {
+            TSwitchState next = from;
+            SwitchElement(next, table, ekWhitespace, tags);
+            SwitchElement(next, table, static_cast<TElementKind>(k), tags);
+            if (!seen[index(next)]) {
+                seen[index(next)] = true;
+                pending.push_back(next);
+            }
+        }
+    }
+    return reached;
+}
+
 // The css format's class of each switching state. Kinds that look alike (in
 // the dark table too) share the class of the first of them; a state whose
 // colour and styles come from kinds of different looks adds a colour class.
@@ -135,8 +173,11 @@ CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark)
         classes.KindRule[canonical] = true;
         return Join({"tv-", KindLetters.substr(canonical, 1)});
     };
+    const auto reached = ReachableStates(table);
     for (int c = 0; c < ElementKindCount; ++c) {
         for (int o = 0; o < ElementKindCount; ++o) {
+            if (!reached[c * ElementKindCount + o])
+                continue;
             const auto colorKind = static_cast<TElementKind>(c);
             const auto openKind = static_cast<TElementKind>(o);
             const Look look{ShownColor(table, colorKind), table[openKind].Styles};
