@@ -1,0 +1,304 @@
+// The HTML5 formats and the output options: spans, classes, lines, charset,
+// fragments, the style sheet text and the checks of option combinations.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tessivohtml.h"
+
+namespace {
+
+TOutputOptions Format(TOutputFormat format)
+{
+    TOutputOptions options;
+    options.Format = format;
+    return options;
+}
+
+// The converted document, or the error message of Convert.
+std::string Convert(TTessivoHTML& c, std::string source, TOutputOptions options)
+{
+    c.SetPlain(std::move(source));
+    c.SetOutputOptions(std::move(options));
+    try {
+        if (!c.Convert())
+            return "<stopped>";
+    } catch (const TessivoError& e) {
+        return std::string("error: ") + e.what();
+    }
+    return c.HTML();
+}
+
+// What lies between the listing's <pre ...> start tag and its </pre>.
+std::string PreContent(const std::string& html)
+{
+    const auto open = html.find("<pre");
+    const auto start = html.find('>', open);
+    const auto close = html.rfind("</pre>");
+    if (open == std::string::npos || close == std::string::npos)
+        return "<no listing in: " + html + ">";
+    return html.substr(start + 1, close - start - 1);
+}
+
+struct ListingRow {
+    const char* what;
+    std::function<void(TTessivoHTML&)> setup;
+    TOutputOptions options;
+    std::string source;
+    std::string listing;
+};
+
+void CheckListings(const std::vector<ListingRow>& rows)
+{
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTessivoHTML c;
+        if (row.setup)
+            row.setup(c);
+        EXPECT_EQ(PreContent(Convert(c, row.source, row.options)), row.listing);
+    }
+}
+
+const TOutputOptions Inline = Format(TOutputFormat::Inline);
+const TOutputOptions Css = Format(TOutputFormat::Css);
+
+TOutputOptions WithLines(TOutputOptions options, std::vector<std::pair<int, int>> marked = {})
+{
+    options.LineNumbers = true;
+    options.HighlightLines = std::move(marked);
+    return options;
+}
+
+TEST(Formats, SpansKeepTheEconomyOfTags)
+{
+    const auto underlinedWords = [](TTessivoHTML& c) { c.SetElementStyle(ekReservedWord, esBold | esUnderline); };
+    CheckListings({
+        {"inline: blank inside the comment span, identifier plain", nullptr, Inline, "{ c } x",
+            "<span style=\"color:#000080;font-style:italic\">{ c } </span>x"},
+        {"css: the same with a class", nullptr, Css, "{ c } x", "<span class=\"tv-c\">{ c } </span>x"},
+        {"one span over two words", nullptr, Css, "begin end", "<span class=\"tv-k\">begin end</span>"},
+        {"symbols and identifiers in the page colour have no span", nullptr, Inline, "x:=1;", "x:=1;"},
+        {"underline is not drawn under blanks", underlinedWords, Css, "begin end",
+            "<span class=\"tv-k\">begin</span> <span class=\"tv-k\">end</span>"},
+        {"markup characters are escaped", nullptr, Css, "a<b&'\"'",
+            "a&lt;b&amp;<span class=\"tv-s\">'&quot;'</span>"},
+        {"a first line end is doubled for the parser to drop", nullptr, Inline, "\r\nx", "\n\r\nx"},
+    });
+}
+
+// With reserved words and strings in one colour, one of them with its use-default
+// flag, the classic page paints the string in the page colour; so do the HTML5 formats.
+TEST(Formats, LookFollowsTheClassicPageWhereColoursCoincide)
+{
+    const auto setup = [](TTessivoHTML& c) {
+        c.SetElementColor(ekReservedWord, 0x0000FF);
+        c.SetUseDefaultColor(ekReservedWord, true);
+        c.SetElementColor(ekString, 0x0000FF);
+    };
+    TTessivoHTML classic;
+    setup(classic);
+    classic.SetPlain("if'a'");
+    ASSERT_TRUE(classic.Convert());
+    EXPECT_NE(classic.HTML().find("<PRE><B>if</B>'a'</PRE>"), std::string::npos);
+
+    CheckListings({
+        {"inline", setup, Inline, "if'a'", "<span style=\"font-weight:bold\">if</span>'a'"},
+        {"css: the string's class with the colour of the word", setup, Css, "if'a'",
+            "<span class=\"tv-k\">if</span><span class=\"tv-s tv-xk\">'a'</span>"},
+    });
+    TTessivoHTML c;
+    setup(c);
+    const std::string page = Convert(c, "if'a'", Css);
+    EXPECT_NE(page.find(".tv-xk{color:#000000}"), std::string::npos) << page;
+}
+
+TEST(Formats, LinesAreNumberedElementsAndCutTokens)
+{
+    CheckListings({
+        {"a comment over two lines is cut at the line end", nullptr, WithLines(Css), "{a\r\nb}\nx",
+            "<span id=\"L1\" class=\"tv-l\"><span class=\"tv-c\">{a</span>\r\n</span>"
+            "<span id=\"L2\" class=\"tv-l\"><span class=\"tv-c\">b}</span>\n</span>"
+            "<span id=\"L3\" class=\"tv-l\">x</span>"},
+        {"no element after the last line end", nullptr, WithLines(Inline), "x\n",
+            "<span id=\"L1\" class=\"tv-l\">x\n</span>"},
+        {"a lone CR ends a line", nullptr, WithLines(Inline), "x\ry",
+            "<span id=\"L1\" class=\"tv-l\">x\r</span><span id=\"L2\" class=\"tv-l\">y</span>"},
+        {"empty lines are lines", nullptr, WithLines(Css), "\n\n",
+            "\n<span id=\"L1\" class=\"tv-l\">\n</span><span id=\"L2\" class=\"tv-l\">\n</span>"},
+        {"an empty source has no lines", nullptr, WithLines(Css), "", ""},
+        {"marked lines, css", nullptr, WithLines(Css, {{2, 2}}), "a\nb\nc",
+            "<span id=\"L1\" class=\"tv-l\">a\n</span><span id=\"L2\" class=\"tv-l tv-h\">b\n</span>"
+            "<span id=\"L3\" class=\"tv-l\">c</span>"},
+        {"marked lines, inline, ranges overlapping and out of order", nullptr, WithLines(Inline, {{3, 9}, {1, 1}, {2, 3}}),
+            "a\nb",
+            "<span id=\"L1\" class=\"tv-l\" style=\"background:#d0d0d0\">a\n</span>"
+            "<span id=\"L2\" class=\"tv-l\" style=\"background:#d0d0d0\">b</span>"},
+    });
+}
+
+TEST(Formats, LineNumbersComeFromTheStyleSheetNotTheText)
+{
+    TTessivoHTML c;
+    const std::string page = Convert(c, "x", WithLines(Inline));
+    EXPECT_NE(page.find("<pre class=\"tv-g\" style=\"color:#000000;background:#ffffff\">"), std::string::npos) << page;
+    EXPECT_NE(page.find(".tv-g>.tv-l::before{counter-increment:tv-line;content:counter(tv-line);"), std::string::npos);
+    EXPECT_NE(page.find("user-select:none"), std::string::npos);
+    // Without line numbers nothing of that is written.
+    EXPECT_EQ(Convert(c, "x", Inline).find("<style>"), std::string::npos);
+}
+
+TEST(Formats, CharsetFollowsTheBytes)
+{
+    struct Row {
+        const char* what;
+        std::string source;
+        std::string title;
+        const char* charset;
+    };
+    const Row rows[] = {
+        {"ASCII", "x", "", "utf-8"},
+        {"UTF-8 umlaut", "Gr\xC3\xBC\xC3\x9F" "e", "", "utf-8"},
+        {"four-byte UTF-8", "{\xF0\x9F\x98\x80}", "", "utf-8"},
+        {"Latin-1 byte", "Gr\xFC" "e", "", "windows-1252"},
+        {"cut sequence at the end", "x\xC3", "", "windows-1252"},
+        {"overlong form", "\xC0\xAF", "", "windows-1252"},
+        {"surrogate", "\xED\xA0\x80", "", "windows-1252"},
+        {"page text not UTF-8", "x", "\x93quoted\x94", "windows-1252"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTessivoHTML c;
+        c.SetTitle(row.title);
+        const std::string page = Convert(c, row.source, Inline);
+        EXPECT_NE(page.find(std::string("<meta charset=\"") + row.charset + "\">"), std::string::npos) << page;
+        EXPECT_NE(page.find(row.source), std::string::npos);  // never re-encoded
+    }
+}
+
+TEST(Formats, WholePagesAndFragments)
+{
+    TTessivoHTML c;
+    c.SetTitle("T");
+    c.SetAddHeader("<!--h-->");
+    c.SetAddBodyStart("<p>s</p>");
+    c.SetAddBodyEnd("<p>e</p>");
+    EXPECT_EQ(Convert(c, "if", Inline),
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>T</title>\n"
+        "<meta name=\"generator\" content=\"TessivoHTML by Mirtavel (tessivohtml@mirtavel.example)\">\n"
+        "<!--h--></head>\n<body style=\"color:#000000;background:#ffffff\">\n<p>s</p>"
+        "<pre style=\"color:#000000;background:#ffffff\"><span style=\"font-weight:bold\">if</span></pre>"
+        "<p>e</p>\n</body>\n</html>\n");
+
+    TOutputOptions fragment = Format(TOutputFormat::Classic);
+    fragment.Fragment = true;
+    EXPECT_EQ(Convert(c, "if x", fragment), "<PRE><B>if </B>x</PRE>");
+    fragment.Format = TOutputFormat::Inline;
+    EXPECT_EQ(Convert(c, "if", fragment),
+        "<pre style=\"color:#000000;background:#ffffff\"><span style=\"font-weight:bold\">if</span></pre>");
+    fragment.Format = TOutputFormat::Css;
+    EXPECT_EQ(Convert(c, "if", fragment),
+        "<style>\npre.tv,.tv-p{color:#000000;background:#ffffff}\n.tv-c{color:#000080;font-style:italic}\n"
+        ".tv-k{font-weight:bold}\n.tv-s{color:#0000ff}\n</style>\n<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
+    fragment.StylesheetHref = "s&s.css";
+    EXPECT_EQ(Convert(c, "if", fragment),
+        "<link rel=\"stylesheet\" href=\"s&amp;s.css\">\n<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
+}
+
+TEST(Formats, LinkedStyleSheetReplacesTheStyleElement)
+{
+    TTessivoHTML c;
+    TOutputOptions options = Css;
+    options.StylesheetHref = "listing.css";
+    const std::string page = Convert(c, "if", options);
+    EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"listing.css\">\n</head>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<style>"), std::string::npos);
+    EXPECT_NE(page.find("<body class=\"tv-p\">"), std::string::npos);
+}
+
+TEST(Formats, StyleSheetTextWithADarkScheme)
+{
+    TTessivoHTML light;
+    TElementTable dark = light.Elements();
+    dark[ekWhitespace].Color = 0x000000;
+    dark[ekIdentifier].Color = 0xFFFFFF;
+    dark[ekComment].Styles = 0;
+    const std::string sheet = StyleSheetText(light.Elements(), &dark);
+    EXPECT_NE(sheet.find("pre.tv,.tv-p{color:#000000;background:#ffffff}\n"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find(".tv-c{color:#000080;font-style:italic}\n"), std::string::npos);
+    const auto media = sheet.find("@media (prefers-color-scheme: dark) {\n");
+    ASSERT_NE(media, std::string::npos);
+    // Under the dark block every property is restated, so no light one shows through.
+    EXPECT_NE(sheet.find("pre.tv,.tv-p{color:#ffffff;background:#000000}\n", media), std::string::npos);
+    EXPECT_NE(sheet.find(".tv-c{color:#000080;font-weight:normal;font-style:normal;text-decoration:none}\n", media),
+        std::string::npos);
+    EXPECT_NE(sheet.find(".tv-l{display:block}"), std::string::npos);  // pages of a site may number lines
+    EXPECT_EQ(sheet.find("@media", media + 1), std::string::npos);
+    EXPECT_EQ(StyleSheetText(light.Elements()).find("@media"), std::string::npos);
+
+    // The page's own rules are the same as the sheet's.
+    TOutputOptions options = Css;
+    options.DarkScheme = dark;
+    TTessivoHTML c;
+    const std::string page = Convert(c, "{c}", options);
+    EXPECT_NE(page.find(sheet.substr(media, 40)), std::string::npos);
+}
+
+TEST(Formats, WrongCombinationsAreRefusedBeforeAnythingChanges)
+{
+    struct Row {
+        const char* what;
+        TOutputOptions options;
+        std::string message;
+    };
+    TOutputOptions numbered;
+    numbered.LineNumbers = true;
+    TOutputOptions marked;
+    marked.HighlightLines = {{2, 3}};
+    TOutputOptions sheet = Inline;
+    sheet.StylesheetHref = "a.css";
+    TOutputOptions dark = Inline;
+    dark.DarkScheme = TElementTable{};
+    TOutputOptions backwards = Css;
+    backwards.HighlightLines = {{1, 1}, {5, 4}};
+    TOutputOptions zero = Css;
+    zero.HighlightLines = {{0, 2}};
+    const Row rows[] = {
+        {"line numbers with classic", numbered, "Line numbers need the inline or css format, not classic"},
+        {"marked lines with classic", marked, "Highlighted lines need the inline or css format, not classic"},
+        {"style sheet with inline", sheet, "A style sheet needs the css format, not inline"},
+        {"dark scheme with inline", dark, "A dark scheme needs the css format, not inline"},
+        {"range backwards", backwards, "Highlighted lines 5-4 are not a range of line numbers from 1 up"},
+        {"line zero", zero, "Highlighted lines 0-2 are not a range of line numbers from 1 up"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTessivoHTML c;
+        ASSERT_EQ(Convert(c, "x", Inline).substr(0, 15), "<!DOCTYPE html>");
+        const std::string before = c.HTML();
+        EXPECT_EQ(Convert(c, "y", row.options), "error: " + row.message);
+        EXPECT_EQ(c.HTML(), before);
+    }
+}
+
+TEST(Formats, NamesOfTheFormats)
+{
+    for (TOutputFormat format : {TOutputFormat::Classic, TOutputFormat::Inline, TOutputFormat::Css})
+        EXPECT_EQ(FormatByName(FormatName(format)), format);
+    EXPECT_EQ(FormatName(TOutputFormat::Css), "css");
+    EXPECT_EQ(FormatByName("CSS"), std::nullopt);
+    EXPECT_EQ(FormatByName(""), std::nullopt);
+}
+
+TEST(Formats, EntriesAreStoredExactly)
+{
+    TTessivoHTML c;
+    TElementTable table = c.Elements();
+    table[ekComment] = {0x123456, true, esUnderline | 0x30};
+    c.SetElements(table);
+    EXPECT_EQ(c.Elements()[ekComment], (TElement{0x123456, true, esUnderline}));
+    c.SetElementColor(ekComment, 0x654321);  // the single-colour setter still clears the flag
+    EXPECT_FALSE(c.UseDefaultColor(ekComment));
+}
+
+}  // namespace

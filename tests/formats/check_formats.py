@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Reads tessivohtml-cli's pages back the way a browser does (html5lib) and checks:
+
+- the listing's text is the source text in every format (line ends as the
+  parser normalises them: CR LF and CR become LF);
+- every visible character has the same colour, bold, italic, underline and
+  strike-through in the inline and css formats as on the classic page, and
+  blanks carry the same underline and strike-through;
+- the HTML5 pages parse without errors (sources with control characters
+  excepted) and declare the charset the bytes are in;
+- line elements are numbered L1..Ln, one per line, and no two neighbouring
+  spans share one look.
+
+Usage: check_formats.py CLI [SOURCE_DIR]. Random sources always; the real
+half reads *.pp/*.pas under SOURCE_DIR when it exists. Exit 77: no html5lib.
+"""
+import os
+import random
+import re
+import subprocess
+import sys
+
+try:
+    import html5lib
+except ImportError:
+    print("html5lib is missing (Debian: python3-html5lib); skipping")
+    sys.exit(77)
+
+CLI = sys.argv[1]
+SOURCE_DIR = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/fpcsrc"
+SCHEMES = ["builtin", "classic", "twilight", "ocean"]
+NS = "{http://www.w3.org/1999/xhtml}"
+NAMED = {
+    "black": "000000", "maroon": "800000", "green": "008000", "olive": "808000", "navy": "000080",
+    "purple": "800080", "teal": "008080", "gray": "808080", "silver": "c0c0c0", "red": "ff0000",
+    "lime": "00ff00", "yellow": "ffff00", "blue": "0000ff", "fuchsia": "ff00ff", "aqua": "00ffff",
+    "white": "ffffff",
+}
+failures = []
+counts = {"sources": 0, "characters": 0}
+
+
+def fail(what):
+    failures.append(what)
+    if len(failures) <= 20:
+        print("FAIL:", what)
+
+
+def color(text):
+    text = text.strip().lower()
+    return NAMED.get(text, text.lstrip("#"))
+
+
+def run(source, *args):
+    result = subprocess.run([CLI, *args], input=source, capture_output=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"{args}: exit {result.returncode}: {result.stderr.decode(errors='replace')}")
+    return result.stdout
+
+
+def parse(page, encoding=None):
+    parser = html5lib.HTMLParser(namespaceHTMLElements=True)
+    tree = parser.parse(page, transport_encoding=encoding) if encoding else parser.parse(page)
+    return tree, parser.errors, parser.documentEncoding
+
+
+def find_pre(tree):
+    return next(tree.iter(NS + "pre"))
+
+
+def css_rules(tree):
+    """Class name -> declarations of the light rules in the page's <style>."""
+    rules = {}
+    for style in tree.iter(NS + "style"):
+        text = re.sub(r"@media[^{]*\{(?:[^{}]*\{[^{}]*\})*[^{}]*\}", "", style.text or "")
+        for selectors, body in re.findall(r"([^{}]+)\{([^{}]*)\}", text):
+            for selector in selectors.split(","):
+                selector = selector.strip()
+                if selector.startswith("."):
+                    rules[selector[1:]] = body
+    return rules
+
+
+def declarations(text):
+    result = {}
+    for part in (text or "").split(";"):
+        if ":" in part:
+            name, value = part.split(":", 1)
+            result[name.strip()] = value.strip()
+    return result
+
+
+def apply_css(look, decls):
+    look = dict(look)
+    if "color" in decls:
+        look["color"] = color(decls["color"])
+    if decls.get("font-weight") == "bold":
+        look["b"] = True
+    if decls.get("font-style") == "italic":
+        look["i"] = True
+    deco = decls.get("text-decoration", "")
+    look["u"] = look["u"] or "underline" in deco
+    look["s"] = look["s"] or "line-through" in deco
+    return look
+
+
+def looks(pre, base, rules):
+    """(character, look) for every character of the listing, in order."""
+    out = []
+
+    def walk(element, look):
+        tag = element.tag.replace(NS, "")
+        if tag == "font" and element.get("color"):
+            look = dict(look, color=color(element.get("color")))
+        elif tag == "b":
+            look = dict(look, b=True)
+        elif tag == "i":
+            look = dict(look, i=True)
+        elif tag == "u":
+            look = dict(look, u=True)
+        elif tag == "strike":
+            look = dict(look, s=True)
+        elif tag in ("span", "pre"):
+            for name in (element.get("class") or "").split():
+                if name in rules and not (tag == "pre" and name == "tv"):
+                    look = apply_css(look, declarations(rules[name]))
+            look = apply_css(look, declarations(element.get("style")))
+        for ch in element.text or "":
+            out.append((ch, look))
+        for child in element:
+            walk(child, look)
+            for ch in child.tail or "":
+                out.append((ch, look))
+
+    walk(pre, base)
+    return out
+
+
+def expected_text(source, encoding):
+    python_name = {"windows-1252": "cp1252", "utf-8": "utf-8"}[encoding]
+    text = source.decode(python_name, errors="replace")
+    return text.replace("\r\n", "\n").replace("\r", "\n")
+
+
+def check(name, source, scheme, strict):
+    counts["sources"] += 1
+    classic = run(source, "--scheme", scheme)
+    variants = {
+        "inline": ["--format", "inline"],
+        "css": ["--format", "css"],
+        "inline lines": ["--format", "inline", "--line-numbers", "--highlight-lines", "2,4-6"],
+        "css lines": ["--format", "css", "--line-numbers", "--dark-scheme", "twilight"],
+        "css fragment": ["--format", "css", "--fragment"],
+    }
+    pages = {label: run(source, "--scheme", scheme, *args) for label, args in variants.items()}
+    if os.environ.get("TESSIVO_CHECK_SELFTEST"):  # a page with a fault the checks must find
+        pages["inline"] = pages["inline"].replace(b"font-style:italic", b"font-style:normal")
+    encoding = "utf-8" if b'charset="utf-8"' in pages["inline"] else "windows-1252"
+    try:
+        source.decode("utf-8")
+        if encoding != "utf-8":
+            fail(f"{name}: valid UTF-8 declared as {encoding}")
+    except UnicodeDecodeError:
+        if encoding != "windows-1252":
+            fail(f"{name}: invalid UTF-8 declared as {encoding}")
+    text = expected_text(source, encoding)
+
+    tree, _, _ = parse(classic, encoding)
+    body = next(tree.iter(NS + "body"))
+    base = {"color": color(body.get("text")), "b": False, "i": False, "u": False, "s": False}
+    reference = looks(find_pre(tree), base, {})
+    if "".join(ch for ch, _ in reference) != text:
+        fail(f"{name} [{scheme}] classic: listing text differs from the source")
+
+    for label, page in pages.items():
+        where = f"{name} [{scheme}] {label}"
+        tree, errors, declared = parse(page, None if "fragment" in label else None)
+        if "fragment" in label:
+            tree, errors, declared = parse(page, encoding)
+        elif declared != encoding:
+            fail(f"{where}: parser read the page as {declared}, not {encoding}")
+        if strict and errors and "fragment" not in label:
+            fail(f"{where}: parse errors {errors[:3]}")
+        pre = find_pre(tree)
+        rules = css_rules(tree)
+        pre_colour = color(declarations(pre.get("style")).get("color") or
+                           declarations(rules.get("tv", "")).get("color", "") or base["color"])
+        if "css" in label:
+            pre_colour = base["color"]
+        got = looks(pre, dict(base, color=pre_colour), rules)
+        if "".join(ch for ch, _ in got) != text:
+            fail(f"{where}: listing text differs from the source")
+            continue
+        counts["characters"] += len(got)
+        for index, ((ch, want), (_, have)) in enumerate(zip(reference, got)):
+            if ch in "\n\r":
+                continue
+            keys = ("u", "s") if ch in " \t" else ("color", "b", "i", "u", "s")
+            if any(want[k] != have[k] for k in keys):
+                fail(f"{where}: character {index} {ch!r} looks {have}, classic {want}")
+                break
+        if "lines" in label:
+            ids = [e.get("id") for e in pre if e.get("class", "").startswith("tv-l")]
+            lines = text.count("\n") + (0 if text.endswith("\n") or not text else 1)
+            if ids != [f"L{n}" for n in range(1, lines + 1)]:
+                fail(f"{where}: line elements {ids[:5]}... for {lines} lines")
+        else:
+            previous = None
+            for child in pre:
+                attrs = dict(child.attrib)
+                if previous is not None and previous[0] == attrs and not previous[1]:
+                    fail(f"{where}: two neighbouring spans with one look {attrs}")
+                    break
+                previous = (attrs, child.tail)
+
+
+def random_source(rng):
+    pieces = ["begin", "end", " ", "  ", "\n", "\r\n", "\r", "\t", "x", "Name1", ":=", ";", "(", ")", "'str'",
+              "'open", "{ c }", "{ multi\nline }", "(* a *)", "// line", "#13", "$FF", "1.5", "<", ">", "&",
+              "\"", "<b>", "&amp;", "ä", "Grüße", "€", "\x01", "\x0c", "\x7f", "/", "@", "^", "~", "if",
+              "then", "ÿ"]
+    parts = [rng.choice(pieces) for _ in range(rng.randint(0, 40))]
+    data = "".join(parts).encode("utf-8")
+    if rng.random() < 0.2:
+        data += bytes([rng.choice([0x80, 0x93, 0xE9, 0xFC, 0xC3])])
+    return data.replace(b"<html>", b"").replace(b"<HTML>", b"")
+
+
+def main():
+    rng = random.Random(7)
+    for n in range(60):
+        source = random_source(rng)
+        check(f"random {n}", source, SCHEMES[n % len(SCHEMES)], strict=False)
+    real = []
+    for root, _, files in os.walk(SOURCE_DIR):
+        real += [os.path.join(root, f) for f in files if f.endswith((".pp", ".pas"))]
+    real.sort()
+    if not real:
+        print(f"no Pascal sources under {SOURCE_DIR}: real half skipped")
+    picked = [real[i] for i in range(0, len(real), max(1, len(real) // 40))][:40]
+    for n, path in enumerate(picked):
+        with open(path, "rb") as f:
+            source = f.read()
+        if len(source) > 60000 or b"<html>" in source or b"<HTML>" in source:
+            continue
+        controls = any(b < 32 and b not in (9, 10, 13) for b in source)
+        check(path, source, SCHEMES[n % len(SCHEMES)], strict=not controls)
+    print(f"{counts['sources']} sources, {counts['characters']} characters compared, {len(failures)} failure(s)")
+    return 1 if failures else 0
+
+
+sys.exit(main())
