@@ -213,9 +213,12 @@ void AppendSchemeRules(std::string& out, const TElementTable& table, const CssCl
     out += Join({"pre.", ListingClass, ",.", PageClass, "{", ListingColors(table), "}\n"});
     for (int k = 0; k < ElementKindCount; ++k) {
         const auto kind = static_cast<TElementKind>(k);
-        if (classes.KindRule[k])
-            out += Join({".tv-", KindLetters.substr(k, 1), "{",
-                         StyleDeclarations(NaturalLook(table, kind), pageText, complete), "}\n"});
+        if (!classes.KindRule[k])
+            continue;
+        // A kind plain here but coloured in the other table has a rule only there.
+        const std::string declarations = StyleDeclarations(NaturalLook(table, kind), pageText, complete);
+        if (!declarations.empty())
+            out += Join({".tv-", KindLetters.substr(k, 1), "{", declarations, "}\n"});
     }
     for (int k = 0; k < ElementKindCount; ++k)
         if (classes.ColorRule[k])

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev qt6-image-formats-plugins
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
+  python3 python3-html5lib
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Converts reference/sample.pas in every format with a few schemes and compares
+# each page byte for byte with the reference file of the same name.
+#
+#   references.sh CLI               compare (exit 1 on a difference)
+#   references.sh CLI --regenerate  rewrite the reference files from CLI
+#
+# Regenerate only after checking the new output (check_formats.py, a browser).
+set -euo pipefail
+cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+mode=${2:-compare}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ref="$here/reference"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# name|options
+cases=(
+  "classic.builtin.html|--scheme builtin"
+  "classic.ocean.html|--scheme ocean"
+  "classic-fragment.twilight.html|--scheme twilight --fragment"
+  "inline.builtin.html|--scheme builtin --format inline"
+  "inline.twilight.html|--scheme twilight --format inline"
+  "inline-lines.ocean.html|--scheme ocean --format inline --line-numbers --highlight-lines 3,16-18"
+  "css.builtin.html|--scheme builtin --format css"
+  "css.ocean.html|--scheme ocean --format css"
+  "css-fragment.classic.html|--scheme classic --format css --fragment"
+  "css-lines-dark.builtin.html|--scheme builtin --format css --line-numbers --highlight-lines 9 --dark-scheme twilight --stylesheet listing.css"
+)
+
+failed=0
+for entry in "${cases[@]}"; do
+  name=${entry%%|*}
+  read -r -a options <<<"${entry#*|}"
+  (cd "$work" && "$cli" "${options[@]}" "$ref/sample.pas" -o "$name")
+  outputs=("$name")
+  [[ " ${options[*]} " == *" --stylesheet listing.css "* ]] && { mv "$work/listing.css" "$work/${name%.html}.css"; outputs+=("${name%.html}.css"); }
+  for out in "${outputs[@]}"; do
+    if [ "$mode" = --regenerate ]; then
+      cp "$work/$out" "$ref/$out"
+    elif ! cmp -s "$work/$out" "$ref/$out"; then
+      echo "differs from reference/$out:" >&2
+      diff <(tr '>' '\n' <"$ref/$out") <(tr '>' '\n' <"$work/$out") | head -20 >&2 || true
+      failed=1
+    fi
+  done
+done
+[ "$mode" = --regenerate ] && echo "reference files rewritten in $ref"
+exit $failed
