@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "batch.h"
+#include "scheme.h"
 #include "testfiles.h"
 #include "tessivohtml.h"
 
@@ -329,6 +332,85 @@ TEST(RunBatch, RefusesToOverwriteItsInput)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tessivohtml-cli: " + input + ": Output \"" + input + "\" is the input file itself\n");
     EXPECT_EQ(ReadFile(input), "begin end.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunBatch, FormatsWorkWithTheStandardStreams)
+{
+    CliOptions options;
+    options.format = TOutputFormat::Inline;
+    options.fragment = true;
+    options.lineNumbers = true;
+    const Outcome run = RunWith(options, "if\nx");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("<style>\n")) << run.out;
+    EXPECT_NE(run.out.find("<span id=\"L2\" class=\"tv-l\">x</span></pre>"), std::string::npos) << run.out;
+}
+
+TEST(RunBatch, FolderBatchWritesTheStyleSheetOnceAndLinksIt)
+{
+    TempDir dir;
+    WriteFile(dir / "a.pas", "begin end");
+    WriteFile(dir / "b.pas", "{c}");
+    CliOptions options;
+    options.format = TOutputFormat::Css;
+    options.scheme = "ocean";
+    options.darkScheme = "twilight";
+    options.stylesheet = dir / "site/style sheet.css";
+    options.outputDir = dir / "site/pages";
+    options.inputs = {dir / "a.pas", dir / "b.pas"};
+    const Outcome run = RunWith(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    TTessivoHTML ocean, twilight;
+    ApplySpeedSetting(ocean, 3);
+    ApplySpeedSetting(twilight, 2);
+    EXPECT_EQ(ReadFile(dir / "site/style sheet.css"), StyleSheetText(ocean.Elements(), &twilight.Elements()));
+    for (const char* page : {"site/pages/a.pas.html", "site/pages/b.pas.html"}) {
+        const std::string html = ReadFile(dir / page);
+        EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"../style%20sheet.css\">"), std::string::npos) << html;
+        EXPECT_EQ(html.find("<style>"), std::string::npos);
+    }
+}
+
+TEST(RunBatch, FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)
+{
+    TempDir dir;
+    WriteFile(dir / "a.pas", "begin end");
+    WriteFile(dir / "old.css", "kept");
+    ASSERT_EQ(::chmod((dir / "old.css").c_str(), 0444), 0);
+    struct Row {
+        const char* what;
+        std::string stylesheet;
+        std::string reason;  // part of the error line
+    };
+    const Row rows[] = {
+        {"folder missing", dir / "nowhere/s.css", "No such file or directory"},
+        {"read-only sheet", dir / "old.css", "Cannot write"},
+        {"the sheet is the input", dir / "a.pas", "The style sheet would replace the input file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CliOptions options;
+        options.format = TOutputFormat::Css;
+        options.stylesheet = row.stylesheet;
+        options.inputs = {dir / "a.pas"};
+        options.output = dir / "a.html";
+        const Outcome run = RunWith(options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "a.html"));
+        EXPECT_EQ(ReadFile(dir / "a.pas"), "begin end");
+    }
+    EXPECT_EQ(ReadFile(dir / "old.css"), "kept");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.pas", "old.css"}));
 }
 
 }  // namespace

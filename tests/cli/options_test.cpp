@@ -12,7 +12,12 @@ void PrintTo(const CliOptions& o, std::ostream* os)
         << " bodyStart=" << o.bodyStart << " bodyEnd=" << o.bodyEnd << " inputs=[";
     for (const auto& input : o.inputs)
         *os << input << ';';
-    *os << "] output=" << o.output << " dir=" << o.outputDir << " jobs=" << o.jobs << " quiet=" << o.quiet << '}';
+    *os << "] output=" << o.output << " dir=" << o.outputDir << " jobs=" << o.jobs << " quiet=" << o.quiet
+        << " format=" << FormatName(o.format) << " fragment=" << o.fragment << " lineNumbers=" << o.lineNumbers
+        << " highlight=[";
+    for (const auto& [first, last] : o.highlightLines)
+        *os << first << '-' << last << ';';
+    *os << "] stylesheet=" << o.stylesheet << " dark=" << o.darkScheme << '}';
 }
 
 namespace {
@@ -78,6 +83,25 @@ TEST(ParseOptions, AcceptsValidForms)
         {"--jobs=N", {"--jobs=4096"}, With([](CliOptions& o) { o.jobs = 4096; })},
         {"-- makes the rest inputs", {"--", "-o"}, With([](CliOptions& o) { o.inputs = {"-o"}; })},
         {"help stops parsing", {"--help", "--bogus"}, With([](CliOptions& o) { o.help = true; })},
+        {"format", {"--format", "inline"}, With([](CliOptions& o) { o.format = TOutputFormat::Inline; })},
+        {"classic fragment", {"--fragment", "--format=classic"}, With([](CliOptions& o) { o.fragment = true; })},
+        {"every output option of css",
+         {"--format=css", "--fragment", "--line-numbers", "--highlight-lines", "3,10-12,7",
+          "--stylesheet", "s.css", "--dark-scheme", "Twilight", "a.pas"},
+         With([](CliOptions& o) {
+             o.format = TOutputFormat::Css;
+             o.fragment = true;
+             o.lineNumbers = true;
+             o.highlightLines = {{3, 3}, {10, 12}, {7, 7}};
+             o.stylesheet = "s.css";
+             o.darkScheme = "Twilight";
+             o.inputs = {"a.pas"};
+         })},
+        {"marked lines without numbers", {"--format", "inline", "--highlight-lines=1-1"},
+         With([](CliOptions& o) {
+             o.format = TOutputFormat::Inline;
+             o.highlightLines = {{1, 1}};
+         })},
         {"short help", {"a.pas", "-h"}, With([](CliOptions& o) {
              o.help = true;
              o.inputs = {"a.pas"};
@@ -122,6 +146,18 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
         {{"-j2", "--jobs", "3"}, "--jobs given more than once"},
         {{"--scheme", "nosuch"}, "unknown scheme \"nosuch\" (valid: builtin, default, classic, twilight, ocean, saved)"},
         {{"--scheme="}, "unknown scheme \"\" (valid: builtin, default, classic, twilight, ocean, saved)"},
+        {{"--format", "html"}, "unknown format \"html\" (valid: classic, inline, css)"},
+        {{"--format", "CSS"}, "unknown format \"CSS\" (valid: classic, inline, css)"},
+        {{"--format"}, "--format needs a value"},
+        {{"--fragment=yes"}, "--fragment takes no value"},
+        {{"--line-numbers", "--line-numbers", "--format=css"}, "--line-numbers given more than once"},
+        {{"--line-numbers"}, "--line-numbers needs --format inline or css"},
+        {{"--format", "classic", "--highlight-lines", "2"}, "--highlight-lines needs --format inline or css"},
+        {{"--format", "inline", "--stylesheet", "s.css"}, "--stylesheet needs --format css"},
+        {{"--format", "css", "--stylesheet="}, "--stylesheet needs a file name"},
+        {{"--dark-scheme", "twilight"}, "--dark-scheme needs --format css"},
+        {{"--format", "css", "--dark-scheme", "night"},
+         "unknown dark scheme \"night\" (valid: builtin, default, classic, twilight, ocean, saved)"},
     };
     for (const ErrorCase& c : cases) {
         std::string joined;
@@ -135,6 +171,37 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
             EXPECT_EQ(std::string_view(e.what()), c.message);
         }
     }
+}
+
+TEST(ParseOptions, LineListsAreNumbersAndRangesFromOne)
+{
+    const std::string_view hint = " (expected line numbers and ranges such as 3,10-12)";
+    const ErrorCase cases[] = {
+        {{""}, "\"\" is not a line number"},
+        {{"3,"}, "\"\" is not a line number"},
+        {{",3"}, "\"\" is not a line number"},
+        {{"3,,4"}, "\"\" is not a line number"},
+        {{"a"}, "\"a\" is not a line number"},
+        {{"3 "}, "\"3 \" is not a line number"},
+        {{"+3"}, "\"+3\" is not a line number"},
+        {{"1-2-3"}, "\"2-3\" is not a line number"},
+        {{"-4"}, "\"\" is not a line number"},
+        {{"99999999999"}, "\"99999999999\" is not a line number"},
+        {{"0"}, "lines count from 1"},
+        {{"12-10"}, "the range 12-10 runs backwards"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        try {
+            ParseLineList(c.args[0]);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string_view(e.what()),
+                "--highlight-lines \"" + std::string(c.args[0]) + "\": " + std::string(c.message) + std::string(hint));
+        }
+    }
+    EXPECT_EQ(ParseLineList("7"), (std::vector<std::pair<int, int>>{{7, 7}}));
+    EXPECT_EQ(ParseLineList("1-1,2147483647"), (std::vector<std::pair<int, int>>{{1, 1}, {2147483647, 2147483647}}));
 }
 
 }  // namespace

@@ -82,6 +82,16 @@ TEST(CliProcess, ExitStatusAndErrorLine)
          "tessivohtml-cli: several input files need -d DIR\n"},
         {"-o with -d", {"ok.pas", "-o", "x.html", "-d", "out"}, 2,
          "tessivohtml-cli: -o and -d cannot be used together\n"},
+        {"css pages with a style sheet", {"--format", "css", "--stylesheet", "out/s.css", "ok.pas", "-d", "out"}, 0, ""},
+        {"line numbers with classic", {"--line-numbers", "ok.pas", "-o", "x.html"}, 2,
+         "tessivohtml-cli: --line-numbers needs --format inline or css\n"},
+        {"malformed line list", {"--format=inline", "--highlight-lines", "3,x", "ok.pas"}, 2,
+         "tessivohtml-cli: --highlight-lines \"3,x\": \"x\" is not a line number"
+         " (expected line numbers and ranges such as 3,10-12)\n"},
+        {"unknown dark scheme", {"--format=css", "--dark-scheme", "night", "ok.pas"}, 2,
+         "tessivohtml-cli: unknown dark scheme \"night\" (valid: " + schemes + ")\n"},
+        {"style sheet folder missing", {"--format=css", "--stylesheet", "no/s.css", "ok.pas", "-o", "x.html"}, 1,
+         "tessivohtml-cli: no/s.css: Cannot create \"no/s.css\": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
