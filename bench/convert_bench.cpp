@@ -115,9 +115,12 @@ const Corpus& TheCorpus()
     return corpus;
 }
 
-void Convert(benchmark::State& state, const std::string& source)
+void Convert(benchmark::State& state, const std::string& source, TOutputFormat format = TOutputFormat::Classic)
 {
     TTessivoHTML converter;
+    TOutputOptions options;
+    options.Format = format;
+    converter.SetOutputOptions(options);
     converter.SetPlain(source);
     for (auto _ : state) {
         if (!converter.Convert())
@@ -139,8 +142,32 @@ void BM_ConvertCrLf(benchmark::State& state)
     Convert(state, TheCorpus().crlf);
 }
 
+void BM_ConvertInlineLf(benchmark::State& state)
+{
+    Convert(state, TheCorpus().lf, TOutputFormat::Inline);
+}
+
+void BM_ConvertInlineCrLf(benchmark::State& state)
+{
+    Convert(state, TheCorpus().crlf, TOutputFormat::Inline);
+}
+
+void BM_ConvertCssLf(benchmark::State& state)
+{
+    Convert(state, TheCorpus().lf, TOutputFormat::Css);
+}
+
+void BM_ConvertCssCrLf(benchmark::State& state)
+{
+    Convert(state, TheCorpus().crlf, TOutputFormat::Css);
+}
+
 BENCHMARK(BM_ConvertLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertCrLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertInlineLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertInlineCrLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertCssLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertCssCrLf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -162,7 +162,7 @@ bool TTessivoHTML::Convert()
     // Untouched reserved pages cost no memory; growing past the estimate would
     // copy the whole document once, so the estimate is generous. A buffer left
     // over from a much larger earlier run is given back first.
-    const std::size_t perByte = classic ? 3 : options.Format == TOutputFormat::Css ? 6 : 12;
+    const std::size_t perByte = classic ? 3 : options.Format == TOutputFormat::Css ? 4 : 6;
     const std::size_t estimate = len * perByte + (options.LineNumbers || !options.HighlightLines.empty() ? len : 0) +
                                  FTitle.size() + FAddHeader.size() + FAddBodyStart.size() + FAddBodyEnd.size() + 8192;
     if (FOutput.capacity() > 2 * estimate + (1u << 20))
