@@ -376,6 +376,22 @@ TEST(RunBatch, FolderBatchWritesTheStyleSheetOnceAndLinksIt)
     }
 }
 
+TEST(RunBatch, PagesInSubfoldersLinkTheStyleSheetFromWhereTheyAre)
+{
+    TempDir dir;
+    WriteFile(dir / "src/a.pas", "begin end");
+    WriteFile(dir / "src/sub/b.pas", "{c}");
+    CliOptions options;
+    options.format = TOutputFormat::Css;
+    options.stylesheet = dir / "site/tv.css";
+    options.outputDir = dir / "site";
+    options.inputs = {dir / "src"};
+    const Outcome run = RunWith(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(dir / "site/a.pas.html").find("href=\"tv.css\""), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "site/sub/b.pas.html").find("href=\"../tv.css\""), std::string::npos);
+}
+
 TEST(RunBatch, FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)
 {
     TempDir dir;
