@@ -395,7 +395,7 @@ int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const 
         report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
         return 1;
     }
-    const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir);
+    const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress);
     bool ok = true;
     // The pages below a folder that cannot be made then fail one by one.
     for (const std::string& folder : plan.folders) {

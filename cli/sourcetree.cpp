@@ -83,7 +83,8 @@ private:
 
 class Planner {
 public:
-    Planner(const std::string& outputDir, SourcePlan& plan) : folder_(outputDir), claims_(folder_), plan_(plan)
+    Planner(const std::string& outputDir, bool withSizes, SourcePlan& plan)
+        : folder_(outputDir), withSizes_(withSizes), claims_(folder_), plan_(plan)
     {
         std::error_code ec;
         outputCanonical_ = fs::canonical(folder_, ec);
@@ -136,9 +137,11 @@ private:
         job.input = input;
         job.output = (folder_ / page).string();
         job.page = page.generic_string();
-        std::error_code ec;
-        const std::uintmax_t size = fs::file_size(input, ec);
-        job.size = ec ? 0 : size;
+        if (withSizes_) {
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(input, ec);
+            job.size = ec ? 0 : size;
+        }
         plan_.jobs.push_back(std::move(job));
     }
 
@@ -156,11 +159,13 @@ private:
             return a.path().filename().native() < b.path().filename().native();
         });
 
+        // The entries' types come with the listing: no status call per file.
         for (const fs::directory_entry& entry : entries) {
             const fs::path name = entry.path().filename();
             const std::string shown = entry.path().string();
-            const fs::file_status status = entry.symlink_status(ec);
-            if (fs::is_directory(status)) {
+            if (entry.is_symlink(ec)) {
+                AddLink(entry, relative / name, shown);
+            } else if (entry.is_directory(ec)) {
                 if (!outputCanonical_.empty() && fs::equivalent(entry.path(), outputCanonical_, ec))
                     continue;  // the pages of an earlier run, or of this one
                 const std::size_t jobsBefore = plan_.jobs.size();
@@ -171,10 +176,8 @@ private:
                 if (std::none_of(plan_.jobs.begin() + static_cast<std::ptrdiff_t>(jobsBefore), plan_.jobs.end(),
                                  [](const SourceJob& job) { return job.kind == SourceJob::Kind::Convert; }))
                     plan_.folders.resize(foldersBefore);
-            } else if (fs::is_symlink(status)) {
-                AddLink(entry, relative / name, shown);
             } else if (IsPascalSourceName(name.string())) {
-                if (fs::is_regular_file(status))
+                if (entry.is_regular_file(ec))
                     AddPage(shown, relative / name);
                 else
                     Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
@@ -209,6 +212,7 @@ private:
     }
 
     fs::path folder_;
+    bool withSizes_;
     fs::path outputCanonical_;
     Claims claims_;
     SourcePlan& plan_;
@@ -229,10 +233,10 @@ bool IsPascalSourceName(std::string_view fileName)
                        [&](std::string_view known) { return EqualsIgnoringCase(extension, known); });
 }
 
-SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir)
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes)
 {
     SourcePlan plan;
-    Planner planner(outputDir, plan);
+    Planner planner(outputDir, withSizes, plan);
     std::vector<bool> isFolder;
     for (const std::string& input : inputs) {
         std::error_code ec;

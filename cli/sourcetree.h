@@ -18,7 +18,7 @@ struct SourceJob {
     std::string input;   // the name to open and to report: as given, or FOLDER/a/b.pp
     std::string output;  // DIR/a/b.pp.html
     std::string page;    // the page's address inside DIR ("a/b.pp.html"), for the index
-    std::uint64_t size = 0;  // the source's size when planned
+    std::uint64_t size = 0;  // the source's size when planned (with sizes asked for)
     std::string message;
 };
 
@@ -38,4 +38,6 @@ bool IsPascalSourceName(std::string_view fileName);
 // folder are followed only to files within that folder; others are skipped with
 // a note. An output name already claimed (by an earlier input or by the index
 // page), or needed both as a file and as a folder, fails the later input.
-SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir);
+// withSizes: each source's size is looked up too (one call per file, which a
+// run without a progress line can spare).
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes);

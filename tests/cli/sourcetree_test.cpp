@@ -58,7 +58,7 @@ TEST(PlanIntoFolder, MirrorsTheTreeSortedAndCountsSizes)
     const std::string odd = "caf\xE9 \x01%#?.pas"s;  // Latin-1 byte, control, URL characters
     WriteFile(dir.path() / "src" / odd, "o");
 
-    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "out");
+    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "out", true);
     EXPECT_EQ(Describe(plan, dir), (std::vector<std::string>{
                                        "C src/A.PAS -> A.PAS.html",
                                        "C src/b.pp -> b.pp.html",
@@ -88,7 +88,7 @@ TEST(PlanIntoFolder, FollowsLinksOnlyToFilesInsideTheTree)
     fs::create_symlink(dir / "outside", dir.path() / "src/elsewhere");
     fs::create_symlink("real.pas", dir.path() / "src/notes.txt");
 
-    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "out");
+    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "out", true);
     EXPECT_EQ(Describe(plan, dir), (std::vector<std::string>{
                                        "C src/alias.pas -> alias.pas.html",
                                        "S src/dangling.pas: Skipped: the link leads nowhere",
@@ -110,7 +110,7 @@ TEST(PlanIntoFolder, ReportsCollidingNamesAndKeepsTheFirst)
     WriteFile(dir / "a.pas", "loose file, same page as src/a.pas");
     WriteFile(dir / "index", "loose file whose page would be the index");
 
-    const SourcePlan plan = PlanIntoFolder({dir / "src", dir / "a.pas", dir / "index", "dir/"}, dir / "out");
+    const SourcePlan plan = PlanIntoFolder({dir / "src", dir / "a.pas", dir / "index", "dir/"}, dir / "out", true);
     EXPECT_EQ(Describe(plan, dir),
               (std::vector<std::string>{
                   "C src/a.pas -> a.pas.html",
@@ -129,7 +129,7 @@ TEST(PlanIntoFolder, FilesAloneWriteNoIndexAndMayUseItsName)
 {
     TempDir dir;
     WriteFile(dir / "index", "x");
-    const SourcePlan plan = PlanIntoFolder({dir / "index", dir / "missing.pas"}, dir / "out");
+    const SourcePlan plan = PlanIntoFolder({dir / "index", dir / "missing.pas"}, dir / "out", true);
     EXPECT_FALSE(plan.writeIndex);
     EXPECT_EQ(Describe(plan, dir), (std::vector<std::string>{"C index -> index.html",
                                                              "C missing.pas -> missing.pas.html"}))
@@ -141,7 +141,7 @@ TEST(PlanIntoFolder, LeavesOutTheOutputFolderInsideTheTree)
     TempDir dir;
     WriteFile(dir / "src/a.pas", "a");
     WriteFile(dir / "src/out/old.pas", "an earlier run's folder, here holding a source");
-    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "src/out");
+    const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "src/out", true);
     ASSERT_EQ(plan.jobs.size(), 1u);
     EXPECT_EQ(plan.jobs[0].input, dir / "src/a.pas");
 }
