@@ -122,7 +122,7 @@ void TForm1::PreviewBtnClick()
     QString failure;
     try {
         const std::string& page = RenderPreview(*FConverter);
-        WriteTempFile(*FPrivateFolder, QByteArrayView(page.data(), qsizetype(page.size())));
+        WritePrivateFile(*FPrivateFolder, TempFileBaseName, QByteArrayView(page.data(), qsizetype(page.size())));
         ShowPreviewFile(SyntaxTest, FTempFileName);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -34,6 +35,23 @@ std::string MemoText(const QPlainTextEdit* memo)
     QByteArray text = memo->toPlainText().toUtf8();
     text.replace("\n", "\r\n");
     return text.toStdString();
+}
+
+[[noreturn]] void Refuse(const QString& message)
+{
+    throw TessivoError(message.toStdString());
+}
+
+// The clipboard's text as UTF-8. A clipboard without text (an image, say) is
+// refused, so that nothing is written and the clipboard keeps what it holds.
+std::string ClipboardSource()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString text = data && data->hasText() ? data->text() : QString();
+    if (text.isEmpty())
+        Refuse(QStringLiteral("The clipboard holds no text"));
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), std::size_t(utf8.size()));
 }
 
 }  // namespace
@@ -83,66 +101,100 @@ void TForm1::RunCommand(TTextPlace source, TTextPlace target, const QString& mod
     FCommandActive = false;
     EnableCommands(true);
     StopBtn->setEnabled(false);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
+        FProgressBar->setValue(0);
+        SetStatusText(failure);
+        ViewBtn->setEnabled(false);
         FDialogs->error(this, failure);
+    }
     FinishConversion();
+}
+
+TForm1::RunPaths TForm1::TakeRunPaths(TTextPlace source, TTextPlace target) const
+{
+    RunPaths paths;
+    if (source == tpFile) {
+        paths.source = Input->text();
+        if (paths.source.isEmpty())
+            Refuse(tr("No source file is named; choose one under \"Source File\"."));
+    }
+    if (target == tpFile) {
+        paths.output = ResolveOutputPath(Output->text(), paths.source);
+        if (paths.output.isEmpty())
+            Refuse(tr("No output file is named; choose one under \"Output File\"."));
+    }
+    if (source == tpFile && target == tpFile && IsSameFile(paths.source, paths.output))
+        Refuse(tr("The output file \"%1\" is the source file itself; choose another output file.").arg(paths.output));
+    return paths;
+}
+
+bool TForm1::MayWrite(const QString& output)
+{
+    if (!ConfirmOvr->isChecked())
+        return true;
+    const QFileInfo existing(output);
+    return !existing.exists() || existing.isDir() || FDialogs->ask(this, QStringLiteral("Overwrite output file ?"));
+}
+
+void TForm1::LoadSource(TTextPlace source, const QString& path)
+{
+    FConverter->SetTitle(MemoText(PageTitle));
+    FConverter->SetAddBodyStart(MemoText(BodyStart));
+    FConverter->SetAddBodyEnd(MemoText(BodyEnd));
+    if (source == tpClipboard)
+        FConverter->SetPlain(ClipboardSource());
+    else
+        FConverter->LoadFromFile(LocalName(path));
+}
+
+void TForm1::DeliverResult(TTextPlace target, const QString& output)
+{
+    const std::string& html = FConverter->HTML();
+    if (target == tpClipboard) {
+        // Plain text only: the clipboard gets the markup as text, not as a
+        // rendered HTML fragment.
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(html.data(), qsizetype(html.size())));
+    } else {
+        FConverter->SaveToFile(LocalName(output));
+    }
+    FLastResult = QByteArray(html.data(), qsizetype(html.size()));
 }
 
 void TForm1::RunConversion(TTextPlace source, TTextPlace target)
 {
     // Paths are read once: edits made while the run pumps events do not reach it.
-    const QString sourcePath = Input->text();
-    const QString outputPath = Output->text();
-
-    if (source == tpFile && target == tpFile && IsSameFile(sourcePath, outputPath))
-        throw TessivoError(
-            tr("The output file \"%1\" is the source file itself; choose another output file.").arg(outputPath).toStdString());
-
-    if (target == tpFile && ConfirmOvr->isChecked()) {
-        const QFileInfo existing(outputPath);
-        if (existing.exists() && !existing.isDir() && !FDialogs->ask(this, QStringLiteral("Overwrite output file ?")))
-            return;
-    }
+    const RunPaths paths = TakeRunPaths(source, target);
+    // The clipboard is checked before the question, which would be pointless
+    // for a run that cannot start.
+    if (source == tpClipboard)
+        ClipboardSource();
+    if (target == tpFile && !MayWrite(paths.output))
+        return;
 
     QElapsedTimer clock;
     clock.start();
     FProgressBar->setValue(0);
     SetStatusText(QStringLiteral("Processing..."));
-
-    FConverter->SetTitle(MemoText(PageTitle));
-    FConverter->SetAddBodyStart(MemoText(BodyStart));
-    FConverter->SetAddBodyEnd(MemoText(BodyEnd));
-
-    if (source == tpClipboard) {
-        const QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
-        FConverter->SetPlain(std::string(text.constData(), size_t(text.size())));
-    } else {
-        FConverter->LoadFromFile(LocalName(sourcePath));
-    }
+    LoadSource(source, paths.source);
 
     const bool completed = FConverter->Convert();
-    if (completed) {
-        if (target == tpClipboard) {
-            const std::string& html = FConverter->HTML();
-            // Plain text only: the clipboard gets the markup as text, not as a
-            // rendered HTML fragment.
-            QGuiApplication::clipboard()->setText(QString::fromUtf8(html.data(), qsizetype(html.size())));
-        } else {
-            FConverter->SaveToFile(LocalName(outputPath));
-        }
-        ViewBtn->setEnabled(true);
-    } else {
-        ViewBtn->setEnabled(false);
-    }
+    if (completed)
+        DeliverResult(target, paths.output);
+    ViewBtn->setEnabled(completed);
 
     const qint64 elapsed = clock.elapsed();
     FProgressBar->setValue(0);
-    const qint64 sourceBytes =
-        source == tpFile ? FileSizeByName(sourcePath) : qint64(FConverter->Plain().size());
-    SetStatusText(RunReportText(elapsed, sourceBytes, qint64(FConverter->HTML().size())));
-
+    const qint64 sourceBytes = source == tpFile ? FileSizeByName(paths.source) : qint64(FConverter->Plain().size());
+    QString report = RunReportText(elapsed, sourceBytes, qint64(FConverter->HTML().size()));
     FLastTarget = target;
-    FLastOutput = outputPath;
+    FLastOutput = paths.output;
+    if (!completed) {
+        SetStatusText(tr("Stopped. %1").arg(report));
+        return;
+    }
+    if (target == tpFile)
+        report += tr(", written to %1").arg(paths.output);
+    SetStatusText(report);
     QApplication::beep();
 }
 
@@ -161,11 +213,11 @@ void TForm1::ConverterProgress(TTessivoHTML&, int percent)
 
 void TForm1::Browse(QFileDialog* dialog, QLineEdit* box)
 {
-    const QString text = box->text();
-    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        dialog->setDirectory(text.left(slash + 1));
-    dialog->selectFile(QString());
+    // The dialog opens on the file the box names, preselected.
+    const QFileInfo current(box->text());
+    if (!box->text().isEmpty() && current.absoluteDir().exists())
+        dialog->setDirectory(current.absolutePath());
+    dialog->selectFile(box->text().isEmpty() ? QString() : current.fileName());
     if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
         box->setText(dialog->selectedFiles().constFirst());
 }
@@ -182,14 +234,19 @@ void TForm1::SpeedButton2Click()
 
 void TForm1::ViewBtnClick()
 {
+    // The last completed run's own result: the file it wrote, or for a
+    // clipboard target the copy kept of it, whatever the clipboard holds now.
+    QString page = FLastOutput;
     try {
         if (FLastTarget == tpClipboard) {
-            WriteTempFile(*FPrivateFolder, TextAsCrLfLines(QGuiApplication::clipboard()->text()));
-            FDialogs->openUrl(QUrl::fromLocalFile(FTempFileName));
-        } else {
-            FDialogs->openUrl(QUrl::fromLocalFile(QFileInfo(FLastOutput).absoluteFilePath()));
+            if (!FPrivateFolder->isValid())
+                Refuse(tr("No private folder could be made for the result page."));
+            page = WritePrivateFile(*FPrivateFolder, ResultFileBaseName, FLastResult);
         }
     } catch (const std::exception& e) {
         FDialogs->error(this, QString::fromUtf8(e.what()));
+        return;
     }
+    if (!FDialogs->openUrl(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath())))
+        FDialogs->error(this, tr("No web browser could be started to show \"%1\".").arg(page));
 }

@@ -19,7 +19,7 @@ void MessageBoxDialogs::info(QWidget* parent, const QString& title, const QStrin
     QMessageBox::information(parent, title, text, QMessageBox::Ignore, QMessageBox::Ignore);
 }
 
-void MessageBoxDialogs::openUrl(const QUrl& url)
+bool MessageBoxDialogs::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }

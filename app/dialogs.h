@@ -18,8 +18,9 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
     // An information box with a single Ignore button.
     virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
-    // Hands a document or web address to the desktop; the answer is not examined.
-    virtual void openUrl(const QUrl& url) = 0;
+    // Hands a document or web address to the desktop; false when no program
+    // could be started for it.
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 // The real message boxes and QDesktopServices.
@@ -28,5 +29,5 @@ public:
     bool ask(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     void info(QWidget* parent, const QString& title, const QString& text) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 };

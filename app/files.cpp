@@ -36,28 +36,45 @@ std::unique_ptr<QTemporaryDir> MakeInstanceFolder()
     return folder;
 }
 
-void WriteTempFile(const QTemporaryDir& folder, QByteArrayView data)
+QString WritePrivateFile(const QTemporaryDir& folder, const char* name, QByteArrayView data)
 {
-    fileio::WritePrivateFile(QFile::encodeName(folder.path()).toStdString(), TempFileBaseName,
+    fileio::WritePrivateFile(QFile::encodeName(folder.path()).toStdString(), name,
                              std::string_view(data.data(), std::size_t(data.size())));
+    return folder.filePath(QLatin1String(name));
 }
 
-QByteArray TextAsCrLfLines(const QString& text)
+QString InitialSourcePath()
 {
-    QByteArray result;
-    result.reserve(text.size() + text.size() / 16 + 2);
-    const QByteArray utf8 = text.toUtf8();
-    qsizetype start = 0;
-    const qsizetype n = utf8.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && utf8[end] != '\r' && utf8[end] != '\n')
-            ++end;
-        result.append(utf8.constData() + start, end - start);
-        result.append("\r\n", 2);
-        if (end < n && utf8[end] == '\r' && end + 1 < n && utf8[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return result;
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\Projects\\sorvane\\tessivohtml.pas");
+#else
+    return {};
+#endif
+}
+
+namespace {
+
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+}  // namespace
+
+QString InitialOutputPath()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\TessivoResult.html");
+#else
+    return DocumentsFolder() + QStringLiteral("/TessivoResult.html");
+#endif
+}
+
+QString ResolveOutputPath(const QString& output, const QString& sourcePath)
+{
+    if (output.isEmpty() || QDir::isAbsolutePath(output))
+        return output;
+    const QString base = sourcePath.isEmpty() ? DocumentsFolder() : QFileInfo(sourcePath).absolutePath();
+    return QDir::cleanPath(QDir(base).absoluteFilePath(output));
 }

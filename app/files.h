@@ -17,17 +17,26 @@ qint64 FileSizeByName(const QString& fileName);
 // hard link. False when either does not exist.
 bool IsSameFile(const QString& a, const QString& b);
 
+// The Source and Output boxes' texts on first start: the classic paths on
+// Windows; elsewhere no source and "TessivoResult.html" in the documents folder.
+QString InitialSourcePath();
+QString InitialOutputPath();
+
+// The output path a run writes to, absolute: an absolute text as it is, a
+// relative one taken from the source file's folder, or (no source file) from
+// the documents folder.
+QString ResolveOutputPath(const QString& output, const QString& sourcePath);
+
+// The preview's page and the kept result shown by View result, side by side
+// in the instance folder.
 inline constexpr char TempFileBaseName[] = "$tessivotmp.htm";
+inline constexpr char ResultFileBaseName[] = "$tessivoresult.htm";
 
 // A new folder of this running instance only (mode 0700), under the user's
 // runtime folder, else the temporary-files folder; removed with its contents
 // when the object goes. Check isValid(): it may not have been made.
 std::unique_ptr<QTemporaryDir> MakeInstanceFolder();
 
-// Writes data as TempFileBaseName in the instance folder, never through a link
-// or a file planted there. Throws fileio::FileError naming the file.
-void WriteTempFile(const QTemporaryDir& folder, QByteArrayView data);
-
-// Text as a list of lines, each ended by CR LF, in UTF-8. CR LF, CR and LF all
-// end a line; empty text gives no lines.
-QByteArray TextAsCrLfLines(const QString& text);
+// Writes data as the file name in the instance folder, never through a link or
+// a file planted there; returns the file's path. Throws fileio::FileError.
+QString WritePrivateFile(const QTemporaryDir& folder, const char* name, QByteArrayView data);

@@ -27,6 +27,7 @@
 #include <QWebEngineView>
 
 #include "colorgrid.h"
+#include "files.h"
 #include "mainform.h"
 #include "scheme.h"
 
@@ -90,9 +91,8 @@ QToolButton* BrowseButton(const char* name, QLineEdit* box)
 {
     auto* button = Named<QToolButton>(name);
     button->setText(QStringLiteral("..."));
-    // Browse buttons are outside the page's focus order, which runs through the
-    // boxes and the check box only.
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setToolTip(QStringLiteral("Browse..."));
     const int side = box->sizeHint().height();
     button->setFixedSize(side, side);
     return button;
@@ -132,24 +132,41 @@ void TForm1::CreateToolBar()
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    auto add = [this](const char* name, const QString& caption, const QString& hint, const char* picture) {
+    // The run keys Pascal programmers know; each shows in its button's tooltip.
+    auto add = [this](const char* name, const QString& caption, const QString& hint, const char* picture,
+                      const QKeySequence& key = {}) {
         auto* action = ToolBar1->addAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(picture))), caption);
         action->setObjectName(QLatin1String(name));
-        action->setToolTip(hint);
-        ToolBar1->widgetForAction(action)->setMinimumSize(65, 52);
+        action->setShortcut(key);
+        action->setToolTip(key.isEmpty() ? hint
+                                         : QStringLiteral("%1 (%2)").arg(hint, key.toString(QKeySequence::NativeText)));
+        QWidget* button = ToolBar1->widgetForAction(action);
+        button->setMinimumSize(65, 52);
+        // Reachable with Tab too, not only by mouse and key.
+        button->setFocusPolicy(Qt::TabFocus);
         return action;
     };
-    FileToFile = add("FileToFile", QStringLiteral("File to file"), QStringLiteral("From File to File"), "filetofile");
+    FileToFile = add("FileToFile", QStringLiteral("File to file"), QStringLiteral("From File to File"), "filetofile",
+                     Qt::Key_F9);
     ToolBar1->addSeparator();
-    ClipToFile = add("ClipToFile", QStringLiteral("Clip to file"), QStringLiteral("From Clipboard to File"), "clipboard");
-    CliptoClip = add("CliptoClip", QStringLiteral("Clip to clip"), QStringLiteral("From clipboard to Clipboard"), "clipboard");
+    ClipToFile = add("ClipToFile", QStringLiteral("Clip to file"), QStringLiteral("From Clipboard to File"), "clipboard",
+                     Qt::SHIFT | Qt::Key_F9);
+    CliptoClip = add("CliptoClip", QStringLiteral("Clip to clip"), QStringLiteral("From clipboard to Clipboard"),
+                     "clipboard", Qt::CTRL | Qt::Key_F9);
     ToolBar1->addSeparator();
-    StopBtn = add("StopBtn", QStringLiteral("Ooops !"), QStringLiteral("Stop the conversion"), "stop");
+    StopBtn = add("StopBtn", QStringLiteral("Ooops !"), QStringLiteral("Stop the conversion"), "stop", Qt::Key_Escape);
     ToolBar1->addSeparator();
-    ViewBtn = add("ViewBtn", QStringLiteral("View result"), QStringLiteral("View conversion result in browser"), "browser");
+    ViewBtn = add("ViewBtn", QStringLiteral("View result"), QStringLiteral("View conversion result in browser"),
+                  "browser", Qt::Key_F5);
     ToolBar1->addSeparator();
     MyHomeBtn = add("MyHomeBtn", QStringLiteral("Homepage"), QStringLiteral("See my homepage ?"), "homepage");
-    WhatBtn = add("WhatBtn", QStringLiteral("What"), QStringLiteral("Hmmmm..."), "about");
+    WhatBtn = add("WhatBtn", QStringLiteral("What"), QStringLiteral("Hmmmm..."), "about", Qt::Key_F1);
+
+    QuitAction = new QAction(QStringLiteral("Quit"), this);
+    QuitAction->setObjectName(QStringLiteral("QuitAction"));
+    QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(QuitAction);
+    connect(QuitAction, &QAction::triggered, this, &QWidget::close);
     StopBtn->setEnabled(false);
     ViewBtn->setEnabled(false);
 
@@ -165,10 +182,10 @@ void TForm1::CreateToolBar()
 void TForm1::CreateFilesPage()
 {
     TabSheet1 = Named<QWidget>("TabSheet1");
-    Input = Named<QLineEdit>("Input", QStringLiteral("C:\\Projects\\sorvane\\tessivohtml.pas"));
+    Input = Named<QLineEdit>("Input", InitialSourcePath());
     Label4 = BuddyLabel("Label4", QStringLiteral("&Source File"), Input);
     SpeedButton1 = BrowseButton("SpeedButton1", Input);
-    Output = Named<QLineEdit>("Output", QStringLiteral("C:\\TessivoResult.html"));
+    Output = Named<QLineEdit>("Output", InitialOutputPath());
     Label5 = BuddyLabel("Label5", QStringLiteral("&Output File"), Output);
     SpeedButton2 = BrowseButton("SpeedButton2", Output);
     ConfirmOvr = Named<QCheckBox>("ConfirmOvr", QStringLiteral("Confirm overwite when output file exists"));
@@ -188,8 +205,10 @@ void TForm1::CreateFilesPage()
     layout->setRowMinimumHeight(5, 4);
     layout->addWidget(ConfirmOvr, 6, 0, 1, 2);
     layout->setRowStretch(7, 1);
-    setTabOrder(Input, Output);
-    setTabOrder(Output, ConfirmOvr);
+    setTabOrder(Input, SpeedButton1);
+    setTabOrder(SpeedButton1, Output);
+    setTabOrder(Output, SpeedButton2);
+    setTabOrder(SpeedButton2, ConfirmOvr);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
@@ -345,6 +364,7 @@ void TForm1::CreateFileDialogs()
     OpenPasDlg->setAcceptMode(QFileDialog::AcceptOpen);
     OpenPasDlg->setFileMode(QFileDialog::ExistingFile);
     OpenPasDlg->setNameFilters({
+        QStringLiteral("Pascal Sources (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)"),
         QStringLiteral("Pascal Source (*.pas)"),
         QStringLiteral("Delphi Project (*.dpr)"),
         QStringLiteral("Delphi Package (*.dpk)"),

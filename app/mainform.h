@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 
@@ -109,6 +110,7 @@ public:
     QAction* ViewBtn = nullptr;
     QAction* MyHomeBtn = nullptr;
     QAction* WhatBtn = nullptr;
+    QAction* QuitAction = nullptr;  // Ctrl+Q, no button
 
     QTabWidget* Pages = nullptr;
     QWidget* TabSheet1 = nullptr;  // "Files"
@@ -173,8 +175,17 @@ private:
     void FormShow();
     void FormDestroy();
 
+    // The paths a run uses, taken once at its start; the output absolute.
+    struct RunPaths {
+        QString source;
+        QString output;
+    };
     void RunCommand(TTextPlace source, TTextPlace target, const QString& modeText);
     void RunConversion(TTextPlace source, TTextPlace target);
+    RunPaths TakeRunPaths(TTextPlace source, TTextPlace target) const;
+    bool MayWrite(const QString& output);
+    void LoadSource(TTextPlace source, const QString& path);
+    void DeliverResult(TTextPlace target, const QString& output);
     void SetStatusText(const QString& s);
     void Browse(QFileDialog* dialog, QLineEdit* box);
     TElementKind SelectedElement() const;
@@ -186,6 +197,8 @@ private:
     std::unique_ptr<TTessivoHTML> FConverter;
     TTextPlace FLastTarget = tpNone;
     QString FLastOutput;
+    // The page of the last completed run, which View result shows.
+    QByteArray FLastResult;
     QProgressBar* FProgressBar = nullptr;
     QLabel* FModePanel = nullptr;
     QLabel* FStatusPanel = nullptr;

@@ -27,11 +27,16 @@ public:
     }
     void error(QWidget*, const QString& text) override { errors << text; }
     void info(QWidget*, const QString&, const QString& text) override { infos << text; }
-    void openUrl(const QUrl& url) override { urls << url; }
+    bool openUrl(const QUrl& url) override
+    {
+        urls << url;
+        return browserStarts;
+    }
 
     std::deque<bool> answers;
     QStringList questions;
     QStringList errors;
     QStringList infos;
     QList<QUrl> urls;
+    bool browserStarts = true;
 };

@@ -140,8 +140,8 @@ TEST(MakeInstanceFolder, EachInstanceHasItsOwnPrivateFolderUnderTheRuntimeFolder
     EXPECT_TRUE(first->path().startsWith(runtime + QStringLiteral("/tessivohtml-"))) << first->path().toStdString();
     EXPECT_EQ(ModeOf(first->path()), 0700u);
 
-    WriteTempFile(*first, "first");
-    WriteTempFile(*second, "second");
+    WritePrivateFile(*first, TempFileBaseName, "first");
+    WritePrivateFile(*second, TempFileBaseName, "second");
     const QString firstFile = first->filePath(QLatin1String(TempFileBaseName));
     QFile file(firstFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -154,7 +154,7 @@ TEST(MakeInstanceFolder, EachInstanceHasItsOwnPrivateFolderUnderTheRuntimeFolder
     EXPECT_TRUE(QFileInfo::exists(firstFile));
 }
 
-TEST(WriteTempFile, ReplacesAPlantedLinkInsteadOfWritingThroughIt)
+TEST(WritePrivateFile, ReplacesAPlantedLinkInsteadOfWritingThroughIt)
 {
     const auto folder = MakeInstanceFolder();
     QTemporaryDir elsewhere;
@@ -164,19 +164,10 @@ TEST(WriteTempFile, ReplacesAPlantedLinkInsteadOfWritingThroughIt)
     const QString name = folder->filePath(QLatin1String(TempFileBaseName));
     ASSERT_TRUE(QFile::link(victim, name));
 
-    WriteTempFile(*folder, "page");
+    WritePrivateFile(*folder, TempFileBaseName, "page");
 
     EXPECT_FALSE(QFileInfo(name).isSymLink());
     QFile kept(victim);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep"));
-}
-
-TEST(TextAsCrLfLines, EveryLineEndsWithCrLf)
-{
-    EXPECT_EQ(TextAsCrLfLines(QString()), QByteArray());
-    EXPECT_EQ(TextAsCrLfLines(QStringLiteral("a")), QByteArray("a\r\n"));
-    EXPECT_EQ(TextAsCrLfLines(QStringLiteral("a\nb\r\nc\rd\n")), QByteArray("a\r\nb\r\nc\r\nd\r\n"));
-    EXPECT_EQ(TextAsCrLfLines(QStringLiteral("\n\n")), QByteArray("\r\n\r\n"));
-    EXPECT_EQ(TextAsCrLfLines(QString::fromUtf8("Grüße")), QByteArray("Gr\xc3\xbc\xc3\x9f" "e\r\n"));
 }

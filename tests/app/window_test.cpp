@@ -12,16 +12,21 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "fakedialogs.h"
 #include "files.h"
@@ -99,10 +104,15 @@ protected:
         EXPECT_FALSE(form->StopBtn->isEnabled());
     }
 
-    void ExpectReport(qint64 sourceBytes, qint64 htmlBytes) const
+    // The report after a run; written names the file a completed run wrote.
+    enum class Ending { Completed, Stopped };
+    void ExpectReport(qint64 sourceBytes, qint64 htmlBytes, const QString& written = {},
+                      Ending ending = Ending::Completed) const
     {
-        const QString expected = QStringLiteral("^(Time: \\d+ ms|Total Time: \\S+ s), Size: ") +
+        const QString expected = QStringLiteral("^") + (ending == Ending::Stopped ? "Stopped\\. " : "") +
+                                 QStringLiteral("(Time: \\d+ ms|Total Time: \\S+ s), Size: ") +
                                  QRegularExpression::escape(ByteSizeText(sourceBytes) + " > " + ByteSizeText(htmlBytes)) +
+                                 (written.isEmpty() ? QString() : QRegularExpression::escape(", written to " + written)) +
                                  QStringLiteral("$");
         EXPECT_TRUE(QRegularExpression(expected).match(form->StatusPanelText(2)).hasMatch())
             << form->StatusPanelText(2).toStdString();
@@ -163,7 +173,7 @@ TEST_F(WindowTest, FileToFileWritesTheDocument)
     EXPECT_TRUE(html.contains("<H1><CENTER>My Custom Heading</CENTER></H1>\r\n\r\n<P>I can"));
     EXPECT_TRUE(html.contains("WriteLn"));
     EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("F > F"));
-    ExpectReport(qstrlen(PascalSource), html.size());
+    ExpectReport(qstrlen(PascalSource), html.size(), output);
     ExpectIdleButtons();
     EXPECT_TRUE(form->ViewBtn->isEnabled());
 
@@ -186,7 +196,7 @@ TEST_F(WindowTest, ClipToFileTakesTheClipboardAsUtf8)
     EXPECT_TRUE(html.contains("Gr\xc3\xbc\xc3\x9f" "e")) << html.toStdString();
     EXPECT_TRUE(html.contains("caf\xc3\xa9"));
     EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("C > F"));
-    ExpectReport(text.toUtf8().size(), html.size());
+    ExpectReport(text.toUtf8().size(), html.size(), output);
     EXPECT_TRUE(form->ViewBtn->isEnabled());
 }
 
@@ -209,16 +219,20 @@ TEST_F(WindowTest, ClipToClipPutsPlainTextBackAndNeverAsks)
     EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("C > C"));
     ExpectReport(qstrlen(PascalSource), ConvertedHTML().size());
 
-    // View result shows what the clipboard holds now, through the temporary file.
-    QGuiApplication::clipboard()->setText(QStringLiteral("<p>line 1\nline 2</p>"));
+    // View result shows the run's own page, whatever the clipboard holds now
+    // (a password, say), and not the preview's file.
+    const QByteArray page = ConvertedHTML();
+    QGuiApplication::clipboard()->setText(QStringLiteral("secret"));
+    form->PreviewBtn->click();
     form->ViewBtn->trigger();
     ASSERT_EQ(dialogs->urls.size(), 1);
-    EXPECT_EQ(dialogs->urls.constLast(), QUrl::fromLocalFile(form->TempFileName()));
-    EXPECT_EQ(Read(form->TempFileName()), QByteArray("<p>line 1\r\nline 2</p>\r\n"));
+    const QString shown = dialogs->urls.constLast().toLocalFile();
+    EXPECT_NE(shown, form->TempFileName());
+    EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(form->TempFileName()).absolutePath());
+    EXPECT_EQ(Read(shown), page);
 
-    const QString temporary = form->TempFileName();
     form.reset();
-    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_FALSE(QFile::exists(shown));
 }
 
 TEST_F(WindowTest, OverwriteQuestion)
@@ -289,8 +303,7 @@ TEST_F(WindowTest, StopFromInsideAProgressReport)
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(output));
     EXPECT_TRUE(ConvertedHTML().isEmpty());
-    ExpectReport(LongSource().size(), 0);
-    EXPECT_TRUE(form->StatusPanelText(2).endsWith(QStringLiteral("> 0.00 Bytes")));
+    ExpectReport(LongSource().size(), 0, {}, Ending::Stopped);
     EXPECT_FALSE(form->ViewBtn->isEnabled());
     ExpectIdleButtons();
 }
@@ -324,7 +337,8 @@ TEST_F(WindowTest, MissingSourceReportsTheFile)
 
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("missing.pas"))) << dialogs->errors[0].toStdString();
-    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Processing..."));
+    // The status bar says what failed instead of staying on "Processing...".
+    EXPECT_EQ(form->StatusPanelText(2), dialogs->errors[0]);
     EXPECT_FALSE(form->ViewBtn->isEnabled());
     EXPECT_FALSE(QFile::exists(output));
     ExpectIdleButtons();
@@ -362,7 +376,7 @@ TEST_F(WindowTest, OutputThatIsTheSourceIsRefused)
             << dialogs->errors[0].toStdString();
         EXPECT_TRUE(dialogs->questions.isEmpty());
         EXPECT_EQ(Read(source), QByteArray(PascalSource));
-        EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
+        EXPECT_EQ(form->StatusPanelText(2), dialogs->errors[0]);
         ExpectIdleButtons();
     }
 }
@@ -400,6 +414,112 @@ TEST_F(WindowTest, AboutAndHomepage)
 
     form->MyHomeBtn->trigger();
     EXPECT_EQ(dialogs->urls, QList<QUrl>{QUrl(QStringLiteral("https://www.mirtavel.example/tessivohtml/"))});
+}
+
+TEST_F(WindowTest, AClipboardWithoutTextIsRefusedAndKept)
+{
+    const QString output = Path("kept.htm");
+    const struct {
+        const char* name;
+        QAction* command;
+    } commands[] = {{"Clip to file", form->ClipToFile}, {"Clip to clip", form->CliptoClip}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        Write(output, "keep me");
+        UseFiles(Path("unused.pas"), output);
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(image);
+        dialogs->errors.clear();
+
+        c.command->trigger();
+
+        EXPECT_EQ(dialogs->errors, QStringList{QStringLiteral("The clipboard holds no text")});
+        EXPECT_TRUE(dialogs->questions.isEmpty());
+        EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("The clipboard holds no text"));
+        EXPECT_EQ(Read(output), QByteArray("keep me"));
+        EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+        EXPECT_FALSE(form->ViewBtn->isEnabled());
+        ExpectIdleButtons();
+    }
+}
+
+TEST_F(WindowTest, PathsStartInTheDocumentsFolderAndRelativeOutputsFollowTheSource)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(form->Input->text().isEmpty());
+    EXPECT_EQ(form->Output->text(), documents + QStringLiteral("/TessivoResult.html"));
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("src")));
+    const QString source = Path("src/hello.pas");
+    Write(source, PascalSource);
+    UseFiles(source, QStringLiteral("hello.html"));
+    form->FileToFile->trigger();
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    EXPECT_EQ(Read(Path("src/hello.html")), ConvertedHTML());
+    ExpectReport(qstrlen(PascalSource), ConvertedHTML().size(), Path("src/hello.html"));
+
+    // Without a source file the documents folder is the base.
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QGuiApplication::clipboard()->setText(QStringLiteral("begin end."));
+    form->Output->setText(QStringLiteral("clip.html"));
+    form->ClipToFile->trigger();
+    EXPECT_EQ(Read(documents + QStringLiteral("/clip.html")), ConvertedHTML());
+    EXPECT_TRUE(QFile::remove(documents + QStringLiteral("/clip.html")));
+
+    form->Input->clear();
+    form->FileToFile->trigger();
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("Source File"))) << dialogs->errors[0].toStdString();
+}
+
+TEST_F(WindowTest, ViewResultSaysWhenNoBrowserStarts)
+{
+    const QString source = Path("hello.pas");
+    Write(source, PascalSource);
+    UseFiles(source, Path("hello.htm"));
+    form->FileToFile->trigger();
+    dialogs->browserStarts = false;
+    form->ViewBtn->trigger();
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("No web browser"))) << dialogs->errors[0].toStdString();
+}
+
+TEST_F(WindowTest, EveryCommandHasItsKeyShownInItsTooltip)
+{
+    const struct {
+        QAction* action;
+        QKeySequence key;
+    } keys[] = {
+        {form->FileToFile, QKeySequence(Qt::Key_F9)},
+        {form->ClipToFile, QKeySequence(Qt::SHIFT | Qt::Key_F9)},
+        {form->CliptoClip, QKeySequence(Qt::CTRL | Qt::Key_F9)},
+        {form->StopBtn, QKeySequence(Qt::Key_Escape)},
+        {form->ViewBtn, QKeySequence(Qt::Key_F5)},
+        {form->WhatBtn, QKeySequence(Qt::Key_F1)},
+        {form->QuitAction, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.action->objectName().toStdString());
+        EXPECT_EQ(k.action->shortcut(), k.key);
+        if (k.action != form->QuitAction) {
+            EXPECT_TRUE(k.action->toolTip().endsWith(" (" + k.key.toString(QKeySequence::NativeText) + ")"))
+                << k.action->toolTip().toStdString();
+        }
+    }
+    EXPECT_EQ(form->FileToFile->toolTip(), QStringLiteral("From File to File (F9)"));
+
+    // The browse buttons sit in the Files page's Tab order.
+    form->show();
+    QWidget* order[] = {form->Input, form->SpeedButton1, form->Output, form->SpeedButton2, form->ConfirmOvr};
+    auto nextTabStop = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled());
+        return w;
+    };
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << i;
 }
 
 }  // namespace
