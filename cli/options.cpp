@@ -241,7 +241,7 @@ std::string UsageText()
            "  --stylesheet FILE  css: write the rules to FILE (once) and link it from\n"
            "                     every page instead of a <style> in each\n"
            "  --dark-scheme NAME css: add the rules of scheme NAME for readers whose\n"
-           "                     desktop prefers a dark colour scheme"
+           "                     desktop prefers a dark colour scheme\n"
            "  -h, --help         show this help\n"
            "  --                 every later argument is an input file\n"
            "\n"
