@@ -18,13 +18,14 @@ qint64 FileSizeByName(const QString& fileName);
 bool IsSameFile(const QString& a, const QString& b);
 
 // The Source and Output boxes' texts on first start: the classic paths on
-// Windows; elsewhere no source and "TessivoResult.html" in the documents folder.
+// Windows; elsewhere no source and "TessivoResult.html" in the documents folder
+// (the home folder when there is no documents folder).
 QString InitialSourcePath();
 QString InitialOutputPath();
 
 // The output path a run writes to, absolute: an absolute text as it is, a
 // relative one taken from the source file's folder, or (no source file) from
-// the documents folder.
+// the documents folder (or home).
 QString ResolveOutputPath(const QString& output, const QString& sourcePath);
 
 // The preview's page and the kept result shown by View result, side by side

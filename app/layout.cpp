@@ -104,6 +104,7 @@ void TForm1::CreateLayout()
 {
     setWindowTitle(QStringLiteral("TessivoHTML - PAS to HTML Converter"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
+    setAcceptDrops(true);
 
     CreateToolBar();
 
@@ -328,6 +329,10 @@ void TForm1::CreateColorsPage()
 
     SyntaxTest = Named<QWebEngineView>("SyntaxTest");
     SyntaxTest->setMinimumSize(50, 50);
+    // A page before the window is first shown: the view's first page makes Qt
+    // give the window a GPU surface, and after the show that means destroying
+    // and re-creating the window, which blanks the screen for a moment.
+    SyntaxTest->setHtml(QString());
 
     auto* page = new QVBoxLayout(TabSheet3);
     page->setContentsMargins(0, 0, 0, 0);

@@ -1,20 +1,68 @@
-#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
+#include <QLoggingCategory>
+#include <QStringList>
 
 #include "fileio.h"
 #include "mainform.h"
+#include "startup.h"
+
+namespace {
+
+bool StartingUp = true;
+QStringList StartupReports;  // held back until the platform has started
+
+// A platform that cannot start (an unreachable display) ends Qt with a fatal
+// message and an abort; during start-up that becomes one line naming the
+// first report of the platform plugin, and exit status 1.
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const char* category = context.category ? context.category : "";
+    if (StartingUp) {
+        if (type == QtFatalMsg) {
+            const QString reason = StartupReports.isEmpty() ? message : StartupReports.constFirst();
+            std::fprintf(stderr, "tessivohtml: %s; run it with xvfb-run, or use tessivohtml-cli\n",
+                         qPrintable(OneLine(reason)));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        if (qstrncmp(category, "qt.qpa", 6) == 0) {
+            StartupReports << message;
+            return;
+        }
+    }
+    if (!QuietDiagnostic(type, category, message))
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    // The embedded browser will not start as root with its sandbox on. Only
-    // then, and only when the user has not decided otherwise, is it switched off.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const StartOptions options = ParseStartOptions(arguments);
+    if (!options.output.isEmpty()) {
+        std::fputs(qPrintable(options.output), options.exitStatus == 0 ? stdout : stderr);
+        return options.exitStatus;
+    }
+    if (const QString missing = MissingDisplay(); !missing.isEmpty()) {
+        std::fprintf(stderr, "tessivohtml: %s\n", qPrintable(missing));
+        return 1;
+    }
 
+    PrepareBrowserEngine();
+    qInstallMessageHandler(StartupMessages);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    StartingUp = false;
+    for (const QString& report : std::as_const(StartupReports))
+        std::fprintf(stderr, "%s\n", qPrintable(report));
     fileio::RemoveTemporariesOnSignals();
     QApplication::setOrganizationName(QStringLiteral("Mirtavel"));
     QApplication::setOrganizationDomain(QStringLiteral("mirtavel.example"));
@@ -26,6 +74,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
 
     TForm1 form;
+    if (!options.sourceFile.isEmpty())
+        form.SetStartFile(options.sourceFile);
     form.show();
     return app.exec();
 }

@@ -3,6 +3,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -70,9 +76,13 @@ void TForm1::FormCreate()
 
 void TForm1::showEvent(QShowEvent* event)
 {
-    // The stored placement first, so that the first-show move sees it.
-    if (!FFirstShown)
+    // The stored placement first, so that the first-show move sees it; the
+    // command line's file then wins over the stored paths.
+    if (!FFirstShown) {
         Storage->restore();
+        if (!FStartFile.isEmpty())
+            UseSourceFile(FStartFile, true);
+    }
     QMainWindow::showEvent(event);
     FormShow();
 }
@@ -96,6 +106,44 @@ void TForm1::FormShow()
         topLeft.setY(bounds.y() + bounds.height() - frame.height());
     if (topLeft != frame.topLeft())
         move(topLeft);
+}
+
+void TForm1::UseSourceFile(const QString& path, bool withOutput)
+{
+    const QString source = QFileInfo(path).absoluteFilePath();
+    Input->setText(source);
+    if (withOutput)
+        Output->setText(source + QStringLiteral(".html"));
+}
+
+namespace {
+
+// The first local file a drag carries, or empty.
+QString DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            return url.toLocalFile();
+    return {};
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    UseSourceFile(file, false);
+    event->acceptProposedAction();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -164,6 +212,8 @@ QString TForm1::StatusPanelText(int index) const
 void TForm1::SetStatusText(const QString& s)
 {
     FStatusPanel->setText(s);
+    // A long path or message may not fit the panel.
+    FStatusPanel->setToolTip(s);
 }
 
 void TForm1::SetDialogs(std::unique_ptr<Dialogs> dialogs)

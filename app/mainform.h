@@ -56,6 +56,11 @@ public:
     const QString& TempFileName() const { return FTempFileName; }
     // Panel 1 holds the mode text of the last command, panel 2 the status text.
     QString StatusPanelText(int index) const;
+    // The file given on the command line: it becomes the source, with FILE.html
+    // beside it as the output, once the stored values have been restored.
+    void SetStartFile(const QString& path) { FStartFile = path; }
+    // Makes path the source file; with withOutput, path.html the output.
+    void UseSourceFile(const QString& path, bool withOutput);
     // Replaces the message boxes and the desktop opener (tests answer through it).
     void SetDialogs(std::unique_ptr<Dialogs> dialogs);
     Dialogs& UserDialogs() { return *FDialogs; }
@@ -161,6 +166,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateLayout();
@@ -206,6 +213,7 @@ private:
     std::unique_ptr<QTemporaryDir> FPrivateFolder;
     QString FTempFileName;
     std::unique_ptr<Dialogs> FDialogs;
+    QString FStartFile;
     bool FFirstShown = false;
     bool FCloseRequested = false;
     bool FCommandActive = false;

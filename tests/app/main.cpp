@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
     // the run's folder. No test mode: it would move every run's settings into one
     // folder shared by the tests running side by side.
     qputenv("HOME", QFile::encodeName(home.filePath(QStringLiteral("home"))));
+    QDir().mkpath(home.filePath(QStringLiteral("home/Documents")));
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QStandardPaths>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 
 #include "fakedialogs.h"
 #include "files.h"
+#include "formstorage.h"
 #include "mainform.h"
 #include "statustext.h"
 #include "userstore.h"
@@ -460,7 +463,6 @@ TEST_F(WindowTest, PathsStartInTheDocumentsFolderAndRelativeOutputsFollowTheSour
     ExpectReport(qstrlen(PascalSource), ConvertedHTML().size(), Path("src/hello.html"));
 
     // Without a source file the documents folder is the base.
-    ASSERT_TRUE(QDir().mkpath(documents));
     QGuiApplication::clipboard()->setText(QStringLiteral("begin end."));
     form->Output->setText(QStringLiteral("clip.html"));
     form->ClipToFile->trigger();
@@ -520,6 +522,37 @@ TEST_F(WindowTest, EveryCommandHasItsKeyShownInItsTooltip)
     };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << i;
+}
+
+TEST_F(WindowTest, AFileFromTheCommandLineOrADropBecomesTheSource)
+{
+    // Stored paths first: the command line's file wins over them.
+    form->Input->setText(Path("stored.pas"));
+    form->Output->setText(Path("stored.htm"));
+    form->Storage->save();
+    form = std::make_unique<TForm1>();
+    form->SetStartFile(QStringLiteral("relative.pp"));
+    form->show();
+    const QString absolute = QDir::current().absoluteFilePath(QStringLiteral("relative.pp"));
+    EXPECT_EQ(form->Input->text(), absolute);
+    EXPECT_EQ(form->Output->text(), absolute + QStringLiteral(".html"));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Path("dropped.lpr"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &drop);
+    EXPECT_EQ(form->Input->text(), Path("dropped.lpr"));
+    EXPECT_EQ(form->Output->text(), absolute + QStringLiteral(".html"));
+
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(form.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 }  // namespace

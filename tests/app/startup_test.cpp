@@ -1,0 +1,78 @@
+// The program's start: its command line, and how it ends without a display.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include "startup.h"
+
+namespace {
+
+TEST(ParseStartOptions, FileVersionHelpAndErrors)
+{
+    const struct {
+        QStringList arguments;
+        const char* sourceFile;
+        const char* outputStart;
+        int exitStatus;
+    } cases[] = {
+        {{"tessivohtml"}, "", "", 0},
+        {{"tessivohtml", "unit1.pp"}, "unit1.pp", "", 0},
+        {{"tessivohtml", "a.pas", "b.pas"}, "a.pas", "", 0},
+        {{"tessivohtml", "--version"}, "", "tessivohtml " PROJECT_VERSION "\n", 0},
+        {{"tessivohtml", "--help"}, "", "Usage: ", 0},
+        {{"tessivohtml", "--bogus"}, "", "tessivohtml: Unknown option 'bogus'.", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const StartOptions options = ParseStartOptions(c.arguments);
+        EXPECT_EQ(options.sourceFile, QString::fromUtf8(c.sourceFile));
+        EXPECT_TRUE(*c.outputStart == 0 || options.output.startsWith(QLatin1String(c.outputStart)))
+            << options.output.toStdString();
+        EXPECT_EQ(options.output.isEmpty(), *c.outputStart == '\0');
+        EXPECT_EQ(options.exitStatus, c.exitStatus);
+    }
+}
+
+struct ProgramRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProgramRun RunProgram(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESSIVOHTML_PATH), arguments);
+    if (!process.waitForFinished(30000))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+TEST(Program, WithoutADisplaySaysSoInOneLineAndExitsWithOne)
+{
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(QString::fromLatin1(name));
+    const ProgramRun none = RunProgram({}, bare);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err.count('\n'), 1) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains("xvfb-run")) << none.err.toStdString();
+
+    // A display that is named but cannot be reached.
+    QProcessEnvironment unreachable = bare;
+    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9971"));
+    const ProgramRun broken = RunProgram({}, unreachable);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err.count('\n'), 1) << broken.err.toStdString();
+
+    const ProgramRun version = RunProgram({QStringLiteral("--version")}, bare);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QByteArray("tessivohtml " PROJECT_VERSION "\n"));
+}
+
+}  // namespace
