@@ -19,6 +19,7 @@ import random
 import re
 import subprocess
 import sys
+import tempfile
 
 try:
     import html5lib
@@ -37,7 +38,7 @@ NAMED = {
     "white": "ffffff",
 }
 failures = []
-counts = {"sources": 0, "characters": 0}
+counts = {"sources": 0, "characters": 0, "colour classes": 0}
 
 
 def fail(what):
@@ -51,8 +52,11 @@ def color(text):
     return NAMED.get(text, text.lstrip("#"))
 
 
+ENV = dict(os.environ)
+
+
 def run(source, *args):
-    result = subprocess.run([CLI, *args], input=source, capture_output=True)
+    result = subprocess.run([CLI, *args], input=source, capture_output=True, env=ENV)
     if result.returncode != 0:
         raise RuntimeError(f"{args}: exit {result.returncode}: {result.stderr.decode(errors='replace')}")
     return result.stdout
@@ -156,6 +160,7 @@ def check(name, source, scheme, strict):
     if os.environ.get("TESSIVO_CHECK_SELFTEST"):  # a page with a fault the checks must find
         pages["inline"] = pages["inline"].replace(b"font-style:italic", b"font-style:normal")
     encoding = "utf-8" if b'charset="utf-8"' in pages["inline"] else "windows-1252"
+    counts["colour classes"] += pages["css"].count(b' tv-x') + pages["css"].count(b'"tv-x')
     try:
         source.decode("utf-8")
         if encoding != "utf-8":
@@ -226,11 +231,41 @@ def random_source(rng):
     return data.replace(b"<html>", b"").replace(b"<HTML>", b"")
 
 
+CAPTIONS = ["Whitespace_(BG)", "Comment", "Reserved_word", "Identifier", "Symbol", "String", "Number",
+            "Assembler"]
+
+
+def store_random_scheme(rng, folder):
+    """A stored scheme (read by --scheme saved) from a small palette, so that kinds
+    often share a colour while only some of them have the use-default flag."""
+    palette = [0x000000, 0xFFFFFF, 0x0000FF, 0x800000, 0x00FFFF]
+    lines = ["[Highlight]", "ColorSpeedSetting=-1"]
+    for caption in CAPTIONS:
+        styles = "".join(letter for letter in "BIUS" if rng.random() < 0.3)
+        lines.append(f'{caption}="{rng.choice(palette)},0,{styles},{int(rng.random() < 0.4)},1,0,0"')
+    os.makedirs(os.path.join(folder, "Mirtavel"), exist_ok=True)
+    with open(os.path.join(folder, "Mirtavel", "TessivoHTML.conf"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     rng = random.Random(7)
     for n in range(60):
         source = random_source(rng)
         check(f"random {n}", source, SCHEMES[n % len(SCHEMES)], strict=False)
+    # Random tables through the stored scheme, in a configuration folder of our own.
+    with tempfile.TemporaryDirectory() as config:
+        ENV["XDG_CONFIG_HOME"] = config
+        ENV["HOME"] = config
+        for n in range(40):
+            store_random_scheme(rng, config)
+            source = random_source(rng)
+            if n == 0 and b"BGCOLOR" in run(source, "--scheme", "saved") and \
+                    run(source, "--scheme", "saved") == run(source, "--scheme", "builtin"):
+                fail("the stored random scheme was not read")
+            check(f"random scheme {n}", source, "saved", strict=False)
+    ENV.clear()
+    ENV.update(os.environ)
     real = []
     for root, _, files in os.walk(SOURCE_DIR):
         real += [os.path.join(root, f) for f in files if f.endswith((".pp", ".pas"))]
@@ -245,7 +280,8 @@ def main():
             continue
         controls = any(b < 32 and b not in (9, 10, 13) for b in source)
         check(path, source, SCHEMES[n % len(SCHEMES)], strict=not controls)
-    print(f"{counts['sources']} sources, {counts['characters']} characters compared, {len(failures)} failure(s)")
+    print(f"{counts['sources']} sources, {counts['characters']} characters compared, "
+          f"{counts['colour classes']} spans with a colour class, {len(failures)} failure(s)")
     return 1 if failures else 0
 
 
