@@ -233,10 +233,12 @@ void AppendLineRules(std::string& out, RuleSet set)
     if (set.Lines)
         out += Join({".", LineClass, "{display:block}\n"});
     if (set.Gutter)
+        // The number sits in the line's padding, out of the text's flow, so tabs
+        // keep their stops.
         out += Join({".", GutterClass, "{counter-reset:tv-line}\n.", GutterClass, ">.", LineClass,
-                     "::before{counter-increment:tv-line;content:counter(tv-line);display:inline-block;"
-                     "min-width:4ch;margin-right:2ch;text-align:right;opacity:.6;"
-                     "-webkit-user-select:none;user-select:none}\n"});
+                     "{position:relative;padding-left:6ch}\n.", GutterClass, ">.", LineClass,
+                     "::before{counter-increment:tv-line;content:counter(tv-line);position:absolute;left:0;"
+                     "width:4ch;text-align:right;opacity:.6;-webkit-user-select:none;user-select:none}\n"});
 }
 
 std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set)

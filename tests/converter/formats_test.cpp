@@ -142,7 +142,7 @@ TEST(Formats, LineNumbersComeFromTheStyleSheetNotTheText)
     TTessivoHTML c;
     const std::string page = Convert(c, "x", WithLines(Inline));
     EXPECT_NE(page.find("<pre class=\"tv-g\" style=\"color:#000000;background:#ffffff\">"), std::string::npos) << page;
-    EXPECT_NE(page.find(".tv-g>.tv-l::before{counter-increment:tv-line;content:counter(tv-line);"), std::string::npos);
+    EXPECT_NE(page.find(".tv-g>.tv-l::before{counter-increment:tv-line;content:counter(tv-line);position:absolute;"), std::string::npos);
     EXPECT_NE(page.find("user-select:none"), std::string::npos);
     // Without line numbers nothing of that is written.
     EXPECT_EQ(Convert(c, "x", Inline).find("<style>"), std::string::npos);
