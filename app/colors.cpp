@@ -8,6 +8,7 @@
 #include "colorgrid.h"
 #include "files.h"
 #include "mainform.h"
+#include "outputchoice.h"
 #include "previewscheduler.h"
 #include "previewview.h"
 #include "sample.h"
@@ -121,7 +122,7 @@ void TForm1::PreviewBtnClick()
     EnableCommands(false);
     QString failure;
     try {
-        const std::string& page = RenderPreview(*FConverter);
+        const std::string& page = RenderPreview(*FConverter, ChosenOutput().Options());
         WritePrivateFile(*FPrivateFolder, TempFileBaseName, QByteArrayView(page.data(), qsizetype(page.size())));
         ShowPreviewFile(SyntaxTest, FTempFileName);
     } catch (const std::exception& e) {

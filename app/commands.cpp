@@ -20,6 +20,8 @@
 
 #include "files.h"
 #include "mainform.h"
+#include "outputchoice.h"
+#include "richclip.h"
 #include "statustext.h"
 
 namespace {
@@ -138,6 +140,7 @@ bool TForm1::MayWrite(const QString& output)
 
 void TForm1::LoadSource(TTextPlace source, const QString& path)
 {
+    FConverter->SetOutputOptions(ChosenOutput().Options());
     FConverter->SetTitle(MemoText(PageTitle));
     FConverter->SetAddBodyStart(MemoText(BodyStart));
     FConverter->SetAddBodyEnd(MemoText(BodyEnd));
@@ -147,17 +150,20 @@ void TForm1::LoadSource(TTextPlace source, const QString& path)
         FConverter->LoadFromFile(LocalName(path));
 }
 
-void TForm1::DeliverResult(TTextPlace target, const QString& output)
+void TForm1::DeliverResult(TTextPlace target, const QString& output, const TElementTable& table)
 {
     const std::string& html = FConverter->HTML();
     if (target == tpClipboard) {
-        // Plain text only: the clipboard gets the markup as text, not as a
-        // rendered HTML fragment.
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(html.data(), qsizetype(html.size())));
+        // The page's markup as text, the inline listing as HTML: one object, so
+        // every application takes the part it understands. The listing is made
+        // before the clipboard is touched, so a failure leaves it as it was.
+        const std::string listing = InlineListing(table, FConverter->Plain());
+        QGuiApplication::clipboard()->setMimeData(ClipboardResult(html, listing).release());
     } else {
         FConverter->SaveToFile(LocalName(output));
     }
     FLastResult = QByteArray(html.data(), qsizetype(html.size()));
+    FLastFragment = FConverter->OutputOptions().Fragment;
 }
 
 void TForm1::RunConversion(TTextPlace source, TTextPlace target)
@@ -177,9 +183,12 @@ void TForm1::RunConversion(TTextPlace source, TTextPlace target)
     SetStatusText(QStringLiteral("Processing..."));
     LoadSource(source, paths.source);
 
+    // The table the run starts with, for the clipboard's listing: edits made
+    // while it runs apply to the next one.
+    const TElementTable table = FConverter->Elements();
     const bool completed = FConverter->Convert();
     if (completed)
-        DeliverResult(target, paths.output);
+        DeliverResult(target, paths.output, table);
     ViewBtn->setEnabled(completed);
 
     const qint64 elapsed = clock.elapsed();
@@ -236,12 +245,13 @@ void TForm1::ViewBtnClick()
 {
     // The last completed run's own result: the file it wrote, or for a
     // clipboard target the copy kept of it, whatever the clipboard holds now.
+    // A fragment is shown from that copy, inside a page.
     QString page = FLastOutput;
     try {
-        if (FLastTarget == tpClipboard) {
+        if (FLastTarget == tpClipboard || FLastFragment) {
             if (!FPrivateFolder->isValid())
                 Refuse(tr("No private folder could be made for the result page."));
-            page = WritePrivateFile(*FPrivateFolder, ResultFileBaseName, FLastResult);
+            page = WritePrivateFile(*FPrivateFolder, ResultFileBaseName, ViewedResult());
         }
     } catch (const std::exception& e) {
         FDialogs->error(this, QString::fromUtf8(e.what()));

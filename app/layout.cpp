@@ -205,11 +205,16 @@ void TForm1::CreateFilesPage()
     layout->addWidget(SpeedButton2, 4, 1);
     layout->setRowMinimumHeight(5, 4);
     layout->addWidget(ConfirmOvr, 6, 0, 1, 2);
-    layout->setRowStretch(7, 1);
+    layout->setRowMinimumHeight(7, 4);
+    layout->addWidget(CreateOutputGroup(), 8, 0, 1, 2);
+    layout->setRowStretch(9, 1);
     setTabOrder(Input, SpeedButton1);
     setTabOrder(SpeedButton1, Output);
     setTabOrder(Output, SpeedButton2);
     setTabOrder(SpeedButton2, ConfirmOvr);
+    setTabOrder(ConfirmOvr, OutputFormat);
+    setTabOrder(OutputFormat, Fragment);
+    setTabOrder(Fragment, LineNumbers);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);

@@ -66,6 +66,7 @@ void TForm1::FormCreate()
 
     // The stored index is only shown: the element records are what counts.
     ColorSpeedSetting->setCurrentIndex(LoadUserHighlight(*FConverter));
+    LoadOutputGroup();
     // The editor shows the loaded table from the start; showing changes nothing,
     // and the first tick still renders the first preview.
     ElementListClick();
@@ -158,6 +159,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
     try {
         Storage->save();
+        SaveOutputGroup();
     } catch (const std::exception& e) {
         FDialogs->error(this, QString::fromUtf8(e.what()));
     }

@@ -33,6 +33,7 @@ class QWebEngineView;
 class FormStorage;
 class PreviewScheduler;
 class TColorGrid;
+struct TOutputChoice;
 
 // Where a run's text comes from or goes to.
 enum TTextPlace : std::uint8_t {
@@ -106,6 +107,11 @@ public:
     // with events handled): no preview may start.
     bool ConversionBusy() const { return FConverter->Running() || FCommandActive; }
 
+    // The Output group: the choice its controls show, which every command, View
+    // result and the preview take when they start; and showing a choice.
+    TOutputChoice ChosenOutput() const;
+    void ShowOutputChoice(const TOutputChoice& choice);
+
     // Controls: each object name equals the member's name.
     QToolBar* ToolBar1 = nullptr;
     QAction* FileToFile = nullptr;
@@ -126,6 +132,11 @@ public:
     QLineEdit* Output = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QCheckBox* ConfirmOvr = nullptr;
+    QGroupBox* OutputGroup = nullptr;
+    QLabel* FormatLabel = nullptr;
+    QComboBox* OutputFormat = nullptr;
+    QCheckBox* Fragment = nullptr;
+    QCheckBox* LineNumbers = nullptr;
 
     QWidget* TabSheet2 = nullptr;  // "HTML Properties"
     QFrame* Panel1 = nullptr;
@@ -192,12 +203,19 @@ private:
     RunPaths TakeRunPaths(TTextPlace source, TTextPlace target) const;
     bool MayWrite(const QString& output);
     void LoadSource(TTextPlace source, const QString& path);
-    void DeliverResult(TTextPlace target, const QString& output);
+    void DeliverResult(TTextPlace target, const QString& output, const TElementTable& table);
     void SetStatusText(const QString& s);
     void Browse(QFileDialog* dialog, QLineEdit* box);
     TElementKind SelectedElement() const;
     void SetSelectedStyle(TElementStyle style, bool on);
     void ConnectColorsPage();
+    QGroupBox* CreateOutputGroup();
+    void OutputChoiceChange();
+    // Section "Output" of the user's store; the save throws as FlushSettings.
+    void LoadOutputGroup();
+    void SaveOutputGroup();
+    // What View result shows of a kept result: the page, or a fragment inside one.
+    QByteArray ViewedResult() const;
 
     // Created before anything else of the window and freed after every control,
     // so no handler that a control sets off on its way out finds it gone.
@@ -206,6 +224,7 @@ private:
     QString FLastOutput;
     // The page of the last completed run, which View result shows.
     QByteArray FLastResult;
+    bool FLastFragment = false;
     QProgressBar* FProgressBar = nullptr;
     QLabel* FModePanel = nullptr;
     QLabel* FStatusPanel = nullptr;

@@ -1,5 +1,7 @@
 #include "sample.h"
 
+#include "outputchoice.h"
+
 const std::string_view SampleSource =
     "{ Syntax Highlighting }\r\n"
     "procedure TForm1.Button1Click(Sender: TObject);\r\n"
@@ -23,8 +25,9 @@ const std::string_view SampleSource =
     "  end;\r\n"
     "end;\r\n";
 
-const std::string& RenderPreview(TTessivoHTML& converter)
+std::string RenderPreview(TTessivoHTML& converter, const TOutputOptions& options)
 {
+    converter.SetOutputOptions(options);
     converter.SetPlain(std::string(SampleSource));
     converter.SetTitle({});
     converter.SetAddHeader({});
@@ -33,5 +36,6 @@ const std::string& RenderPreview(TTessivoHTML& converter)
     // The sample holds no HTML and nothing asks this run to stop, so the result
     // needs no look.
     converter.Convert();
-    return converter.HTML();
+    // The sample is ASCII.
+    return options.Fragment ? FragmentPage(converter.HTML(), true) : converter.HTML();
 }

@@ -9,8 +9,9 @@
 // The Pascal text the preview renders: 21 lines, each ended by CR LF, 382 bytes.
 extern const std::string_view SampleSource;
 
-// Converts SampleSource with the converter's current scheme and returns the
-// document (the converter's HTML). The page texts are emptied first, so the
-// preview shows none of the user's; the converter keeps the sample and the
-// empty texts afterwards. Must not be called while the converter runs.
-const std::string& RenderPreview(TTessivoHTML& converter);
+// Converts SampleSource with the converter's current scheme into the given
+// output and returns the page to show: the document, or a fragment inside a
+// plain page (FragmentPage). The page texts are emptied first, so the preview
+// shows none of the user's; the converter keeps the sample, the empty texts
+// and the options afterwards. Must not be called while the converter runs.
+std::string RenderPreview(TTessivoHTML& converter, const TOutputOptions& options = {});

@@ -203,7 +203,7 @@ TEST_F(WindowTest, ClipToFileTakesTheClipboardAsUtf8)
     EXPECT_TRUE(form->ViewBtn->isEnabled());
 }
 
-TEST_F(WindowTest, ClipToClipPutsPlainTextBackAndNeverAsks)
+TEST_F(WindowTest, ClipToClipPutsThePageBackAndNeverAsks)
 {
     QGuiApplication::clipboard()->setText(QString::fromLatin1(PascalSource));
     const QString output = Path("existing.htm");
@@ -217,7 +217,8 @@ TEST_F(WindowTest, ClipToClipPutsPlainTextBackAndNeverAsks)
     EXPECT_EQ(Read(output), QByteArray("keep me"));
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
-    EXPECT_FALSE(mime->hasHtml());
+    // The HTML part beside it is the rich clipboard's (output_test.cpp).
+    EXPECT_TRUE(mime->hasHtml());
     EXPECT_EQ(mime->text().toUtf8(), ConvertedHTML());
     EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("C > C"));
     ExpectReport(qstrlen(PascalSource), ConvertedHTML().size());

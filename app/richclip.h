@@ -1,0 +1,26 @@
+// What "Clip to clip" puts on the clipboard: the result page's source as text,
+// for HTML editors, and the listing with inline styles as HTML, so a word
+// processor, a mail program or a slide editor pastes coloured code.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tessivohtml.h"
+
+class QMimeData;
+
+// The engine options of the HTML part, whatever format the user chose: the
+// inline listing alone. Colours on every span and on the <pre> survive a paste
+// where style sheets do not.
+TOutputOptions ClipboardHtmlOptions();
+
+// Plain in the table's look with ClipboardHtmlOptions, converted by an engine
+// of its own so the window's converter keeps its result. Throws TessivoError
+// as Convert does.
+std::string InlineListing(const TElementTable& table, const std::string& plain);
+
+// One QMimeData with both parts: text/plain the page, text/html the listing
+// behind a utf-8 declaration. Both are UTF-8 bytes.
+std::unique_ptr<QMimeData> ClipboardResult(std::string_view page, std::string_view listing);
