@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "outputchoice.h"
 #include "sample.h"
 #include "scheme.h"
 
@@ -45,6 +46,35 @@ TEST(RenderPreview, ConvertsTheSampleWithoutThePageTexts)
     EXPECT_NE(page.find("Syntax Highlighting"), std::string::npos);
     for (const char* text : {"My title", "head", "Start", "End", "Other"})
         EXPECT_EQ(page.find(text), std::string::npos) << text;
+}
+
+TEST(RenderPreview, ShowsTheChosenFormatAndAFragmentInsideAPage)
+{
+    TTessivoHTML converter;
+    TOutputOptions inlinePage;
+    inlinePage.Format = TOutputFormat::Inline;
+    const std::string page = RenderPreview(converter, inlinePage);
+    EXPECT_EQ(page, converter.HTML());
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n")) << page;
+    EXPECT_NE(page.find("<span style="), std::string::npos);
+
+    TOutputOptions cssLines;
+    cssLines.Format = TOutputFormat::Css;
+    cssLines.Fragment = true;
+    cssLines.LineNumbers = true;
+    const std::string shown = RenderPreview(converter, cssLines);
+    EXPECT_EQ(converter.OutputOptions(), cssLines);
+    EXPECT_TRUE(converter.HTML().starts_with("<style>")) << converter.HTML();
+    EXPECT_EQ(shown, FragmentPage(converter.HTML(), true));
+    EXPECT_NE(shown.find("id=\"L21\""), std::string::npos);
+}
+
+TEST(FragmentPage, PutsTheFragmentInTheBodyOfAPlainPage)
+{
+    EXPECT_EQ(FragmentPage("<PRE>x</PRE>", true),
+              "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title></title>\n</head>\n<body>\n"
+              "<PRE>x</PRE>\n</body>\n</html>\n");
+    EXPECT_NE(FragmentPage("<pre>Gr\xfc\xdf</pre>", false).find("<meta charset=\"windows-1252\">"), std::string::npos);
 }
 
 }  // namespace

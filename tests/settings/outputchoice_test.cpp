@@ -1,0 +1,104 @@
+// The stored output choice, through the user's real store file.
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include "outputchoice.h"
+#include "settingstest.h"
+#include "userstore.h"
+
+std::ostream& operator<<(std::ostream& os, const TOutputChoice& c)
+{
+    return os << "{" << FormatName(c.Format) << ", fragment " << c.Fragment << ", lines " << c.LineNumbers << "}";
+}
+
+namespace {
+
+using OutputStore = SettingsTest;
+
+TOutputChoice Load()
+{
+    const auto settings = OpenUserSettings();
+    QSettingsHighlightStore store(*settings);
+    return LoadOutputChoice(store);
+}
+
+void Save(const TOutputChoice& choice)
+{
+    const auto settings = OpenUserSettings();
+    QSettingsHighlightStore store(*settings);
+    SaveOutputChoice(store, choice);
+    FlushSettings(*settings);
+}
+
+TEST_F(OutputStore, FirstRunIsTheClassicPage)
+{
+    EXPECT_EQ(Load(), TOutputChoice());
+    EXPECT_EQ(TOutputChoice().Options(), TOutputOptions());
+}
+
+TEST_F(OutputStore, ChoicesSurviveARestart)
+{
+    const TOutputChoice choices[] = {
+        {TOutputFormat::Css, true, true},
+        {TOutputFormat::Inline, false, true},
+        {TOutputFormat::Inline, true, false},
+        // Line numbers stay stored under classic, for when the user goes back.
+        {TOutputFormat::Classic, true, true},
+        {TOutputFormat::Classic, false, false},
+    };
+    for (const TOutputChoice& choice : choices) {
+        Save(choice);
+        EXPECT_EQ(Load(), choice);
+    }
+    EXPECT_TRUE(readStore().contains("[Output]\nFormat=classic\nFragment=false\nLineNumbers=false\n"))
+        << readStore().toStdString();
+}
+
+TEST_F(OutputStore, SavingLeavesTheOtherSectionsAsTheyAre)
+{
+    // As the window writes them; the Output section sorts in between.
+    const QByteArray others = "[Highlight]\nColorSpeedSetting=2\nComment=\"255,0,I,0,1,1,0\"\n\n"
+                              "[MainForms]\nConfirmOvr.Checked=false\nInput.Text=/home/u/a.pas\n";
+    writeStore(others);
+    Save({TOutputFormat::Css, true, false});
+    EXPECT_EQ(readStore().toStdString(), "[Highlight]\nColorSpeedSetting=2\nComment=\"255,0,I,0,1,1,0\"\n\n"
+                           "[MainForms]\nConfirmOvr.Checked=false\nInput.Text=/home/u/a.pas\n\n"
+                           "[Output]\nFormat=css\nFragment=true\nLineNumbers=false\n");
+}
+
+TEST_F(OutputStore, ABadValueFallsBackAloneAndNothingIsWritten)
+{
+    const struct {
+        const char* section;
+        TOutputChoice expected;
+    } cases[] = {
+        {"Format=CSS\nFragment=TRUE\nLineNumbers=1\n", {TOutputFormat::Css, true, true}},
+        {"Format=Inline\nFragment=0\nLineNumbers=true\n", {TOutputFormat::Inline, false, true}},
+        {"Format=html5\nFragment=true\nLineNumbers=true\n", {TOutputFormat::Classic, true, true}},
+        {"Format=\nFragment=true\n", {TOutputFormat::Classic, true, false}},
+        {"Format=css\nFragment=yes\nLineNumbers=true\n", {TOutputFormat::Css, false, true}},
+        {"Format=inline\nFragment=true\nLineNumbers=2\n", {TOutputFormat::Inline, true, false}},
+        {"Format=css, inline\nFragment=\"true \"\nLineNumbers=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQPointF)\n",
+         {TOutputFormat::Classic, false, false}},
+        {"format=css\nfragment=true\n", {}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = QByteArray("[Highlight]\nColorSpeedSetting=1\n\n[Output]\n") + c.section;
+        writeStore(text);
+        EXPECT_EQ(Load(), c.expected) << c.section;
+        EXPECT_EQ(readStore().toStdString(), text.toStdString());
+    }
+}
+
+TEST_F(OutputStore, LineNumbersApplyToTheHtml5FormatsOnly)
+{
+    EXPECT_FALSE((TOutputChoice{TOutputFormat::Classic, true, true}.Options().LineNumbers));
+    EXPECT_TRUE((TOutputChoice{TOutputFormat::Inline, false, true}.Options().LineNumbers));
+    const TOutputOptions css = TOutputChoice{TOutputFormat::Css, true, true}.Options();
+    EXPECT_EQ(css.Format, TOutputFormat::Css);
+    EXPECT_TRUE(css.Fragment);
+    EXPECT_TRUE(css.LineNumbers);
+}
+
+}  // namespace
