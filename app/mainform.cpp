@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QStatusBar>
 
 #include "colorgrid.h"
@@ -93,18 +95,41 @@ void TForm1::FormShow()
     if (FFirstShown)
         return;
     FFirstShown = true;
-    // Only the right and bottom edges are pulled back: a window reaching past
-    // the left or top edge was put there on purpose and stays.
+    PullBackOntoScreen();
+    // On X11 the window manager adds its frame after the show; until then the
+    // frame is unknown and counts as nothing. Look again once it is there.
+    if (frameGeometry() == geometry() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        PullBackWhenFramed(20);
+}
+
+void TForm1::PullBackWhenFramed(int triesLeft)
+{
+    QTimer::singleShot(25, this, [this, triesLeft] {
+        if (frameGeometry() != geometry())
+            PullBackOntoScreen();
+        else if (triesLeft > 1)
+            PullBackWhenFramed(triesLeft - 1);
+    });
+}
+
+void TForm1::PullBackOntoScreen()
+{
     const QScreen* display = screen();
-    if (!display)
+    if (!display || isMaximized() || isFullScreen())
         return;
+    // The right and bottom edges are pulled back onto the screen, frame
+    // included; a window reaching past the left edge was put there on purpose
+    // and stays. Above the top edge only the title bar would be lost, and with
+    // it the way to move the window, so that edge is pulled back too.
     const QRect bounds = display->geometry();
     const QRect frame = frameGeometry();
     QPoint topLeft = frame.topLeft();
-    if (bounds.x() + bounds.width() < frame.x() + frame.width())
-        topLeft.setX(bounds.x() + bounds.width() - frame.width());
-    if (bounds.y() + bounds.height() < frame.y() + frame.height())
-        topLeft.setY(bounds.y() + bounds.height() - frame.height());
+    if (frame.right() > bounds.right())
+        topLeft.setX(bounds.right() - frame.width() + 1);
+    if (frame.bottom() > bounds.bottom())
+        topLeft.setY(bounds.bottom() - frame.height() + 1);
+    if (topLeft.y() < bounds.top())
+        topLeft.setY(bounds.top());
     if (topLeft != frame.topLeft())
         move(topLeft);
 }

@@ -191,6 +191,8 @@ private:
 
     void FormCreate();
     void FormShow();
+    void PullBackOntoScreen();
+    void PullBackWhenFramed(int triesLeft);
     void FormDestroy();
 
     // The paths a run uses, taken once at its start; the output absolute.

@@ -385,7 +385,7 @@ TEST_F(WindowTest, OutputThatIsTheSourceIsRefused)
     }
 }
 
-TEST_F(WindowTest, FirstShowPullsTheWindowBackOnceOnlyAtTheRightAndBottom)
+TEST_F(WindowTest, FirstShowPullsTheWindowBackOnceAtTheRightBottomAndTop)
 {
     const QRect screen = form->screen()->geometry();
     const QPoint beyond(screen.right() - 100, screen.bottom() - 100);
@@ -399,11 +399,12 @@ TEST_F(WindowTest, FirstShowPullsTheWindowBackOnceOnlyAtTheRightAndBottom)
     form->show();
     EXPECT_EQ(form->frameGeometry().topLeft(), beyond);
 
+    // Past the left edge it stays; above the top edge the title bar comes back.
     auto other = std::make_unique<TForm1>();
-    const QPoint beforeTopLeft(screen.left() - 50, screen.top() - 40);
-    other->move(beforeTopLeft);
+    other->move(screen.left() - 50, screen.top() - 40);
     other->show();
-    EXPECT_EQ(other->frameGeometry().topLeft(), beforeTopLeft);
+    EXPECT_LT(other->frameGeometry().left(), screen.left() - 40);
+    EXPECT_EQ(other->frameGeometry().top(), screen.top());
 }
 
 TEST_F(WindowTest, AboutAndHomepage)

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -58,6 +59,35 @@ TEST(ShowPreviewFile, ShowsTheFileAsItIsNowEveryTime)
         EXPECT_EQ(evaluate(view, "document.title").toString(), "");
         EXPECT_TRUE(evaluate(view, "document.body.innerText").toString().contains("Syntax Highlighting"));
     }
+}
+
+TEST(ShowPreviewFile, ARedrawKeepsTheScrollPosition)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("$tessivotmp.htm");
+    TTessivoHTML converter;
+    QWebEngineView view;
+    view.resize(300, 120);  // far lower than the sample
+    view.show();
+    QSignalSpy loads(&view, &QWebEngineView::loadFinished);
+    auto render = [&] {
+        RenderPreview(converter);
+        converter.SaveToFile(path.toStdString());
+        const int before = loads.count();
+        ShowPreviewFile(&view, path);
+        return loads.count() > before || loads.wait(30'000);
+    };
+    ASSERT_TRUE(render());
+    evaluate(view, "window.scrollTo(0, 60); window.scrollY");
+    // The position reaches the view's page asynchronously.
+    for (int i = 0; i < 50 && view.page()->scrollPosition().y() < 60; ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(view.page()->scrollPosition().y(), 60);
+
+    ApplySpeedSetting(converter, 3);
+    ASSERT_TRUE(render());
+    EXPECT_EQ(evaluate(view, "window.scrollY").toInt(), 60);
 }
 
 }  // namespace
