@@ -317,7 +317,7 @@ THtml5Tags MakeHtml5Tags(const TElementTable& table, const TOutputOptions& optio
         std::sort(tags.Marked.begin(), tags.Marked.end());
         std::vector<std::pair<int, int>> merged;
         for (const auto& range : tags.Marked) {
-            if (!merged.empty() && range.first <= merged.back().second + 1)
+            if (!merged.empty() && range.first - 1 <= merged.back().second)
                 merged.back().second = std::max(merged.back().second, range.second);
             else
                 merged.push_back(range);

@@ -134,6 +134,9 @@ TEST(Formats, LinesAreNumberedElementsAndCutTokens)
             "a\nb",
             "<span id=\"L1\" class=\"tv-l\" style=\"background:#d0d0d0\">a\n</span>"
             "<span id=\"L2\" class=\"tv-l\" style=\"background:#d0d0d0\">b</span>"},
+        {"ranges up to the largest line number", nullptr, WithLines(Css, {{2, 2147483647}, {2147483647, 2147483647}}),
+            "a\nb",
+            "<span id=\"L1\" class=\"tv-l\">a\n</span><span id=\"L2\" class=\"tv-l tv-h\">b</span>"},
     });
 }
 
