@@ -82,6 +82,75 @@ void CheckOutputOptions(const TOutputOptions& options)
         throw TessivoError("A dark scheme needs the css format, not " + std::string(FormatName(options.Format)));
 }
 
+void AppendLink(std::string& out, const std::string& href)
+{
+    out += "<link rel=\"stylesheet\" href=\"";
+    AppendEscaped(out, href.data(), href.data() + href.size());
+    out += "\">\n";
+}
+
+// Everything in front of the listing's first byte.
+void AppendDocumentStart(std::string& out, const TTessivoHTML& c, const TElementTable& table,
+                         const TOutputOptions& options)
+{
+    const bool classic = options.Format == TOutputFormat::Classic;
+    const std::string rules = classic ? std::string() : EmbeddedRules(table, options);
+    if (options.Fragment) {
+        if (!options.StylesheetHref.empty())
+            AppendLink(out, options.StylesheetHref);
+        if (!rules.empty())
+            out.append("<style>\n").append(rules).append("</style>\n");
+    } else if (classic) {
+        out += "<HTML>\r\n<HEAD>\r\n<TITLE>";
+        out += c.Title();
+        out += "</TITLE>\r\n<META NAME=\"GENERATOR\" CONTENT=\"TessivoHTML by ";
+        out += AuthorCredit;
+        out += "\">\r\n";
+        out += c.AddHeader();
+        out += "</HEAD>\r\n<BODY TEXT=\"";
+        out += ColorToHTML(table[ekIdentifier].Color);
+        out += "\" BGCOLOR=\"";
+        out += ColorToHTML(table[ekWhitespace].Color);
+        out += "\">\r\n";
+        out += c.AddBodyStart();
+    } else {
+        // Old Delphi sources are not UTF-8; their bytes are declared, not re-encoded.
+        const bool utf8 = IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
+                          IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
+        out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
+        out += utf8 ? "utf-8" : "windows-1252";
+        out += "\">\n<title>";
+        out += c.Title();
+        out += "</title>\n<meta name=\"generator\" content=\"TessivoHTML by ";
+        out += AuthorCredit;
+        out += "\">\n";
+        if (!options.StylesheetHref.empty())
+            AppendLink(out, options.StylesheetHref);
+        if (!rules.empty())
+            out.append("<style>\n").append(rules).append("</style>\n");
+        out += c.AddHeader();
+        out += "</head>\n<body";
+        out += PageBodyAttributes(table, options);
+        out += ">\n";
+        out += c.AddBodyStart();
+    }
+    out += classic ? "<PRE>" : ListingStartTag(table, options);
+    // A browser drops a line feed right after the start tag; this one is the one dropped.
+    const std::string& plain = c.Plain();
+    if (!plain.empty() && (plain[0] == '\n' || plain[0] == '\r'))
+        out += '\n';
+}
+
+void AppendDocumentEnd(std::string& out, const TTessivoHTML& c, const TOutputOptions& options)
+{
+    const bool classic = options.Format == TOutputFormat::Classic;
+    out += classic ? "</PRE>" : "</pre>";
+    if (options.Fragment)
+        return;
+    out += c.AddBodyEnd();
+    out += classic ? "</BODY>\r\n</HTML>" : "\n</body>\n</html>\n";
+}
+
 }  // namespace
 
 std::string_view FormatName(TOutputFormat format)
@@ -170,58 +239,7 @@ bool TTessivoHTML::Convert()
     FOutput.clear();
     FOutput.reserve(estimate);
 
-    std::string rules;
-    if (!classic)
-        rules = EmbeddedRules(table, options);
-    if (options.Fragment) {
-        if (!options.StylesheetHref.empty()) {
-            FOutput += "<link rel=\"stylesheet\" href=\"";
-            AppendEscaped(FOutput, options.StylesheetHref.data(), options.StylesheetHref.data() + options.StylesheetHref.size());
-            FOutput += "\">\n";
-        }
-        if (!rules.empty())
-            FOutput += "<style>\n" + rules + "</style>\n";
-    } else if (classic) {
-        FOutput += "<HTML>\r\n<HEAD>\r\n<TITLE>";
-        FOutput += FTitle;
-        FOutput += "</TITLE>\r\n<META NAME=\"GENERATOR\" CONTENT=\"TessivoHTML by ";
-        FOutput += AuthorCredit;
-        FOutput += "\">\r\n";
-        FOutput += FAddHeader;
-        FOutput += "</HEAD>\r\n<BODY TEXT=\"";
-        FOutput += ColorToHTML(table[ekIdentifier].Color);
-        FOutput += "\" BGCOLOR=\"";
-        FOutput += ColorToHTML(table[ekWhitespace].Color);
-        FOutput += "\">\r\n";
-        FOutput += FAddBodyStart;
-    } else {
-        // Old Delphi sources are not UTF-8; their bytes are declared, not re-encoded.
-        const bool utf8 = IsValidUtf8(FPlain) && IsValidUtf8(FTitle) && IsValidUtf8(FAddHeader) &&
-                          IsValidUtf8(FAddBodyStart) && IsValidUtf8(FAddBodyEnd);
-        FOutput += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
-        FOutput += utf8 ? "utf-8" : "windows-1252";
-        FOutput += "\">\n<title>";
-        FOutput += FTitle;
-        FOutput += "</title>\n<meta name=\"generator\" content=\"TessivoHTML by ";
-        FOutput += AuthorCredit;
-        FOutput += "\">\n";
-        if (!options.StylesheetHref.empty()) {
-            FOutput += "<link rel=\"stylesheet\" href=\"";
-            AppendEscaped(FOutput, options.StylesheetHref.data(), options.StylesheetHref.data() + options.StylesheetHref.size());
-            FOutput += "\">\n";
-        }
-        if (!rules.empty())
-            FOutput += "<style>\n" + rules + "</style>\n";
-        FOutput += FAddHeader;
-        FOutput += "</head>\n<body";
-        FOutput += PageBodyAttributes(table, options);
-        FOutput += ">\n";
-        FOutput += FAddBodyStart;
-    }
-    FOutput += classic ? "<PRE>" : ListingStartTag(table, options);
-    // A browser drops a line feed right after the start tag; this one is the one dropped.
-    if (!FPlain.empty() && (FPlain[0] == '\n' || FPlain[0] == '\r'))
-        FOutput += '\n';
+    AppendDocumentStart(FOutput, *this, table, options);
 
     // Clears the running state on every way out, a throwing progress handler included.
     struct RunGuard {
@@ -249,19 +267,7 @@ bool TTessivoHTML::Convert()
         ReportProgress(0);
         return false;
     }
-    if (classic) {
-        FOutput += "</PRE>";
-        if (!options.Fragment) {
-            FOutput += FAddBodyEnd;
-            FOutput += "</BODY>\r\n</HTML>";
-        }
-    } else {
-        FOutput += "</pre>";
-        if (!options.Fragment) {
-            FOutput += FAddBodyEnd;
-            FOutput += "\n</body>\n</html>\n";
-        }
-    }
+    AppendDocumentEnd(FOutput, *this, options);
     ReportProgress(100);
     return true;
 }
