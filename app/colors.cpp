@@ -99,7 +99,7 @@ void TForm1::ColorSpeedSettingChange(int index)
 {
     try {
         ApplySpeedSetting(*FConverter, index);
-    } catch (const std::out_of_range& e) {
+    } catch (const std::exception& e) {
         FDialogs->error(this, QString::fromUtf8(e.what()));
         return;
     }

@@ -182,12 +182,24 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    try {
-        Storage->save();
-        SaveOutputGroup();
-    } catch (const std::exception& e) {
-        FDialogs->error(this, QString::fromUtf8(e.what()));
-    }
+    // The highlight settings are saved here too, while a message box can still
+    // be shown; the destructor saves them only for a window never closed.
+    QStringList failures;
+    auto attempt = [&failures](const auto& save) {
+        try {
+            save();
+        } catch (const std::exception& e) {
+            failures << QString::fromUtf8(e.what());
+        }
+    };
+    attempt([this] { Storage->save(); });
+    attempt([this] { SaveOutputGroup(); });
+    attempt([this] {
+        SaveUserHighlight(*FConverter, ColorSpeedSetting->currentIndex());
+        FHighlightSaved = true;
+    });
+    if (!failures.isEmpty())
+        FDialogs->error(this, failures.join(QLatin1Char('\n')));
     QMainWindow::closeEvent(event);
 }
 
@@ -201,10 +213,13 @@ void TForm1::FinishConversion()
 
 void TForm1::FormDestroy()
 {
-    try {
-        SaveUserHighlight(*FConverter, ColorSpeedSetting->currentIndex());
-    } catch (const std::exception& e) {
-        FDialogs->error(this, QString::fromUtf8(e.what()));
+    // No message box from a destructor: a failure here goes to the log.
+    if (!FHighlightSaved) {
+        try {
+            SaveUserHighlight(*FConverter, ColorSpeedSetting->currentIndex());
+        } catch (const std::exception& e) {
+            qWarning("tessivohtml: %s", e.what());
+        }
     }
     // No editor handler or preview may run on controls being torn down.
     RefreshPreview->disconnect(this);

@@ -64,7 +64,6 @@ public:
     void UseSourceFile(const QString& path, bool withOutput);
     // Replaces the message boxes and the desktop opener (tests answer through it).
     void SetDialogs(std::unique_ptr<Dialogs> dialogs);
-    Dialogs& UserDialogs() { return *FDialogs; }
 
     // Toolbar and browse commands.
     void FileToFileClick();
@@ -236,6 +235,7 @@ private:
     std::unique_ptr<Dialogs> FDialogs;
     QString FStartFile;
     bool FFirstShown = false;
+    bool FHighlightSaved = false;
     bool FCloseRequested = false;
     bool FCommandActive = false;
 };

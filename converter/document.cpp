@@ -173,27 +173,9 @@ std::optional<TOutputFormat> FormatByName(std::string_view name)
 
 std::string ColorToHTML(TColor color)
 {
-    if ((color & 0xFF000000) == 0) {
-        switch (color) {
-        case 0x000000: return "Black";
-        case 0x000080: return "Maroon";
-        case 0x008000: return "Green";
-        case 0x008080: return "Olive";
-        case 0x800000: return "Navy";
-        case 0x800080: return "Purple";
-        case 0x808000: return "Teal";
-        case 0x808080: return "Gray";
-        case 0xC0C0C0: return "Silver";
-        case 0x0000FF: return "Red";
-        case 0x00FF00: return "Lime";
-        case 0x00FFFF: return "Yellow";
-        case 0xFF0000: return "Blue";
-        case 0xFF00FF: return "Fuchsia";
-        case 0xFFFF00: return "Aqua";
-        case 0xFFFFFF: return "White";
-        default: break;
-        }
-    }
+    for (const TStandardColor& standard : StandardColors)
+        if (standard.color == color)
+            return std::string(standard.name);
     static constexpr char digits[] = "0123456789ABCDEF";
     const auto value = static_cast<std::uint32_t>(color);
     const unsigned bytes[3] = {value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF};  // red, green, blue

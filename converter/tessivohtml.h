@@ -176,6 +176,19 @@ private:
     bool FRunning = false;
 };
 
+// The sixteen standard colours with their names, in the platform palette's
+// order (row by row, as the editor's colour grid shows them).
+struct TStandardColor {
+    TColor color;
+    std::string_view name;
+};
+inline constexpr std::array<TStandardColor, 16> StandardColors = {{
+    {0x000000, "Black"}, {0x000080, "Maroon"}, {0x008000, "Green"},  {0x008080, "Olive"},
+    {0x800000, "Navy"},  {0x800080, "Purple"}, {0x808000, "Teal"},   {0x808080, "Gray"},
+    {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},   {0x00FF00, "Lime"},   {0x00FFFF, "Yellow"},
+    {0xFF0000, "Blue"},  {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},  {0xFFFFFF, "White"},
+}};
+
 // The text written after COLOR=, TEXT= and BGCOLOR=: the sixteen standard
 // colours by name ("Navy"), every other colour as "#RRGGBB" of its low 24 bits.
 std::string ColorToHTML(TColor color);

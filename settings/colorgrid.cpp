@@ -26,14 +26,14 @@ TColorGrid::TColorGrid(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Color"));
-    setAccessibleDescription(QString::fromLatin1(ColorNames[m_foreground].data(),
-                                                 static_cast<qsizetype>(ColorNames[m_foreground].size())));
+    setAccessibleDescription(QString::fromLatin1(StandardColors[m_foreground].name.data(),
+                                                 static_cast<qsizetype>(StandardColors[m_foreground].name.size())));
 }
 
 int TColorGrid::ColorToIndex(TColor color)
 {
     for (int i = 0; i < CellCount; ++i) {
-        if (Colors[i] == color)
+        if (StandardColors[i].color == color)
             return i;
     }
     return -1;
@@ -52,8 +52,8 @@ void TColorGrid::SetForegroundIndex(int index)
         return;
     m_foreground = index;
     setAccessibleDescription(index < 0 ? QString()
-                                       : QString::fromLatin1(ColorNames[index].data(),
-                                                             static_cast<qsizetype>(ColorNames[index].size())));
+                                       : QString::fromLatin1(StandardColors[index].name.data(),
+                                                             static_cast<qsizetype>(StandardColors[index].name.size())));
     update();
     emit changed();
 }
@@ -62,7 +62,7 @@ std::optional<TColor> TColorGrid::GetForegroundColor() const
 {
     if (m_foreground < 0)
         return std::nullopt;
-    return Colors[m_foreground];
+    return StandardColors[m_foreground].color;
 }
 
 void TColorGrid::EnableForeground(bool enabled)
@@ -110,7 +110,7 @@ void TColorGrid::paintEvent(QPaintEvent*)
     const QColor lineColor = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Dark);
     for (int i = 0; i < CellCount; ++i) {
         const QRect cell = cellRect(i);
-        painter.fillRect(cell, ToQColor(Colors[i]));
+        painter.fillRect(cell, ToQColor(StandardColors[i].color));
         painter.setPen(lineColor);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
@@ -118,7 +118,7 @@ void TColorGrid::paintEvent(QPaintEvent*)
     const bool showSelection = m_foregroundEnabled && m_foreground >= 0;
     if (showSelection) {
         const QRect cell = cellRect(m_foreground);
-        const QColor mark = contrastTo(ToQColor(Colors[m_foreground]));
+        const QColor mark = contrastTo(ToQColor(StandardColors[m_foreground].color));
         painter.setPen(QPen(mark, 2));
         painter.drawRect(cell.adjusted(2, 2, -2, -2));
         QFont font = painter.font();

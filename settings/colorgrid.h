@@ -17,16 +17,8 @@ class TColorGrid : public QWidget {
 
 public:
     static constexpr int Columns = 4;
-    static constexpr int CellCount = 16;
-    // Cell order, row by row: the platform palette's order.
-    static constexpr std::array<TColor, CellCount> Colors = {
-        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
-        0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-    };
-    static constexpr std::array<std::string_view, CellCount> ColorNames = {
-        "Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal",    "Gray",
-        "Silver", "Red",   "Lime",  "Yellow", "Blue", "Fuchsia", "Aqua", "White",
-    };
+    // One cell per standard colour, in StandardColors' order, row by row.
+    static constexpr int CellCount = int(StandardColors.size());
 
     explicit TColorGrid(QWidget* parent = nullptr);
 

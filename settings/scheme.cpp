@@ -36,21 +36,3 @@ void ApplySpeedSetting(TTessivoHTML& converter, int index)
         throw std::out_of_range("Speed setting index out of range: " + std::to_string(index));
     converter.SetElements(SpeedSettingTables[static_cast<std::size_t>(index)]);
 }
-
-int SpeedSettingByName(std::string_view name)
-{
-    for (int i = 0; i < SpeedSettingCount; ++i) {
-        const std::string_view candidate = SpeedSettingNames[i];
-        if (candidate.size() != name.size())
-            continue;
-        bool equal = true;
-        for (std::size_t j = 0; j < name.size() && equal; ++j) {
-            const unsigned char a = static_cast<unsigned char>(candidate[j]) | 0x20;
-            const unsigned char b = static_cast<unsigned char>(name[j]) | 0x20;
-            equal = a == b;
-        }
-        if (equal)
-            return i;
-    }
-    return -1;
-}

@@ -23,6 +23,3 @@ extern const std::array<TElementTable, SpeedSettingCount> SpeedSettingTables;
 // Sets every element to the scheme's entry, exactly.
 // Throws std::out_of_range for an index outside 0..3, before changing anything.
 void ApplySpeedSetting(TTessivoHTML& converter, int index);
-
-// The speed setting whose (case-insensitive) name is given, or -1.
-int SpeedSettingByName(std::string_view name);
