@@ -252,5 +252,12 @@ std::string UsageText()
            "  tessivohtml-cli --format inline --fragment --line-numbers < unit.pas\n"
            "  tessivohtml-cli --format css --stylesheet site/listing.css --dark-scheme twilight \\\n"
            "                  -d site src/*.pas\n"
+           "\n"
+           "The listing of  if 'a'  in each format (--fragment; css adds its <style>):\n"
+           "  classic  <PRE><B>if </B><FONT COLOR=\"Blue\">'a'</FONT></PRE>\n"
+           "  inline   <pre style=\"color:#000000;background:#ffffff\"><span style=\"font-weight:bold\">if </span>\n"
+           "           <span style=\"color:#0000ff\">'a'</span></pre>\n"
+           "  css      <pre class=\"tv\"><span class=\"tv-k\">if </span><span class=\"tv-s\">'a'</span></pre>\n"
+           "\n"
            "Exit status: 0 success, 1 a conversion failed, 2 usage error.\n";
 }
