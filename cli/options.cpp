@@ -12,9 +12,14 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+// ASCII case is ignored, as for scheme names.
 TOutputFormat ParseFormat(std::string_view name)
 {
-    if (const std::optional<TOutputFormat> format = FormatByName(name))
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (const std::optional<TOutputFormat> format = FormatByName(lower))
         return *format;
     throw UsageError("unknown format " + Quoted(name) + " (valid: classic, inline, css)");
 }

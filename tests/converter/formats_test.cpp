@@ -284,6 +284,25 @@ TEST(Formats, WrongCombinationsAreRefusedBeforeAnythingChanges)
     }
 }
 
+TEST(Formats, EditsDuringARunApplyToTheNextRun)
+{
+    const std::string source = "a {c} begin x {d} end";
+    for (const TOutputOptions& options : {Inline, Css, WithLines(Css)}) {
+        TTessivoHTML plain;
+        const std::string unedited = Convert(plain, source, options);
+        TTessivoHTML c;
+        c.SetOnProgress([](TTessivoHTML& sender, int percent) {
+            if (percent > 1 && percent < 100) {
+                sender.SetElementColor(ekComment, 0x00FF00);
+                sender.SetElementStyle(ekReservedWord, esUnderline);
+            }
+        });
+        EXPECT_EQ(Convert(c, source, options), unedited);
+        c.SetOnProgress(nullptr);
+        EXPECT_NE(Convert(c, source, options), unedited);
+    }
+}
+
 TEST(Formats, NamesOfTheFormats)
 {
     for (TOutputFormat format : {TOutputFormat::Classic, TOutputFormat::Inline, TOutputFormat::Css})
