@@ -36,6 +36,10 @@ int main(int argc, char** argv)
         std::cerr << ProgramName << ": " << e.what() << '\n';
         return 2;
     }
+    if (options.version) {
+        std::cout << ProgramName << ' ' << PROJECT_VERSION << '\n';
+        return std::cout.flush() ? 0 : 1;
+    }
     if (options.help) {
         std::cout << UsageText();
         return std::cout.flush() ? 0 : 1;

@@ -127,6 +127,10 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
             options.help = true;
             return options;
         }
+        if (arg == "--version") {
+            options.version = true;
+            return options;
+        }
         if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
             continue;
@@ -248,6 +252,7 @@ std::string UsageText()
            "  --dark-scheme NAME css: add the rules of scheme NAME for readers whose\n"
            "                     desktop prefers a dark colour scheme\n"
            "  -h, --help         show this help\n"
+           "  --version          show the program's version\n"
            "  --                 every later argument is an input file\n"
            "\n"
            "The page texts are written verbatim, without HTML escaping.\n"

@@ -18,6 +18,7 @@ public:
 
 struct CliOptions {
     bool help = false;
+    bool version = false;  // --version: print it and exit
     std::string scheme = "builtin";  // a name FindScheme accepts
     std::string title;
     std::string header;

@@ -106,13 +106,18 @@ TEST(CliProcess, ExitStatusAndErrorLine)
     }
 }
 
-TEST(CliProcess, HelpGoesToStdout)
+TEST(CliProcess, HelpAndVersionGoToStdout)
 {
     TempDir dir;
     const Result result = RunCli(dir, {"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out.starts_with("Usage: tessivohtml-cli ")) << result.out;
     EXPECT_EQ(result.err, "");
+
+    const Result version = RunCli(dir, {"--version", "ignored.pas"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tessivohtml-cli " PROJECT_VERSION "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 TEST(CliProcess, StandardStreamsAreByteExact)
