@@ -132,10 +132,16 @@ have() {
   esac
 }
 
-# One run of a program; the output is cleared beforehand, outside the time.
+# What a run leaves is cleared before the next, outside the time, and written
+# out to the disk, so that no program's flush pays for another's files.
+prepare() {
+  rm -rf "$work/out-one.html" "$work/out-batch"
+  mkdir -p "$work/out-batch"
+  sync
+}
+
 run_one() {
   local out="$work/out-one.html"
-  rm -f "$out"
   case $1 in
     tessivohtml-cli) "$cli" "$one" -o "$out" ;;
     highlight) highlight --syntax=pas -i "$one" -o "$out" ;;
@@ -146,8 +152,6 @@ run_one() {
 
 run_batch() {
   local out="$work/out-batch"
-  rm -rf "$out"
-  mkdir -p "$out"
   case $1 in
     tessivohtml-cli) "$cli" "$tree" -d "$out" --quiet ;;
     highlight)
@@ -179,9 +183,10 @@ done
 measure() {
   local kind=$1 count=$2
   declare -A times=()
-  for p in "${programs[@]}"; do "run_$kind" "$p" >/dev/null 2>&1 || true; done  # warm the caches
+  for p in "${programs[@]}"; do prepare; "run_$kind" "$p" >/dev/null 2>&1 || true; done  # warm the caches
   for ((r = 1; r <= count; r++)); do
     for p in "${programs[@]}"; do
+      prepare
       times[$p]+="$(seconds "run_$kind" "$p") "
     done
   done
@@ -212,8 +217,9 @@ measure batch "$batch_rounds" | report "Folder of $tree_files files, every core 
 # Peak memory of the CLI against its bounds.
 largest=$(find "$tree" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
 page_of_largest=$("$cli" "$largest" | wc -c)
+prepare
 rss_one=$(/usr/bin/time -f %M "$cli" "$one" -o "$work/out-one.html" 2>&1 >/dev/null | tail -1)
-rm -rf "$work/out-batch"
+prepare
 rss_batch=$(/usr/bin/time -f %M "$cli" "$tree" -d "$work/out-batch" --quiet 2>&1 >/dev/null | tail -1)
 echo
 echo "Peak resident memory of tessivohtml-cli"

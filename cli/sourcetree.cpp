@@ -33,73 +33,87 @@ bool IsWithin(const fs::path& path, const fs::path& root)
 
 // Output names as the file system compares them: where it ignores case, two
 // names differing only in case would be one file.
-std::string ClaimKey(const fs::path& path)
+std::string ClaimKey(std::string_view page)
 {
-    std::string key = path.lexically_normal().generic_string();
+    std::string key(page);
 #if defined(_WIN32) || defined(__APPLE__)
     std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
 #endif
-    if (key.size() > 1 && key.back() == '/')
-        key.pop_back();
     return key;
 }
 
-// Which output names are in use, files and the folders leading to them. The
-// first claimant keeps a name even if its conversion then fails, so which input
-// wins never depends on what else went wrong.
+// Which output names are in use, files and the folders leading to them, as
+// '/'-separated places under the output folder. The first claimant keeps a
+// name even if its conversion then fails, so which input wins never depends
+// on what else went wrong.
 class Claims {
 public:
-    explicit Claims(fs::path folder) : folder_(std::move(folder)) {}
+    explicit Claims(std::string prefix) : prefix_(std::move(prefix)) {}
 
-    // Empty when the page file (at relative place page under the folder) is now
-    // claimed by owner; otherwise why it cannot be.
-    std::string Claim(const fs::path& page, const std::string& owner)
+    // Empty when page is now claimed by owner; otherwise why it cannot be.
+    std::string Claim(std::string_view page, const std::string& owner)
     {
-        const fs::path target = folder_ / page;
-        const std::string key = ClaimKey(target);
+        const std::string key = ClaimKey(page);
         if (const auto file = files_.find(key); file != files_.end())
-            return "Output \"" + target.string() + "\" is already taken by " + file->second;
+            return "Output \"" + Shown(page) + "\" is already taken by " + file->second;
         if (folders_.contains(key))
-            return "Output \"" + target.string() + "\" is already a folder of pages of an earlier input";
-        std::vector<std::string> parents;
-        fs::path parent = folder_;
-        for (auto part = page.begin(); std::next(part) != page.end(); ++part) {
-            parent /= *part;
-            parents.push_back(ClaimKey(parent));
-            if (const auto file = files_.find(parents.back()); file != files_.end())
-                return "Output \"" + target.string() + "\" needs the folder \"" + parent.string() +
+            return "Output \"" + Shown(page) + "\" is already a folder of pages of an earlier input";
+        for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+            if (const auto file = files_.find(key.substr(0, slash)); file != files_.end())
+                return "Output \"" + Shown(page) + "\" needs the folder \"" + Shown(page.substr(0, slash)) +
                        "\", which is already taken by " + file->second;
-        }
+        for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+            folders_.insert(key.substr(0, slash));
         files_.emplace(key, owner);
-        folders_.insert(parents.begin(), parents.end());
         return {};
     }
 
 private:
-    fs::path folder_;
+    std::string Shown(std::string_view page) const { return prefix_ + std::string(page); }
+
+    std::string prefix_;  // the output folder and a separator
     std::map<std::string, std::string> files_;  // key -> who claimed it
     std::set<std::string> folders_;
 };
 
+// "DIR/" for DIR; "DIR/" also for "DIR/".
+std::string FolderPrefix(const std::string& folder)
+{
+    return folder.ends_with('/') || folder.ends_with(static_cast<char>(fs::path::preferred_separator))
+               ? folder
+               : folder + '/';
+}
+
+std::string FileNameOf(const fs::path& path)
+{
+#ifdef _WIN32
+    return path.filename().string();
+#else
+    // The listing's paths are the folder, '/', the name: no need to parse them.
+    const std::string& native = path.native();
+    return native.substr(native.rfind('/') + 1);
+#endif
+}
+
 class Planner {
 public:
     Planner(const std::string& outputDir, bool withSizes, SourcePlan& plan)
-        : folder_(outputDir), withSizes_(withSizes), claims_(folder_), plan_(plan)
+        : prefix_(FolderPrefix(outputDir)), withSizes_(withSizes), claims_(prefix_), plan_(plan)
     {
         std::error_code ec;
-        outputCanonical_ = fs::canonical(folder_, ec);
+        outputCanonical_ = fs::canonical(outputDir, ec);
     }
 
     void AddIndex()
     {
         plan_.writeIndex = true;
-        plan_.indexFile = (folder_ / IndexName).string();
-        claims_.Claim(fs::path(IndexName), "the index page");
+        plan_.indexFile = prefix_ + std::string(IndexName);
+        claims_.Claim(IndexName, "the index page");
     }
 
     void AddFile(const std::string& input)
     {
-        const fs::path fileName = fs::path(input).filename();
+        const std::string fileName = fs::path(input).filename().string();
         if (fileName.empty()) {
             Add(SourceJob::Kind::Fail, input, "Not a file name");
             return;
@@ -112,7 +126,7 @@ public:
         std::error_code ec;
         root_ = fs::canonical(input, ec);
         rootName_ = input;
-        Walk(fs::path(input), fs::path());
+        Walk(fs::path(input), std::string());
     }
 
 private:
@@ -125,18 +139,18 @@ private:
         plan_.jobs.push_back(std::move(job));
     }
 
-    void AddPage(const std::string& input, const fs::path& relative)
+    // relative: the source's place under the folder walked, '/'-separated.
+    void AddPage(const std::string& input, const std::string& relative)
     {
-        fs::path page = relative;
-        page += PageSuffix;
+        std::string page = relative + std::string(PageSuffix);
         if (std::string taken = claims_.Claim(page, "an earlier input"); !taken.empty()) {
             Add(SourceJob::Kind::Fail, input, std::move(taken));
             return;
         }
         SourceJob job;
         job.input = input;
-        job.output = (folder_ / page).string();
-        job.page = page.generic_string();
+        job.output = prefix_ + page;
+        job.page = std::move(page);
         if (withSizes_) {
             std::error_code ec;
             const std::uintmax_t size = fs::file_size(input, ec);
@@ -145,7 +159,8 @@ private:
         plan_.jobs.push_back(std::move(job));
     }
 
-    void Walk(const fs::path& dir, const fs::path& relative)
+    // relative: dir's place under the folder walked, "" or ending in '/'.
+    void Walk(const fs::path& dir, const std::string& relative)
     {
         std::error_code ec;
         std::vector<fs::directory_entry> entries;
@@ -156,29 +171,29 @@ private:
             return;
         }
         std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-            return a.path().filename().native() < b.path().filename().native();
+            return a.path().native() < b.path().native();  // one folder: the names decide
         });
 
         // The entries' types come with the listing: no status call per file.
         for (const fs::directory_entry& entry : entries) {
-            const fs::path name = entry.path().filename();
+            const std::string name = FileNameOf(entry.path());
             const std::string shown = entry.path().string();
             if (entry.is_symlink(ec)) {
-                AddLink(entry, relative / name, shown);
+                AddLink(entry, relative + name, shown);
             } else if (entry.is_directory(ec)) {
                 if (!outputCanonical_.empty() && fs::equivalent(entry.path(), outputCanonical_, ec))
                     continue;  // the pages of an earlier run, or of this one
                 const std::size_t jobsBefore = plan_.jobs.size();
                 const std::size_t foldersBefore = plan_.folders.size();
-                plan_.folders.push_back((folder_ / relative / name).string());
-                Walk(entry.path(), relative / name);
+                plan_.folders.push_back(prefix_ + relative + name);
+                Walk(entry.path(), relative + name + '/');
                 // A folder without sources gets no folder of pages.
                 if (std::none_of(plan_.jobs.begin() + static_cast<std::ptrdiff_t>(jobsBefore), plan_.jobs.end(),
                                  [](const SourceJob& job) { return job.kind == SourceJob::Kind::Convert; }))
                     plan_.folders.resize(foldersBefore);
-            } else if (IsPascalSourceName(name.string())) {
+            } else if (IsPascalSourceName(name)) {
                 if (entry.is_regular_file(ec))
-                    AddPage(shown, relative / name);
+                    AddPage(shown, relative + name);
                 else
                     Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
             }
@@ -188,12 +203,12 @@ private:
     // A link inside the tree to a file inside it is converted under the link's
     // name; a link to a folder is never walked, as the folder is either walked
     // already or outside the tree.
-    void AddLink(const fs::directory_entry& entry, const fs::path& relative, const std::string& shown)
+    void AddLink(const fs::directory_entry& entry, const std::string& relative, const std::string& shown)
     {
         std::error_code ec;
         const fs::path target = fs::canonical(entry.path(), ec);
         const fs::file_status status = ec ? fs::file_status() : fs::status(target, ec);
-        const bool pascal = IsPascalSourceName(relative.filename().string());
+        const bool pascal = IsPascalSourceName(FileNameOf(entry.path()));
         if (fs::is_directory(status)) {
             if (!root_.empty() && !IsWithin(target, root_))
                 Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads out of \"" + rootName_ + "\"");
@@ -211,7 +226,7 @@ private:
             AddPage(shown, relative);
     }
 
-    fs::path folder_;
+    std::string prefix_;  // the output folder and a separator
     bool withSizes_;
     fs::path outputCanonical_;
     Claims claims_;
