@@ -219,11 +219,19 @@ largest=$(find "$tree" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' '
 page_of_largest=$("$cli" "$largest" | wc -c)
 prepare
 rss_one=$(/usr/bin/time -f %M "$cli" "$one" -o "$work/out-one.html" 2>&1 >/dev/null | tail -1)
+page_of_one=$(stat -c %s "$work/out-one.html")
+for _ in 1 2 3 4 5 6 7 8; do cat "$one"; done >"$work/forty.pas"
+rss_forty=$(/usr/bin/time -f %M "$cli" "$work/forty.pas" -o "$work/out-one.html" 2>&1 >/dev/null | tail -1)
+page_of_forty=$(stat -c %s "$work/out-one.html")
+forty_bytes=$(stat -c %s "$work/forty.pas")
+rm -f "$work/forty.pas"
 prepare
 rss_batch=$(/usr/bin/time -f %M "$cli" "$tree" -d "$work/out-batch" --quiet 2>&1 >/dev/null | tail -1)
 echo
 echo "Peak resident memory of tessivohtml-cli"
-awk -v rss="$rss_one" -v i="$one_bytes" -v o="$(stat -c %s "$work/out-one.html")" \
+awk -v rss="$rss_one" -v i="$one_bytes" -v o="$page_of_one" \
   'BEGIN {printf "  one file:  %.1f MB (input + output = %.1f MB)\n", rss / 1024, (i + o) / 1048576}'
+awk -v rss="$rss_forty" -v i="$forty_bytes" -v o="$page_of_forty" \
+  'BEGIN {printf "  40 MB:     %.1f MB (input + output = %.1f MB)\n", rss / 1024, (i + o) / 1048576}'
 awk -v rss="$rss_batch" -v w="$cores" -v l="$(stat -c %s "$largest")" -v o="$page_of_largest" \
   'BEGIN {printf "  folder:    %.1f MB (bound: %d workers x %.1f MB + 32 MB = %.1f MB)\n", rss / 1024, w, (l + o) / 1048576, w * (l + o) / 1048576 + 32}'
