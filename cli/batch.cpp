@@ -111,20 +111,7 @@ std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
     fs::path relative = ec ? file : target.lexically_relative(from);
     if (relative.empty())
         relative = file;
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string link;
-    for (const char c : relative.generic_string()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-            std::string_view("-._~/").find(c) != std::string_view::npos) {
-            link += c;
-        } else {
-            link += '%';
-            link += digits[byte >> 4];
-            link += digits[byte & 0xF];
-        }
-    }
-    return link;
+    return PageAddress(relative.generic_string());
 }
 
 // The output options of the command line on the prototype; writes the style

@@ -89,7 +89,7 @@ class RegisteredTemporary {
 public:
     explicit RegisteredTemporary(const std::string& path)
     {
-        if (path.size() >= PATH_MAX)
+        if (path.empty() || path.size() >= PATH_MAX)
             return;
         for (TemporarySlot& candidate : Temporaries) {
             int expected = 0;
@@ -199,13 +199,27 @@ void StartWriteBack(int fd)
 }
 
 #ifdef O_TMPFILE
-// Writes data into an unnamed file in the folder and gives it a temporary
-// name only when it is complete. Returns the descriptor, empty when the
-// system or file system has no unnamed files (the caller then uses a named
-// temporary); throws FileError for a failed write.
-Descriptor WriteUnnamed(const std::string& folder, const Target& target, const std::string& name,
-                        std::string_view data, Durability durability, std::string& temporary)
+// Links the complete unnamed file in under name; false when that fails.
+bool LinkUnnamed(int fd, const std::string& name)
 {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    // Without /proc, linking an unnamed file takes a privilege we may lack.
+    return errno != EEXIST && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Writes data into an unnamed file in the folder and gives it a name only when
+// it is complete: the target's own when there is no such file yet (one change
+// of the folder instead of two, which a batch of many pages in one folder
+// waits on), else a temporary one. Returns the descriptor, empty when the
+// system or file system has no unnamed files (the caller then uses a named
+// temporary); throws FileError for a failed write. placed: the file is the
+// target already.
+Descriptor WriteUnnamed(const std::string& folder, const Target& target, const std::string& name,
+                        std::string_view data, Durability durability, std::string& temporary, bool& placed)
+{
+    placed = false;
     Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, CreationMode(target)));
     if (!fd)
         return Descriptor();
@@ -219,17 +233,17 @@ Descriptor WriteUnnamed(const std::string& folder, const Target& target, const s
     if (error != 0)
         Fail("Cannot write", name, error);
 
-    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    // A file made under that name meanwhile is replaced as any other.
+    if (!target.exists && LinkUnnamed(fd.get(), target.path)) {
+        placed = true;
+        return fd;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = (std::filesystem::path(folder) / TemporaryName()).string();
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (LinkUnnamed(fd.get(), temporary))
             return fd;
-        if (errno == EEXIST)
-            continue;
-        // Without /proc, linking an unnamed file takes a privilege we may lack.
-        if (::linkat(fd.get(), "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0)
-            return fd;
-        break;
+        if (errno != EEXIST)
+            break;
     }
     temporary.clear();
     return Descriptor();
@@ -348,10 +362,11 @@ void SaveFile(const std::string& path, std::string_view data, Durability durabil
     std::string temporary;
     Descriptor fd;
 #ifdef O_TMPFILE
-    fd = WriteUnnamed(folder, target, path, data, durability, temporary);
+    bool placed = false;
+    fd = WriteUnnamed(folder, target, path, data, durability, temporary, placed);
     if (fd) {
         const RegisteredTemporary held(temporary);
-        if (::rename(temporary.c_str(), target.path.c_str()) != 0) {
+        if (!placed && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
             const int error = errno;
             ::unlink(temporary.c_str());
             Fail("Cannot write", path, error);
