@@ -22,5 +22,6 @@ TOutputOptions ClipboardHtmlOptions();
 std::string InlineListing(const TElementTable& table, const std::string& plain);
 
 // One QMimeData with both parts: text/plain the page, text/html the listing
-// behind a utf-8 declaration. Both are UTF-8 bytes.
+// behind a utf-8 declaration, in a div of the listing's colours. Both are
+// UTF-8 bytes.
 std::unique_ptr<QMimeData> ClipboardResult(std::string_view page, std::string_view listing);

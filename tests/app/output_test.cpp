@@ -94,12 +94,13 @@ protected:
         return Bytes(converter.HTML());
     }
 
-    QByteArray ExpectedClipboardHtml(const std::string& source)
+    // The inline listing of the source in a div of the listing's colours.
+    QByteArray ExpectedClipboardHtml(const std::string& source, const QByteArray& colors)
     {
         TOutputOptions listing;
         listing.Format = TOutputFormat::Inline;
         listing.Fragment = true;
-        return "<meta charset=\"utf-8\">" + Expected(source, listing);
+        return "<meta charset=\"utf-8\"><div style=\"" + colors + "\">" + Expected(source, listing) + "</div>";
     }
 
     QTemporaryDir dir;
@@ -199,7 +200,7 @@ TEST_F(OutputTest, EveryCommandMakesTheChosenFormat)
                 ASSERT_NE(mime, nullptr);
                 EXPECT_EQ(mime->text().toUtf8(), expected);
                 // Whatever the format, the HTML part is the inline listing.
-                EXPECT_EQ(mime->html().toUtf8(), ExpectedClipboardHtml(PascalSource));
+                EXPECT_EQ(mime->html().toUtf8(), ExpectedClipboardHtml(PascalSource, "color:#0000ff;background:#00ffff"));
                 QGuiApplication::clipboard()->setText(QString::fromLatin1(PascalSource));
             } else {
                 EXPECT_EQ(Read(output), expected);
@@ -225,9 +226,8 @@ TEST_F(OutputTest, ClipToClipPutsThePageAsTextAndTheInlineListingAsHtml)
     EXPECT_TRUE(mime->hasHtml());
     EXPECT_EQ(mime->text().toUtf8(), Expected(source, form->ChosenOutput().Options()));
     const QByteArray html = mime->html().toUtf8();
-    EXPECT_EQ(html, ExpectedClipboardHtml(source));
-    EXPECT_TRUE(html.startsWith("<meta charset=\"utf-8\"><pre style=\"color:")) << html.toStdString();
-    EXPECT_TRUE(html.contains("background:#000000")) << html.toStdString();
+    EXPECT_EQ(html, ExpectedClipboardHtml(source, "color:#ffffff;background:#000000"));
+    EXPECT_TRUE(html.contains("<pre style=\"color:#ffffff;background:#000000\">")) << html.toStdString();
     EXPECT_TRUE(html.contains("Gr\xc3\xbc\xc3\x9f" "e"));
     EXPECT_TRUE(html.contains("caf\xc3\xa9 &lt;&amp;&gt;"));
     EXPECT_FALSE(html.contains("class="));
