@@ -23,6 +23,7 @@
 #include "colorgrid.h"
 #include "fakedialogs.h"
 #include "mainform.h"
+#include "privatestore.h"
 #include "previewscheduler.h"
 #include "scheme.h"
 #include "userstore.h"
@@ -42,14 +43,8 @@ Entry EntryOf(TTessivoHTML& c, TElementKind k)
     return c.Elements()[k];
 }
 
-class ColorsTest : public ::testing::Test {
+class ColorsTest : public PrivateStoreTest {
 protected:
-    void SetUp() override
-    {
-        auto settings = OpenUserSettings();
-        settings->clear();
-        FlushSettings(*settings);
-    }
 
     // A new window, as at program start, answering through a fake.
     void Open()

@@ -34,6 +34,7 @@
 #include "files.h"
 #include "formstorage.h"
 #include "mainform.h"
+#include "privatestore.h"
 #include "statustext.h"
 #include "userstore.h"
 
@@ -55,16 +56,14 @@ QByteArray LongSource()
     return text + "end.\r\n";
 }
 
-class WindowTest : public ::testing::Test {
+// Each window starts from an empty store, not from what an earlier test's
+// window saved when it went.
+class WindowTest : public PrivateStoreTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        // Each window starts from an empty store, not from what an earlier
-        // test's window saved when it went.
-        const auto settings = OpenUserSettings();
-        settings->clear();
-        FlushSettings(*settings);
+        PrivateStoreTest::SetUp();
         form = std::make_unique<TForm1>();
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "formstorage.h"
-#include "settingstest.h"
+#include "privatestore.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct TestWindow {
     QPlainTextEdit* pageTitle = new QPlainTextEdit;
 };
 
-using FormStorageTest = SettingsTest;
+using FormStorageTest = PrivateStoreTest;
 
 TEST_F(FormStorageTest, HoldsTheMinimumSize)
 {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "outputchoice.h"
-#include "settingstest.h"
+#include "privatestore.h"
 #include "userstore.h"
 
 std::ostream& operator<<(std::ostream& os, const TOutputChoice& c)
@@ -14,7 +14,7 @@ std::ostream& operator<<(std::ostream& os, const TOutputChoice& c)
 
 namespace {
 
-using OutputStore = SettingsTest;
+using OutputStore = PrivateStoreTest;
 
 TOutputChoice Load()
 {

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include "previewview.h"
+#include "privatesession.h"
 #include "sample.h"
 #include "scheme.h"
 
@@ -94,13 +94,5 @@ TEST(ShowPreviewFile, ARedrawKeepsTheScrollPosition)
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The browser engine refuses to run as root with its sandbox on.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTestsInPrivateSession<QApplication>(argc, argv);
 }

@@ -5,12 +5,12 @@
 
 #include "sametable.h"
 #include "scheme.h"
-#include "settingstest.h"
+#include "privatestore.h"
 #include "userstore.h"
 
 namespace {
 
-using UserStore = SettingsTest;
+using UserStore = PrivateStoreTest;
 
 TEST_F(UserStore, IsTheUsersFileNamedByTheKeyPath)
 {

@@ -1,4 +1,5 @@
-// A fixture whose settings store starts empty for every test.
+// A fixture whose settings store (inside the private session) starts empty
+// for every test and is emptied after it.
 #pragma once
 
 #include <QByteArray>
@@ -11,19 +12,14 @@
 
 #include "userstore.h"
 
-class SettingsTest : public ::testing::Test {
+class PrivateStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         storeFile = OpenUserSettings()->fileName();
-        QFile::remove(storeFile);
-        QDir(storeFile).removeRecursively();
+        Empty();
     }
-    void TearDown() override
-    {
-        QFile::remove(storeFile);
-        QDir(storeFile).removeRecursively();
-    }
+    void TearDown() override { Empty(); }
 
     // Replaces the store with text as a user's editor would leave it.
     void writeStore(const QByteArray& text)
@@ -41,4 +37,11 @@ protected:
     }
 
     QString storeFile;
+
+private:
+    void Empty()
+    {
+        QFile::remove(storeFile);
+        QDir(storeFile).removeRecursively();
+    }
 };
