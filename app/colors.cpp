@@ -122,7 +122,7 @@ void TForm1::PreviewBtnClick()
     EnableCommands(false);
     QString failure;
     try {
-        const std::string& page = RenderPreview(*FConverter, ChosenOutput().Options());
+        const std::string page = RenderPreview(*FConverter, ChosenOutput().Options());
         WritePrivateFile(*FPrivateFolder, TempFileBaseName, QByteArrayView(page.data(), qsizetype(page.size())));
         ShowPreviewFile(SyntaxTest, FTempFileName);
     } catch (const std::exception& e) {
