@@ -25,6 +25,7 @@
 #include "mainform.h"
 #include "outputchoice.h"
 #include "previewscheduler.h"
+#include "privatestore.h"
 #include "scheme.h"
 #include "userstore.h"
 
@@ -48,14 +49,13 @@ QByteArray Read(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class OutputTest : public ::testing::Test {
+// Each window starts from an empty store.
+class OutputTest : public PrivateStoreTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const auto settings = OpenUserSettings();
-        settings->clear();
-        FlushSettings(*settings);
+        PrivateStoreTest::SetUp();
         Open();
     }
 
