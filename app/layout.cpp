@@ -87,6 +87,23 @@ QFrame* MemoPanel(const char* name, QLabel* label, QPlainTextEdit* memo)
     return panel;
 }
 
+// Widgets stacked top to bottom, a stretch where nullptr stands, and a
+// stretch at the foot unless the last one already sits there.
+QVBoxLayout* Column(std::initializer_list<QWidget*> widgets)
+{
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    for (QWidget* widget : widgets) {
+        if (widget)
+            column->addWidget(widget);
+        else
+            column->addStretch(1);
+    }
+    if (std::find(widgets.begin(), widgets.end(), nullptr) == widgets.end())
+        column->addStretch(1);
+    return column;
+}
+
 QToolButton* BrowseButton(const char* name, QLineEdit* box)
 {
     auto* button = Named<QToolButton>(name);
@@ -208,10 +225,7 @@ void TForm1::CreateFilesPage()
     layout->setRowMinimumHeight(7, 4);
     layout->addWidget(CreateOutputGroup(), 8, 0, 1, 2);
     layout->setRowStretch(9, 1);
-    setTabOrder(Input, SpeedButton1);
-    setTabOrder(SpeedButton1, Output);
-    setTabOrder(Output, SpeedButton2);
-    setTabOrder(SpeedButton2, ConfirmOvr);
+    ChainTabOrder({Input, SpeedButton1, Output, SpeedButton2, ConfirmOvr});
     setTabOrder(ConfirmOvr, OutputFormat);
     setTabOrder(OutputFormat, Fragment);
     setTabOrder(Fragment, LineNumbers);
@@ -254,8 +268,7 @@ void TForm1::CreatePropertiesPage()
     layout->addWidget(Panel1);
     layout->addWidget(Panel3, 1);
     layout->addWidget(Panel4);
-    setTabOrder(PageTitle, BodyStart);
-    setTabOrder(BodyStart, BodyEnd);
+    ChainTabOrder({PageTitle, BodyStart, BodyEnd});
     Pages->addTab(TabSheet2, QStringLiteral("HTML Properties"));
 }
 
@@ -264,7 +277,21 @@ void TForm1::CreateColorsPage()
     TabSheet3 = Named<QWidget>("TabSheet3");
     Panel2 = Named<QFrame>("Panel2");
     Panel2->setFrameShape(QFrame::NoFrame);
+    CreateSchemeControls();
+    ArrangeSchemePanel();
+    CreatePreviewView();
 
+    auto* page = new QVBoxLayout(TabSheet3);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(Panel2);
+    page->addWidget(SyntaxTest, 1);
+    ChainTabOrder({ColorSpeedSetting, ElementList, ColorGrid, Bold, Italic, Underline, Strike, Foreground, PreviewBtn});
+    Pages->addTab(TabSheet3, QStringLiteral("Colors"));
+}
+
+void TForm1::CreateSchemeControls()
+{
     ColorSpeedSetting = Named<QComboBox>("ColorSpeedSetting");
     ColorSpeedSetting->setEditable(false);
     for (std::string_view name : SpeedSettingNames)
@@ -301,59 +328,43 @@ void TForm1::CreateColorsPage()
     // Never shown: the preview is started by clicking it.
     PreviewBtn = Named<QPushButton>("PreviewBtn", QStringLiteral("&Preview"), Panel2);
     PreviewBtn->hide();
+}
 
+void TForm1::ArrangeSchemePanel()
+{
     // Three columns under the speed-setting row: the list, the grid, and the
     // attributes with the default-colour box at the foot of the list.
-    auto* elementColumn = new QVBoxLayout;
-    elementColumn->setSpacing(3);
-    elementColumn->addWidget(Label6);
-    elementColumn->addWidget(ElementList);
-    elementColumn->addStretch(1);
-    auto* colorColumn = new QVBoxLayout;
-    colorColumn->setSpacing(3);
-    colorColumn->addWidget(Label7);
-    colorColumn->addWidget(ColorGrid);
-    colorColumn->addStretch(1);
-    auto* attributeColumn = new QVBoxLayout;
-    attributeColumn->setSpacing(3);
-    attributeColumn->addWidget(GroupBox1);
-    attributeColumn->addStretch(1);
-    attributeColumn->addWidget(Foreground);
-
     auto* layout = new QGridLayout(Panel2);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setHorizontalSpacing(6);
     layout->setVerticalSpacing(8);
     layout->addWidget(Label8, 0, 0);
     layout->addWidget(ColorSpeedSetting, 0, 1, 1, 2);
-    layout->addLayout(elementColumn, 1, 0);
-    layout->addLayout(colorColumn, 1, 1);
-    layout->addLayout(attributeColumn, 1, 2);
+    layout->addLayout(Column({Label6, ElementList}), 1, 0);
+    layout->addLayout(Column({Label7, ColorGrid}), 1, 1);
+    layout->addLayout(Column({GroupBox1, nullptr, Foreground}), 1, 2);
     layout->setColumnStretch(3, 1);
     Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
 
+void TForm1::CreatePreviewView()
+{
     SyntaxTest = Named<QWebEngineView>("SyntaxTest");
     SyntaxTest->setMinimumSize(50, 50);
     // A page before the window is first shown: the view's first page makes Qt
     // give the window a GPU surface, and after the show that means destroying
     // and re-creating the window, which blanks the screen for a moment.
     SyntaxTest->setHtml(QString());
+}
 
-    auto* page = new QVBoxLayout(TabSheet3);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(Panel2);
-    page->addWidget(SyntaxTest, 1);
-
-    setTabOrder(ColorSpeedSetting, ElementList);
-    setTabOrder(ElementList, ColorGrid);
-    setTabOrder(ColorGrid, Bold);
-    setTabOrder(Bold, Italic);
-    setTabOrder(Italic, Underline);
-    setTabOrder(Underline, Strike);
-    setTabOrder(Strike, Foreground);
-    setTabOrder(Foreground, PreviewBtn);
-    Pages->addTab(TabSheet3, QStringLiteral("Colors"));
+void TForm1::ChainTabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void TForm1::CreateStatusBar()

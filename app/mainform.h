@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include <QByteArray>
@@ -185,6 +186,10 @@ private:
     void CreateFilesPage();
     void CreatePropertiesPage();
     void CreateColorsPage();
+    void CreateSchemeControls();
+    void ArrangeSchemePanel();
+    void CreatePreviewView();
+    void ChainTabOrder(std::initializer_list<QWidget*> widgets);
     void CreateStatusBar();
     void CreateFileDialogs();
 
