@@ -312,6 +312,16 @@ TEST_F(OutputTest, ViewResultShowsAFragmentInsideAPage)
     form->ViewBtn->trigger();
     ASSERT_EQ(dialogs->urls.size(), 2);
     EXPECT_EQ(dialogs->urls.constLast(), QUrl::fromLocalFile(output));
+
+    // The clipboard's text is UTF-8, and so is the page its fragment is shown in.
+    form->ShowOutputChoice({TOutputFormat::Inline, true, false});
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("program Gr\xc3\xbc\xc3\x9f" "e; begin end."));
+    form->CliptoClip->trigger();
+    form->ViewBtn->trigger();
+    ASSERT_EQ(dialogs->urls.size(), 3);
+    const QByteArray page = Read(dialogs->urls.constLast().toLocalFile());
+    EXPECT_EQ(page, Bytes(FragmentPage(form->Converter().HTML(), true)));
+    EXPECT_TRUE(page.contains("Gr\xc3\xbc\xc3\x9f" "e"));
 }
 
 }  // namespace
