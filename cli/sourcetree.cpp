@@ -31,6 +31,22 @@ bool IsWithin(const fs::path& path, const fs::path& root)
     return rootEnd == root.end();
 }
 
+constexpr char Separator = static_cast<char>(fs::path::preferred_separator);
+
+// "DIR/" for DIR and for "DIR/" ("DIR\\" on Windows).
+std::string FolderPrefix(const std::string& folder)
+{
+    return folder.ends_with('/') || folder.ends_with(Separator) ? folder : folder + Separator;
+}
+
+// A page's place as a file name: the system's separator instead of '/'.
+std::string OnDisk(std::string_view page)
+{
+    std::string name(page);
+    std::replace(name.begin(), name.end(), '/', Separator);
+    return name;
+}
+
 // Output names as the file system compares them: where it ignores case, two
 // names differing only in case would be one file.
 std::string ClaimKey(std::string_view page)
@@ -69,20 +85,12 @@ public:
     }
 
 private:
-    std::string Shown(std::string_view page) const { return prefix_ + std::string(page); }
+    std::string Shown(std::string_view page) const { return prefix_ + OnDisk(page); }
 
     std::string prefix_;  // the output folder and a separator
     std::map<std::string, std::string> files_;  // key -> who claimed it
     std::set<std::string> folders_;
 };
-
-// "DIR/" for DIR; "DIR/" also for "DIR/".
-std::string FolderPrefix(const std::string& folder)
-{
-    return folder.ends_with('/') || folder.ends_with(static_cast<char>(fs::path::preferred_separator))
-               ? folder
-               : folder + '/';
-}
 
 std::string FileNameOf(const fs::path& path)
 {
@@ -149,7 +157,7 @@ private:
         }
         SourceJob job;
         job.input = input;
-        job.output = prefix_ + page;
+        job.output = prefix_ + OnDisk(page);
         job.page = std::move(page);
         if (withSizes_) {
             std::error_code ec;
@@ -185,7 +193,7 @@ private:
                     continue;  // the pages of an earlier run, or of this one
                 const std::size_t jobsBefore = plan_.jobs.size();
                 const std::size_t foldersBefore = plan_.folders.size();
-                plan_.folders.push_back(prefix_ + relative + name);
+                plan_.folders.push_back(prefix_ + OnDisk(relative) + name);
                 Walk(entry.path(), relative + name + '/');
                 // A folder without sources gets no folder of pages.
                 if (std::none_of(plan_.jobs.begin() + static_cast<std::ptrdiff_t>(jobsBefore), plan_.jobs.end(),
