@@ -115,11 +115,11 @@ void LoadSavedSchemeOnDemand(TTessivoHTML& converter)
         if (!entry)
             throw TessivoError("\"" + file.string() + "\" is not the stored-scheme module of this program");
 
-        SavedSchemeTable table = TableOf(converter);
+        TElementTable table = converter.Elements();
         char message[1024] = {};
         if (entry(&table, message, sizeof message) != 0)
             throw TessivoError(message);
-        ApplyTable(converter, table);
+        converter.SetElements(table);
         return;
     }
     throw TessivoError("The stored scheme needs the module " + std::string(ModuleFileName) +

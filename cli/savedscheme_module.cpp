@@ -21,14 +21,14 @@ void CopyMessage(std::string_view text, char* message, std::size_t messageSize)
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int tessivohtml_load_saved_scheme_v1(
-    SavedSchemeTable* table, char* message, std::size_t messageSize)
+extern "C" __attribute__((visibility("default"))) int tessivohtml_load_saved_scheme_v2(
+    TElementTable* table, char* message, std::size_t messageSize)
 {
     try {
         TTessivoHTML converter;
-        ApplyTable(converter, *table);
+        converter.SetElements(*table);
         LoadSavedScheme(converter);
-        *table = TableOf(converter);
+        *table = converter.Elements();
         return 0;
     } catch (const std::exception& e) {
         CopyMessage(e.what(), message, messageSize);
