@@ -21,6 +21,7 @@
 #include <QStatusBar>
 
 #include "colorgrid.h"
+#include "fileio.h"
 #include "files.h"
 #include "formstorage.h"
 #include "previewscheduler.h"
@@ -48,8 +49,13 @@ void TForm1::FormCreate()
     FLastTarget = tpNone;
     FLastOutput.clear();
     FPrivateFolder = MakeInstanceFolder();
-    if (FPrivateFolder->isValid())
+    if (FPrivateFolder->isValid()) {
         FTempFileName = FPrivateFolder->filePath(QLatin1String(TempFileBaseName));
+        // A SIGINT or SIGTERM skips the destructors; the handler removes these.
+        for (const QString& path : {FPrivateFolder->path(), FTempFileName,
+                                    FPrivateFolder->filePath(QLatin1String(ResultFileBaseName))})
+            FSignalCleanup.push_back(std::make_unique<fileio::RemovedOnSignal>(QFile::encodeName(path).toStdString()));
+    }
     ElementList->setCurrentRow(0);
 
     FProgressBar = new QProgressBar;
@@ -236,6 +242,7 @@ void TForm1::FormDestroy()
     delete takeCentralWidget();
     Pages = nullptr;
     FConverter.reset();
+    FSignalCleanup.clear();
     FPrivateFolder.reset();
 }
 

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 
 #include "dialogs.h"
+#include "fileio.h"
 #include "tessivohtml.h"
 
 class QAction;
@@ -236,6 +238,7 @@ private:
     QLabel* FStatusPanel = nullptr;
     // This instance's own folder for TempFileName; removed with the window.
     std::unique_ptr<QTemporaryDir> FPrivateFolder;
+    std::vector<std::unique_ptr<fileio::RemovedOnSignal>> FSignalCleanup;
     QString FTempFileName;
     std::unique_ptr<Dialogs> FDialogs;
     QString FStartFile;

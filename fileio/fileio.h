@@ -70,6 +70,21 @@ void SyncPaths(const std::vector<std::string>& paths);
 // process as the signal would have. Call it once, early in main.
 void RemoveTemporariesOnSignals();
 
+// While it lives, the handlers of RemoveTemporariesOnSignals delete path as
+// well: a file, or a folder that is empty once the files are gone (files go
+// first). For an instance's own files and folder, which a signal would
+// otherwise leave behind.
+class RemovedOnSignal {
+public:
+    explicit RemovedOnSignal(const std::string& path);
+    RemovedOnSignal(const RemovedOnSignal&) = delete;
+    RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+    ~RemovedOnSignal();
+
+private:
+    void* slot_ = nullptr;  // null when every slot was taken
+};
+
 // Writes data as the file name inside folder, a folder private to this user
 // (its own, not a link, no access for group and others; refused otherwise).
 // The file is replaced, never written through: a link or file planted under

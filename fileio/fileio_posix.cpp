@@ -85,39 +85,15 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Holds a temporary's name in a slot while it exists. With every slot taken
 // (more saves at once than slots) the name is not held, and only a signal at
 // that moment would leave the file behind.
-class RegisteredTemporary {
-public:
-    explicit RegisteredTemporary(const std::string& path)
-    {
-        if (path.empty() || path.size() >= PATH_MAX)
-            return;
-        for (TemporarySlot& candidate : Temporaries) {
-            int expected = 0;
-            if (candidate.state.compare_exchange_strong(expected, 1)) {
-                std::memcpy(candidate.path, path.c_str(), path.size() + 1);
-                candidate.state.store(2);
-                slot_ = &candidate;
-                return;
-            }
-        }
-    }
-    RegisteredTemporary(const RegisteredTemporary&) = delete;
-    RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
-    ~RegisteredTemporary()
-    {
-        if (slot_)
-            slot_->state.store(0);
-    }
-
-private:
-    TemporarySlot* slot_ = nullptr;
-};
-
 extern "C" void RemoveTemporariesAndDie(int signal)
 {
+    // Files first, then the folders they leave empty.
     for (TemporarySlot& slot : Temporaries)
         if (slot.state.load() == 2)
             ::unlink(slot.path);
+    for (TemporarySlot& slot : Temporaries)
+        if (slot.state.load() == 2)
+            ::rmdir(slot.path);
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
@@ -307,6 +283,28 @@ void RefuseReadOnly(const Target& target, const std::string& name)
 
 }  // namespace
 
+RemovedOnSignal::RemovedOnSignal(const std::string& name)
+{
+    const std::string path = name;
+    if (path.empty() || path.size() >= PATH_MAX)
+        return;
+    for (TemporarySlot& candidate : Temporaries) {
+        int expected = 0;
+        if (candidate.state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(candidate.path, path.c_str(), path.size() + 1);
+            candidate.state.store(2);
+            slot_ = &candidate;
+            return;
+        }
+    }
+}
+
+RemovedOnSignal::~RemovedOnSignal()
+{
+    if (slot_)
+        static_cast<TemporarySlot*>(slot_)->state.store(0);
+}
+
 std::string ReadFile(const std::string& path)
 {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -365,7 +363,7 @@ void SaveFile(const std::string& path, std::string_view data, Durability durabil
     bool placed = false;
     fd = WriteUnnamed(folder, target, path, data, durability, temporary, placed);
     if (fd) {
-        const RegisteredTemporary held(temporary);
+        const RemovedOnSignal held(temporary);
         if (!placed && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
             const int error = errno;
             ::unlink(temporary.c_str());
@@ -377,7 +375,7 @@ void SaveFile(const std::string& path, std::string_view data, Durability durabil
     }
 #endif
     fd = CreateNamed(folder, target, path, temporary);
-    const RegisteredTemporary held(temporary);
+    const RemovedOnSignal held(temporary);
     int error = CarryOver(fd.get(), target);
     if (error == 0)
         error = WriteAll(fd.get(), data);
@@ -496,7 +494,7 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
     }
     if (!fd)
         Fail("Cannot create", full, EEXIST);
-    const RegisteredTemporary held((std::filesystem::path(folder) / temporary).string());
+    const RemovedOnSignal held((std::filesystem::path(folder) / temporary).string());
     int error = WriteAll(fd.get(), data);
     if (fd.close() != 0 && error == 0)
         error = errno;

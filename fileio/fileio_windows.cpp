@@ -97,39 +97,49 @@ struct TemporarySlot {
 constexpr std::size_t SlotCount = 64;
 std::array<TemporarySlot, SlotCount> Temporaries;
 
-class RegisteredTemporary {
-public:
-    explicit RegisteredTemporary(const std::wstring& path)
-    {
-        if (path.size() >= MAX_PATH * 2)
-            return;
-        for (TemporarySlot& candidate : Temporaries) {
-            int expected = 0;
-            if (candidate.state.compare_exchange_strong(expected, 1)) {
-                std::wmemcpy(candidate.path, path.c_str(), path.size() + 1);
-                candidate.state.store(2);
-                slot_ = &candidate;
-                return;
-            }
+// A slot holding path, or null when every slot is taken.
+TemporarySlot* Hold(const std::wstring& path)
+{
+    if (path.empty() || path.size() >= MAX_PATH * 2)
+        return nullptr;
+    for (TemporarySlot& candidate : Temporaries) {
+        int expected = 0;
+        if (candidate.state.compare_exchange_strong(expected, 1)) {
+            std::wmemcpy(candidate.path, path.c_str(), path.size() + 1);
+            candidate.state.store(2);
+            return &candidate;
         }
     }
-    RegisteredTemporary(const RegisteredTemporary&) = delete;
-    RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
-    ~RegisteredTemporary()
-    {
-        if (slot_)
-            slot_->state.store(0);
-    }
+    return nullptr;
+}
+
+void Release(TemporarySlot* slot)
+{
+    if (slot)
+        slot->state.store(0);
+}
+
+// A temporary's name held for the handler while it exists.
+class HeldTemporary {
+public:
+    explicit HeldTemporary(const std::wstring& path) : slot_(Hold(path)) {}
+    HeldTemporary(const HeldTemporary&) = delete;
+    HeldTemporary& operator=(const HeldTemporary&) = delete;
+    ~HeldTemporary() { Release(slot_); }
 
 private:
-    TemporarySlot* slot_ = nullptr;
+    TemporarySlot* slot_;
 };
 
 extern "C" void RemoveTemporariesAndDie(int signal)
 {
+    // Files first, then the folders they leave empty.
     for (TemporarySlot& slot : Temporaries)
         if (slot.state.load() == 2)
             DeleteFileW(slot.path);
+    for (TemporarySlot& slot : Temporaries)
+        if (slot.state.load() == 2)
+            RemoveDirectoryW(slot.path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -172,6 +182,13 @@ Handle CreateTemporary(const std::wstring& folder, const std::string& name, std:
 }
 
 }  // namespace
+
+RemovedOnSignal::RemovedOnSignal(const std::string& name) : slot_(Hold(Wide(name))) {}
+
+RemovedOnSignal::~RemovedOnSignal()
+{
+    Release(static_cast<TemporarySlot*>(slot_));
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -223,7 +240,7 @@ void SaveFile(const std::string& path, std::string_view data, Durability durabil
     }
     std::wstring temporary;
     Handle h = CreateTemporary(FolderOf(target), path, temporary);
-    const RegisteredTemporary held(temporary);
+    const HeldTemporary held(temporary);
     DWORD error = WriteAll(h.get(), data);
     if (error == 0 && durability == Durability::Durable && !FlushFileBuffers(h.get()))
         error = GetLastError();
@@ -281,7 +298,7 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
                         static_cast<int>(ERROR_DIRECTORY));
     std::wstring temporary;
     Handle h = CreateTemporary(Wide(folder), full, temporary);
-    const RegisteredTemporary held(temporary);
+    const HeldTemporary held(temporary);
     DWORD error = WriteAll(h.get(), data);
     if (!h.close() && error == 0)
         error = GetLastError();

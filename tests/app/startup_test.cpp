@@ -3,7 +3,14 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 #include <QStringList>
 
 #include "startup.h"
@@ -73,6 +80,34 @@ TEST(Program, WithoutADisplaySaysSoInOneLineAndExitsWithOne)
     const ProgramRun version = RunProgram({QStringLiteral("--version")}, bare);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, QByteArray("tessivohtml " PROJECT_VERSION "\n"));
+}
+
+TEST(Program, ASignalLeavesNoInstanceFolderBehind)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TESSIVOHTML_PATH), QStringList{});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // The first preview writes its page into the instance folder.
+        QString page;
+        for (int i = 0; i < 200 && page.isEmpty(); ++i) {
+            QTest::qWait(50);
+            for (const QFileInfo& folder : QDir(runtime.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+                if (QFileInfo::exists(folder.filePath() + QStringLiteral("/$tessivotmp.htm")))
+                    page = folder.filePath();
+        }
+        ASSERT_FALSE(page.isEmpty()) << "no preview page appeared";
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_FALSE(QFileInfo::exists(page)) << page.toStdString();
+    }
 }
 
 }  // namespace
