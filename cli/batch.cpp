@@ -292,7 +292,7 @@ private:
         }
         try {
             if (IsStdStream(job.input)) {
-                converter.SetPlain(ReadAll(io_.in));
+                converter.SetPlain(io_.readIn ? io_.readIn() : ReadAll(io_.in));
             } else {
                 converter.LoadFromFile(job.input);
                 if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))

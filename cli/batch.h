@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "options.h"
@@ -12,6 +13,9 @@ struct BatchStreams {
     std::ostream& err;  // one line per failure: "tessivohtml-cli: NAME: REASON"
     bool showProgress = false;  // a progress line, rewritten in place on err
     double progressDelay = 0.2;  // seconds before the first one: quick runs show none
+    // Set: reads the whole source for "-" instead of in (the program's own
+    // standard input, read without a copy through a stream buffer).
+    std::string (*readIn)() = nullptr;
 };
 
 // Converts every input the options name, options.jobs at a time. A failing

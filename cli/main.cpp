@@ -45,6 +45,7 @@ int main(int argc, char** argv)
         return std::cout.flush() ? 0 : 1;
     }
 
-    const bool progress = !options.quiet && isatty(fileno(stderr));
-    return RunBatch(options, {std::cin, std::cout, std::cerr, progress});
+    BatchStreams streams{std::cin, std::cout, std::cerr, !options.quiet && isatty(fileno(stderr))};
+    streams.readIn = &fileio::ReadStandardInput;
+    return RunBatch(options, streams);
 }

@@ -39,6 +39,9 @@ private:
 // under /proc report 0), so pipes and devices work as well. Throws FileError
 // for a missing file, a folder, or a read error.
 std::string ReadFile(const std::string& path);
+// Standard input's bytes, read to its end in the same way, without any text
+// translation. Throws FileError naming "standard input".
+std::string ReadStandardInput();
 
 enum class Durability {
     Durable,   // flushed to the disk, with its folder entry, before SaveFile returns

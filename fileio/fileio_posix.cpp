@@ -281,6 +281,41 @@ void RefuseReadOnly(const Target& target, const std::string& name)
     }
 }
 
+// The rest of an open file's bytes; name is what errors call it.
+std::string ReadToEnd(int fd, const std::string& name)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        Fail("Cannot read", name, errno);
+    if (S_ISDIR(st.st_mode))
+        Fail("Cannot open", name, EISDIR);
+
+    std::string text;
+    // The reported size only sizes the buffer: the file is read to its end.
+    std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+    text.resize(capacity);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size())
+            text.resize(text.size() * 2);
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail("Cannot read", name, errno);
+        if (n == 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    const std::size_t spare = text.size() - used;
+    text.resize(used);
+    // Giving back the one byte kept to see the end would copy the whole file;
+    // only the room a stream's doubling left is worth it.
+    if (spare > 65536 && spare > used / 4)
+        text.shrink_to_fit();
+    return text;
+}
+
 }  // namespace
 
 RemovedOnSignal::RemovedOnSignal(const std::string& name)
@@ -310,36 +345,12 @@ std::string ReadFile(const std::string& path)
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         Fail("Cannot open", path, errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        Fail("Cannot read", path, errno);
-    if (S_ISDIR(st.st_mode))
-        Fail("Cannot open", path, EISDIR);
+    return ReadToEnd(fd.get(), path);
+}
 
-    std::string text;
-    // The reported size only sizes the buffer: the file is read to its end.
-    std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-    text.resize(capacity);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == text.size())
-            text.resize(text.size() * 2);
-        const ssize_t n = ::read(fd.get(), text.data() + used, text.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            Fail("Cannot read", path, errno);
-        if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    const std::size_t spare = text.size() - used;
-    text.resize(used);
-    // Giving back the one byte kept to see the end would copy the whole file;
-    // only the room a stream's doubling left is worth it.
-    if (spare > 65536 && spare > used / 4)
-        text.shrink_to_fit();
-    return text;
+std::string ReadStandardInput()
+{
+    return ReadToEnd(STDIN_FILENO, "standard input");
 }
 
 void SaveFile(const std::string& path, std::string_view data, Durability durability)

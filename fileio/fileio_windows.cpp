@@ -181,6 +181,41 @@ Handle CreateTemporary(const std::wstring& folder, const std::string& name, std:
     Fail("Cannot create", name, ERROR_FILE_EXISTS);
 }
 
+// The rest of an open file's bytes; name is what errors call it.
+std::string ReadToEnd(HANDLE h, const std::string& name)
+{
+    LARGE_INTEGER size{};
+    std::string text;
+    // The reported size only sizes the buffer: the file is read to its end.
+    text.resize(GetFileSizeEx(h, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1
+                                                             : 65536);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size())
+            text.resize(text.size() * 2);
+        const std::size_t room = text.size() - used;
+        DWORD n = 0;
+        if (!::ReadFile(h, text.data() + used, room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room), &n,
+                        nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+                break;
+            Fail("Cannot read", name, error);
+        }
+        if (n == 0)
+            break;
+        used += n;
+    }
+    const std::size_t spare = text.size() - used;
+    text.resize(used);
+    // Giving back the one byte kept to see the end would copy the whole file;
+    // only the room a stream's doubling left is worth it.
+    if (spare > 65536 && spare > used / 4)
+        text.shrink_to_fit();
+    return text;
+}
+
+
 }  // namespace
 
 RemovedOnSignal::RemovedOnSignal(const std::string& name) : slot_(Hold(Wide(name))) {}
@@ -201,31 +236,12 @@ std::string ReadFile(const std::string& path)
             throw FileError("Cannot open \"" + path + "\": it is a folder", static_cast<int>(ERROR_DIRECTORY));
         Fail("Cannot open", path, error);
     }
-    LARGE_INTEGER size{};
-    std::string text;
-    // The reported size only sizes the buffer: the file is read to its end.
-    text.resize(GetFileSizeEx(h.get(), &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1
-                                                                      : 65536);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == text.size())
-            text.resize(text.size() * 2);
-        const std::size_t room = text.size() - used;
-        DWORD n = 0;
-        if (!::ReadFile(h.get(), text.data() + used, room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room), &n,
-                        nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
-                break;
-            Fail("Cannot read", path, error);
-        }
-        if (n == 0)
-            break;
-        used += n;
-    }
-    text.resize(used);
-    text.shrink_to_fit();
-    return text;
+    return ReadToEnd(h.get(), path);
+}
+
+std::string ReadStandardInput()
+{
+    return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), "standard input");
 }
 
 void SaveFile(const std::string& path, std::string_view data, Durability durability)

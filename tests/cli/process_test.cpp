@@ -139,6 +139,24 @@ TEST(CliProcess, StandardStreamsAreByteExact)
     }
 }
 
+TEST(CliProcess, StandardInputMayBeAPipe)
+{
+    TempDir dir;
+    std::string source = "begin { \0\xFF } end.\r\n"s;
+    for (int i = 0; i < 20000; ++i)  // several reads of a pipe's worth
+        source += "x := y + 'z'; ";
+    WriteFile(dir / "in.pas", source);
+    TTessivoHTML reference;
+    reference.SetPlain(source);
+    ASSERT_TRUE(reference.Convert());
+
+    const std::string command = "cd " + ShellQuoted(dir.path().string()) + " && cat in.pas | " +
+                                ShellQuoted(TESSIVOHTML_CLI_PATH) + " >out.html 2>err.txt";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadFile(dir / "err.txt");
+    EXPECT_TRUE(ReadFile(dir / "out.html") == reference.HTML()) << "output differs from the engine's document";
+}
+
 TEST(CliProcess, SavedSchemeIsTheStoredOneOrTheBuiltinTable)
 {
     TempDir dir;
