@@ -38,5 +38,5 @@ cd "$build"
 # Not yet ported: these batch tests spell expected paths with "/", expect the
 # POSIX wording of an error, or make symbolic links and names with "?" that
 # Windows has not.
-not_ported='PlanIntoFolder\.|RunBatch\.(FolderBecomesTheSameTreeWithAnIndex|FolderBatchReportsEachFailureAndConvertsTheRest|FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)'
+not_ported='PlanIntoFolder\.(MirrorsTheTreeSortedAndCountsSizes|FollowsLinksOnlyToFilesInsideTheTree|ReportsCollidingNamesAndKeepsTheFirst|FilesAloneWriteNoIndexAndMayUseItsName)|RunBatch\.(FolderBecomesTheSameTreeWithAnIndex|FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)'
 ctest --output-on-failure --timeout 300 -j "$(nproc)" -E "$not_ported" "$@"
