@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -554,6 +555,29 @@ TEST_F(WindowTest, AFileFromTheCommandLineOrADropBecomesTheSource)
     refused.setAccepted(false);
     QApplication::sendEvent(form.get(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(WindowTest, OpenDialogCoversEveryPascalSourceAndStartsOnTheCurrentFile)
+{
+    const QStringList filters = form->OpenPasDlg->nameFilters();
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.constFirst(), QStringLiteral("Pascal Sources (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)"));
+    EXPECT_EQ(filters.mid(1, 1), QStringList{QStringLiteral("Pascal Source (*.pas)")});
+
+    const QString source = Path("current.pp");
+    Write(source, PascalSource);
+    form->Input->setText(source);
+    QString shownFolder;
+    QStringList preselected;
+    QTimer::singleShot(0, form.get(), [&] {
+        shownFolder = form->OpenPasDlg->directory().absolutePath();
+        preselected = form->OpenPasDlg->selectedFiles();
+        form->OpenPasDlg->reject();
+    });
+    form->SpeedButton1->click();
+    EXPECT_EQ(shownFolder, dir.path());
+    EXPECT_EQ(preselected, QStringList{source});
+    EXPECT_EQ(form->Input->text(), source);
 }
 
 }  // namespace
