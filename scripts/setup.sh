@@ -13,19 +13,9 @@ packages=(
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}" >&2
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  # Waits for another package manager run to finish instead of failing at once.
-  lock=(-o DPkg::Lock::Timeout=600)
-  "${sudo[@]}" apt-get "${lock[@]}" update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+# shellcheck source=packages.sh
+source "$root/scripts/packages.sh"
+ensure_packages "${packages[@]}"
 
 # TESSIVO_CMAKE_ARGS: extra configure options, e.g. -DTESSIVO_WERROR=ON in CI.
 # shellcheck disable=SC2086
