@@ -2,6 +2,7 @@
 // Questions and error boxes are answered by a fake behind the Dialogs seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWebEngineView>
 
 #include "fakedialogs.h"
 #include "files.h"
@@ -578,6 +580,17 @@ TEST_F(WindowTest, OpenDialogCoversEveryPascalSourceAndStartsOnTheCurrentFile)
     EXPECT_EQ(shownFolder, dir.path());
     EXPECT_EQ(preselected, QStringList{source});
     EXPECT_EQ(form->Input->text(), source);
+}
+
+TEST_F(WindowTest, TheWebViewsSurfaceExistsBeforeTheFirstShow)
+{
+    // The view draws through a render-to-texture child. Added after the first
+    // show, it makes Qt destroy and re-create the whole window (seen on X11 as
+    // a blank screen a second after start); present before it, the window is
+    // made once with the right surface.
+    const QList<QWidget*> children = form->SyntaxTest->findChildren<QWidget*>();
+    EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](QWidget* w) { return w->inherits("QQuickWidget"); }));
+    EXPECT_FALSE(form->testAttribute(Qt::WA_WState_Created));
 }
 
 }  // namespace
