@@ -1,12 +1,15 @@
 #include "classicwriter.h"
 
-TClassicWriter::TClassicWriter(std::string& out, const TElementTable& table) : FOut(out), FTable(table)
+namespace {
+
+TClassicWriter::TTags MakeTags(const TElementTable& table)
 {
+    TClassicWriter::TTags tags;
     for (int k = 0; k < ElementKindCount; ++k) {
         const auto kind = static_cast<TElementKind>(k);
         const TElementStyles styles = table[k].Styles;
-        std::string& open = FStyleOpenTags[k];
-        std::string& close = FStyleCloseTags[k];
+        std::string& open = tags.StyleOpenTags[k];
+        std::string& close = tags.StyleCloseTags[k];
         if (styles & esBold) open += "<B>";
         if (styles & esItalic) open += "<I>";
         if (styles & esUnderline) open += "<U>";
@@ -18,16 +21,30 @@ TClassicWriter::TClassicWriter(std::string& out, const TElementTable& table) : F
         // Whitespace shows the page background: a colour tag of its own would
         // paint the bytes that start no token in the background colour.
         if (HasOwnColor(table, kind)) {
-            FFontOpenTags[k] = "<FONT COLOR=\"" + ColorToHTML(table[k].Color) + "\">";
-            FFontCloseTags[k] = "</FONT>";
+            tags.FontOpenTags[k] = "<FONT COLOR=\"" + ColorToHTML(table[k].Color) + "\">";
+            tags.FontCloseTags[k] = "</FONT>";
         }
     }
+    return tags;
+}
+
+}  // namespace
+
+TClassicWriter::TClassicWriter(std::string& out, const TElementTable& table, std::string_view source)
+    : FTable(table), FTags(MakeTags(table)), FSwitches(table, FTags), FOut(out, source.data() + source.size())
+{
 }
 
 void TClassicWriter::Finish()
 {
-    SwitchElement(FRun, FTable, ekWhitespace, *this);
+    TSwitchState run = FSwitches.State(FState);
+    std::string tail;
+    FTags.Target = &tail;
+    SwitchElement(run, FTable, ekWhitespace, FTags);
+    FTags.Target = nullptr;
     // Nothing may stay open into the page text after the listing.
-    FOut += FStyleCloseTags[FRun.OpenElement];
-    FOut += FFontCloseTags[FRun.ColorElement];
+    tail += FTags.StyleCloseTags[run.OpenElement];
+    tail += FTags.FontCloseTags[run.ColorElement];
+    FOut.Reserve(tail.size());
+    FOut.Put(tail);
 }

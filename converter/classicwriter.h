@@ -6,39 +6,48 @@
 
 class TClassicWriter final : public TWriter {
 public:
-    TClassicWriter(std::string& out, const TElementTable& table);
+    // source: the whole text the steps come from.
+    TClassicWriter(std::string& out, const TElementTable& table, std::string_view source);
 
     void Text(TElementKind kind, const char* begin, const char* end) override
     {
-        Switch(kind);
-        FOut.append(begin, static_cast<std::size_t>(end - begin));
+        Switch(kind, static_cast<std::size_t>(end - begin));
+        FOut.Put(begin, end);
     }
     void Escaped(TElementKind kind, const char* begin, const char* end) override
     {
-        Switch(kind);
-        AppendEscaped(FOut, begin, end);
+        Switch(kind, 0);
+        FOut.PutEscaped(begin, end);
     }
     void Finish() override;
 
-    // The Tags side of SwitchElement.
-    void StyleClose(TElementKind kind) { FOut += FStyleCloseTags[kind]; }
-    void StyleOpen(TElementKind kind) { FOut += FStyleOpenTags[kind]; }
-    void FontClose(TElementKind kind) { FOut += FFontCloseTags[kind]; }
-    void FontOpen(TElementKind kind) { FOut += FFontOpenTags[kind]; }
+    // The Tags side of SwitchElement, writing into Target.
+    struct TTags {
+        std::array<std::string, ElementKindCount> StyleOpenTags;
+        std::array<std::string, ElementKindCount> StyleCloseTags;
+        std::array<std::string, ElementKindCount> FontOpenTags;
+        std::array<std::string, ElementKindCount> FontCloseTags;
+        std::string* Target = nullptr;
+
+        void StyleClose(TElementKind kind) { *Target += StyleCloseTags[kind]; }
+        void StyleOpen(TElementKind kind) { *Target += StyleOpenTags[kind]; }
+        void FontClose(TElementKind kind) { *Target += FontCloseTags[kind]; }
+        void FontOpen(TElementKind kind) { *Target += FontOpenTags[kind]; }
+    };
 
 private:
-    // Every step starts under Whitespace, then switches to its own element.
-    void Switch(TElementKind kind)
+    // Writes the step's tags and makes room for `bytes` more.
+    void Switch(TElementKind kind, std::size_t bytes)
     {
-        SwitchElement(FRun, FTable, ekWhitespace, *this);
-        SwitchElement(FRun, FTable, kind, *this);
+        const TSwitchTable::TStep& step = FSwitches.Step(FState, kind);
+        FState = step.Next;
+        FOut.Reserve(step.TagsLength + bytes);
+        FOut.Put(FSwitches.TagsOf(step), step.TagsLength, FSwitches.TagsEnd());
     }
 
-    std::string& FOut;
     const TElementTable& FTable;
-    TSwitchState FRun;
-    std::array<std::string, ElementKindCount> FStyleOpenTags;
-    std::array<std::string, ElementKindCount> FStyleCloseTags;
-    std::array<std::string, ElementKindCount> FFontOpenTags;
-    std::array<std::string, ElementKindCount> FFontCloseTags;
+    TTags FTags;
+    TSwitchTable FSwitches;
+    std::uint16_t FState = 0;
+    TOutputCursor FOut;
 };

@@ -235,13 +235,13 @@ bool TTessivoHTML::Convert()
         writer.Finish();
     };
     if (classic) {
-        scan(TClassicWriter(FOutput, table));
+        scan(TClassicWriter(FOutput, table, FPlain));
     } else {
         const THtml5Tags tags = MakeHtml5Tags(table, options);
         if (options.LineNumbers || !options.HighlightLines.empty())
-            scan(THtml5Writer<true>(FOutput, table, tags));
+            scan(THtml5Writer<true>(FOutput, table, tags, FPlain));
         else
-            scan(THtml5Writer<false>(FOutput, table, tags));
+            scan(THtml5Writer<false>(FOutput, table, tags, FPlain));
     }
 
     if (FStopRequested) {

@@ -99,40 +99,16 @@ std::string ListingColors(const TElementTable& table)
     return Join({"color:", CssColor(table[ekIdentifier].Color), ";background:", CssColor(table[ekWhitespace].Color)});
 }
 
-struct NoTags {
-    void StyleClose(TElementKind) {}
-    void StyleOpen(TElementKind) {}
-    void FontClose(TElementKind) {}
-    void FontOpen(TElementKind) {}
-};
-
 // The (colour element, open element) pairs a run can reach with this table:
 // only those need a class, so no rule is written for a state that never occurs.
 std::array<bool, ElementKindCount * ElementKindCount> ReachableStates(const TElementTable& table)
 {
-    constexpr int count = ElementKindCount * ElementKindCount * ElementKindCount;
-    const auto index = [](const TSwitchState& s) {
-        return (s.CurrentElement * ElementKindCount + s.OpenElement) * ElementKindCount + s.ColorElement;
-    };
-    std::array<bool, count> seen{};
+    TNoTags tags;
+    const TSwitchTable switches(table, tags);
     std::array<bool, ElementKindCount * ElementKindCount> reached{};
-    std::vector<TSwitchState> pending{TSwitchState{}};
-    seen[0] = true;
-    NoTags tags;
-    while (!pending.empty()) {
-        const TSwitchState from = pending.back();
-        pending.pop_back();
-        reached[from.ColorElement * ElementKindCount + from.OpenElement] = true;
-        // Every step switches to Whitespace, then to its own element; the scanner never uses Assembler.
-        for (int k = 0; k < ekAssembler; ++k) {
-            TSwitchState next = from;
-            SwitchElement(next, table, ekWhitespace, tags);
-            SwitchElement(next, table, static_cast<TElementKind>(k), tags);
-            if (!seen[index(next)]) {
-                seen[index(next)] = true;
-                pending.push_back(next);
-            }
-        }
+    for (std::size_t s = 0; s < switches.StateCount(); ++s) {
+        const TSwitchState& state = switches.State(static_cast<std::uint16_t>(s));
+        reached[state.ColorElement * ElementKindCount + state.OpenElement] = true;
     }
     return reached;
 }

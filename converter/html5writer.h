@@ -2,6 +2,7 @@
 // class (css), and with Lines every line an element of its own.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <vector>
@@ -44,39 +45,41 @@ std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions&
 template <bool Lines>
 class THtml5Writer final : public TWriter {
 public:
-    THtml5Writer(std::string& out, const TElementTable& table, const THtml5Tags& tags)
-        : FOut(out), FTable(table), FTags(tags)
+    // source: the whole text the steps come from.
+    THtml5Writer(std::string& out, const TElementTable& table, const THtml5Tags& tags, std::string_view source)
+        : FTags(tags), FSwitches(table, FNoTags), FSourceEnd(source.data() + source.size()), FOut(out, FSourceEnd)
     {
+        for (std::size_t s = 0; s < FSwitches.StateCount(); ++s) {
+            const TSwitchState& state = FSwitches.State(static_cast<std::uint16_t>(s));
+            FSpanOf.push_back(FTags.SpanOf[state.ColorElement * ElementKindCount + state.OpenElement]);
+        }
+        std::size_t longestSpan = 0;
+        for (const std::string& open : FTags.SpanOpen)
+            longestSpan = std::max(longestSpan, open.size());
+        // The most markup one piece of a step writes besides its bytes: a
+        // line's start tag, a span's end and start tags, a line's end.
+        FMarkupRoom = std::string_view("<span id=\"L").size() + 11 +
+                      std::max(FTags.LineEnd.size(), FTags.MarkedLineEnd.size()) + CloseTag.size() + longestSpan +
+                      CloseTag.size() * 2 + 2;
     }
 
     void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, false); }
     void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
     void Finish() override
     {
+        FOut.Reserve(FMarkupRoom);
         CloseSpan();
         if (Lines && FLineOpen)
-            FOut += "</span>";
+            FOut.Put(CloseTag);
     }
-
-    // The Tags side of SwitchElement: the state is followed, no tag is written here.
-    void StyleClose(TElementKind) {}
-    void StyleOpen(TElementKind) {}
-    void FontClose(TElementKind) {}
-    void FontOpen(TElementKind) {}
 
 private:
-    static bool Invisible(const char* p, const char* end)
-    {
-        for (; p < end; ++p)
-            if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
-                return false;
-        return true;
-    }
+    static constexpr std::string_view CloseTag = "</span>";
 
     void CloseSpan()
     {
         if (FOpen != 0)
-            FOut += "</span>";
+            FOut.Put(CloseTag);
         FOpen = 0;
     }
 
@@ -85,25 +88,28 @@ private:
         if (span == FOpen)
             return;
         CloseSpan();
-        FOut += FTags.SpanOpen[span];
+        FOut.Put(FTags.SpanOpen[span]);
         FOpen = span;
     }
 
+    // The bytes of one piece, after its markup: room for the markup is made.
     void Put(const char* begin, const char* end, bool escape)
     {
-        if (escape)
-            AppendEscaped(FOut, begin, end);
-        else
-            FOut.append(begin, static_cast<std::size_t>(end - begin));
+        if (escape) {
+            FOut.PutEscaped(begin, end);
+        } else {
+            FOut.Reserve(static_cast<std::size_t>(end - begin));
+            FOut.Put(begin, end);
+        }
     }
 
     void Step(TElementKind kind, const char* begin, const char* end, bool escape)
     {
-        SwitchElement(FRun, FTable, ekWhitespace, *this);
-        SwitchElement(FRun, FTable, kind, *this);
-        const std::uint8_t span = FTags.SpanOf[FRun.ColorElement * ElementKindCount + FRun.OpenElement];
+        FState = FSwitches.Step(FState, kind).Next;
+        const std::uint8_t span = FSpanOf[FState];
         // Blanks and line ends stay in whatever span is open, unless it draws a line through them.
-        const bool blank = kind == ekWhitespace && Invisible(begin, end);
+        const bool blank = kind == ekWhitespace && bytescan::All<bytescan::Blank>(begin, end, FSourceEnd);
+        FOut.Reserve(FMarkupRoom);
         if (blank && FTags.Decorated[FOpen])
             CloseSpan();
         if constexpr (!Lines) {
@@ -112,10 +118,9 @@ private:
             Put(begin, end, escape);
         } else {
             while (begin < end) {
-                const char* p = begin;
-                while (p < end && *p != '\n' && *p != '\r')
-                    ++p;
+                const char* p = bytescan::FindFirst<bytescan::LineEnd>(begin, end, FSourceEnd);
                 if (p > begin) {
+                    FOut.Reserve(FMarkupRoom);
                     OpenLine();
                     if (!blank)
                         UseSpan(span);
@@ -125,10 +130,11 @@ private:
                     break;
                 const char* next = p + (*p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1);
                 // Each line carries its own spans, so a long comment is cut here.
+                FOut.Reserve(FMarkupRoom);
                 OpenLine();
                 CloseSpan();
-                FOut.append(p, static_cast<std::size_t>(next - p));
-                FOut += "</span>";
+                FOut.Put(std::string_view(p, static_cast<std::size_t>(next - p)));
+                FOut.Put(CloseTag);
                 FLineOpen = false;
                 ++FLine;
                 begin = next;
@@ -136,25 +142,30 @@ private:
         }
     }
 
+    // Room for it is made.
     void OpenLine()
     {
         if (FLineOpen)
             return;
-        FOut += "<span id=\"L";
+        FOut.Put("<span id=\"L");
         char digits[16];
         const auto result = std::to_chars(digits, digits + sizeof digits, FLine);
-        FOut.append(digits, result.ptr);
+        FOut.Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
         while (FMarked < FTags.Marked.size() && FTags.Marked[FMarked].second < FLine)
             ++FMarked;
         const bool marked = FMarked < FTags.Marked.size() && FTags.Marked[FMarked].first <= FLine;
-        FOut += marked ? FTags.MarkedLineEnd : FTags.LineEnd;
+        FOut.Put(marked ? FTags.MarkedLineEnd : FTags.LineEnd);
         FLineOpen = true;
     }
 
-    std::string& FOut;
-    const TElementTable& FTable;
     const THtml5Tags& FTags;
-    TSwitchState FRun;
+    TNoTags FNoTags;
+    TSwitchTable FSwitches;
+    std::vector<std::uint8_t> FSpanOf;  // per switching state
+    std::uint16_t FState = 0;
+    const char* const FSourceEnd;
+    std::size_t FMarkupRoom = 0;
+    TOutputCursor FOut;
     std::uint8_t FOpen = 0;
     bool FLineOpen = false;
     int FLine = 1;

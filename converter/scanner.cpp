@@ -2,8 +2,10 @@
 // hands each token, with its element, to the run's writer.
 #include "scanner.h"
 
+#include <bit>
 #include <cstring>
 
+#include "bytescan.h"
 #include "classicwriter.h"
 #include "html5writer.h"
 #include "lexicon.h"
@@ -111,58 +113,306 @@ constexpr Tables kTables = MakeTables();
 
 inline bool Has(unsigned char c, std::uint8_t flag) { return (kTables.body[c] & flag) != 0; }
 
-// Reserved words by open addressing over a folded-word hash; gives the same
-// answer as comparing against every entry without regard to letter case.
-constexpr std::size_t kMaxWordLength = 14;
-constexpr std::size_t kSlots = 512;
-
-constexpr std::size_t WordHash(const unsigned char* w, std::size_t n)
+constexpr bool UnclassedMatchesTable()
 {
-    return (n * 131 + w[0] * 31 + w[n - 1] * 7 + w[1] * 3) & (kSlots - 1);
+    for (int c = 0; c < 256; ++c)
+        if ((kTables.start[c] == bcOther) != bytescan::Unclassed::Is(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+static_assert(UnclassedMatchesTable(), "the whitespace run must end where a token can start");
+
+// Reserved words by open addressing over the folded word as a key: its bytes
+// in two little-endian 64-bit halves, zero past its length. No entry holds a
+// zero byte, so the length is part of the key, and two compares settle a slot.
+constexpr std::size_t kMaxWordLength = 14;
+constexpr int kSlotBits = 8;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+struct WordKey {
+    std::uint64_t Low = 0;
+    std::uint64_t High = 0;
+};
+
+constexpr WordKey KeyOf(const unsigned char* word, std::size_t n)
+{
+    WordKey key;
+    for (std::size_t i = 0; i < n; ++i)
+        (i < 8 ? key.Low : key.High) |= std::uint64_t{word[i]} << (8 * (i % 8));
+    return key;
+}
+
+constexpr std::size_t SlotOf(WordKey key)
+{
+    return static_cast<std::size_t>(((key.Low ^ (key.High * 0x9E3779B1u)) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
 }
 
 struct WordTable {
-    std::uint8_t slot[kSlots]{};  // entry index + 1, 0 for empty
+    WordKey slot[kSlots]{};  // all zero: empty
 };
 
 constexpr WordTable MakeWordTable()
 {
     WordTable t{};
-    for (std::size_t i = 0; i < ReservedWords.size(); ++i) {
+    for (std::string_view word : ReservedWords) {
         unsigned char w[kMaxWordLength]{};
-        const std::string_view word = ReservedWords[i];
         for (std::size_t j = 0; j < word.size(); ++j)
             w[j] = static_cast<unsigned char>(word[j]);
-        std::size_t h = WordHash(w, word.size());
-        while (t.slot[h] != 0)
+        const WordKey key = KeyOf(w, word.size());
+        std::size_t h = SlotOf(key);
+        while (t.slot[h].Low != 0)
             h = (h + 1) & (kSlots - 1);
-        t.slot[h] = static_cast<std::uint8_t>(i + 1);
+        t.slot[h] = key;
     }
     return t;
 }
+
+constexpr WordTable kWordTable = MakeWordTable();
+
+// An identifier of n bytes at p; the buffer is readable up to readEnd.
+inline bool IsReserved(const char* p, std::size_t n, const char* readEnd)
+{
+    if (n < 2 || n > kMaxWordLength)
+        return false;
+    // Folding sets bit 5 of every byte: letters become lower case, digits stay,
+    // '_' becomes DEL; no entry holds either of the last two.
+    constexpr std::uint64_t fold = 0x2020202020202020ull;
+    WordKey key;
+    if (std::endian::native == std::endian::little && readEnd - p >= 16) {
+        std::uint64_t low;
+        std::uint64_t high;
+        std::memcpy(&low, p, 8);
+        std::memcpy(&high, p + 8, 8);
+        const std::uint64_t lowMask = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+        const std::uint64_t highMask = n <= 8 ? 0 : (std::uint64_t{1} << (8 * (n - 8))) - 1;
+        key = {(low | fold) & lowMask, (high | fold) & highMask};
+    } else {
+        unsigned char folded[kMaxWordLength];
+        for (std::size_t i = 0; i < n; ++i)
+            folded[i] = static_cast<unsigned char>(p[i]) | 0x20;
+        key = KeyOf(folded, n);
+    }
+    for (std::size_t h = SlotOf(key);; h = (h + 1) & (kSlots - 1)) {
+        const WordKey& entry = kWordTable.slot[h];
+        if (entry.Low == key.Low && entry.High == key.High)
+            return true;
+        if (entry.Low == 0)
+            return false;
+    }
+}
+
+// The first c in [p, stop), or stop.
+inline const char* FindIn(const char* p, const char* stop, char c)
+{
+    if (p >= stop)
+        return stop;
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(stop - p));
+    return hit ? static_cast<const char*>(hit) : stop;
+}
+
+// One forward pass over the text. Token scans stop at FPause, the position of
+// the next whole percentage to report, so that progress moves and a stop is
+// seen inside a token as long as the whole text, too.
+template <class Writer, class Report>
+class TScanner {
+public:
+    TScanner(const std::string& text, Writer& writer, Report& report, const bool& stopRequested, bool reporting)
+        : FBegin(text.data()), FEnd(text.data() + text.size()), FWriter(writer), FReport(report),
+          FStopRequested(stopRequested)
+    {
+        // The run itself reports 1 before and 100 after the pass.
+        FNextPercent = reporting ? 2 : 100;
+        FPause = PositionOf(FNextPercent);
+    }
+
+    void Run()
+    {
+        if (FStopRequested)
+            return;
+        for (const char* p = FBegin; p < FEnd;) {
+            p = Token(p);
+            if (!p)
+                return;
+            while (p >= FPause && FPause != FEnd)
+                if (!Pause())
+                    return;
+        }
+    }
+
+private:
+    // The first position at or past `percent` percent of the text; the end
+    // when there is nothing more to report.
+    const char* PositionOf(int percent) const
+    {
+        const auto len = static_cast<std::size_t>(FEnd - FBegin);
+        if (percent >= 100)
+            return FEnd;
+        return FBegin + (static_cast<std::size_t>(percent) * len + 99) / 100;
+    }
+
+    // Reports the percentage reached at FPause. False when a stop is requested.
+    bool Pause()
+    {
+        const auto len = static_cast<std::size_t>(FEnd - FBegin);
+        const int percent = static_cast<int>(static_cast<std::size_t>(FPause - FBegin) * 100 / len);
+        FNextPercent = percent + 1;
+        FPause = PositionOf(FNextPercent);
+        FReport(percent);
+        return !FStopRequested;
+    }
+
+    // scan(p, stop): where the token ends in [p, stop), or stop when it goes
+    // on. Null when a stop was requested during the token.
+    template <class Scan>
+    const char* Through(const char* p, Scan scan)
+    {
+        for (;;) {
+            // A token's opening may already reach past the pause.
+            if (p < FPause || FPause == FEnd) {
+                p = scan(p, FPause);
+                if (p < FPause || FPause == FEnd)
+                    return p;
+            }
+            if (!Pause())
+                return nullptr;
+        }
+    }
+
+    template <class Class>
+    const char* ClassRun(const char* p)
+    {
+        return Through(p, [this](const char* from, const char* stop) {
+            return bytescan::SkipRun<Class>(from, stop, FEnd);
+        });
+    }
+
+    template <std::uint8_t Flag>
+    const char* FlagRun(const char* p)
+    {
+        return Through(p, [](const char* from, const char* stop) {
+            while (from < stop && Has(Byte(*from), Flag))
+                ++from;
+            return from;
+        });
+    }
+
+    // The first c from p: the end when there is none, null when stopped.
+    const char* FindByte(const char* p, char c)
+    {
+        return Through(p, [c](const char* from, const char* stop) { return FindIn(from, stop, c); });
+    }
+
+    // Writes the token at p and gives its end; null when stopped inside it.
+    const char* Token(const char* p)
+    {
+        const char* end = p + 1;
+        switch (kTables.start[Byte(*p)]) {
+        case bcNumberSign:
+            end = Through(end, [](const char* from, const char* stop) {
+                while (from < stop && static_cast<unsigned>(Byte(*from) - '0') < 10)
+                    ++from;
+                return from;
+            });
+            if (end)
+                FWriter.Text(ekString, p, end);
+            return end;
+        case bcApostrophe:
+            end = Closed(FindByte(end, '\''), 1);
+            if (end)
+                FWriter.Escaped(ekString, p, end);
+            return end;
+        case bcSlash:
+            if (end < FEnd && *end == '/') {
+                end = Through(p + 2, [this](const char* from, const char* stop) {
+                    return bytescan::FindFirst<bytescan::LineEnd>(from, stop, FEnd);
+                });
+                if (end)
+                    FWriter.Escaped(ekComment, p, end);
+            } else {
+                FWriter.Text(ekWhitespace, p, end);
+            }
+            return end;
+        case bcLeftBrace:
+            end = Closed(FindByte(end, '}'), 1);
+            if (end)
+                FWriter.Escaped(ekComment, p, end);
+            return end;
+        case bcLeftParen:
+            if (end < FEnd && *end == '*') {
+                end = Closed(FindCommentClose(p + 2), 2);
+                if (end)
+                    FWriter.Escaped(ekComment, p, end);
+                return end;
+            }
+            [[fallthrough]];
+        case bcSymbol:
+            end = FlagRun<bfSymbol>(end);
+            if (end)
+                FWriter.Text(ekSymbol, p, end);
+            return end;
+        case bcIdentStart:
+            end = ClassRun<bytescan::IdentBody>(end);
+            if (end)
+                FWriter.Text(IsReserved(p, static_cast<std::size_t>(end - p), FEnd) ? ekReservedWord : ekIdentifier, p, end);
+            return end;
+        case bcDigit:
+            end = FlagRun<bfDecimalBody>(end);
+            if (end)
+                FWriter.Text(ekNumber, p, end);
+            return end;
+        case bcDollar:
+            end = FlagRun<bfHexBody>(end);
+            if (end)
+                FWriter.Text(ekNumber, p, end);
+            return end;
+        case bcEscaped:
+            FWriter.Escaped(ekSymbol, p, end);
+            return end;
+        default:
+            // A run of such bytes all go out under whitespace with nothing
+            // between them: one step.
+            end = ClassRun<bytescan::Unclassed>(end);
+            if (end)
+                FWriter.Text(ekWhitespace, p, end);
+            return end;
+        }
+    }
+
+    // Past a closing delimiter of `width` bytes found at `close` (the end:
+    // none, the token runs to the end; null: stopped).
+    const char* Closed(const char* close, int width) const
+    {
+        return close && close != FEnd ? close + width : close;
+    }
+
+    // The "*)" that closes a comment whose body starts at p: the end when
+    // there is none, null when stopped.
+    const char* FindCommentClose(const char* p)
+    {
+        return Through(p, [this](const char* from, const char* stop) {
+            for (;;) {
+                const char* star = FindIn(from, stop, '*');
+                if (star == stop || (FEnd - star >= 2 && star[1] == ')'))
+                    return star;
+                from = star + 1;
+            }
+        });
+    }
+
+    const char* const FBegin;
+    const char* const FEnd;
+    Writer& FWriter;
+    Report& FReport;
+    const bool& FStopRequested;
+    int FNextPercent;
+    const char* FPause;
+};
 
 }  // namespace
 
 bool IsReservedWord(std::string_view word)
 {
-    static constexpr WordTable table = MakeWordTable();
-    const std::size_t n = word.size();
-    if (n < 2 || n > kMaxWordLength)
-        return false;
-    unsigned char folded[kMaxWordLength];
-    for (std::size_t i = 0; i < n; ++i) {
-        // Folds ASCII letters; other bytes may change too, but into values
-        // that no entry holds (every entry is lower-case letters only).
-        folded[i] = static_cast<unsigned char>(word[i]) | 0x20;
-    }
-    for (std::size_t h = WordHash(folded, n);; h = (h + 1) & (kSlots - 1)) {
-        const std::uint8_t entry = table.slot[h];
-        if (entry == 0)
-            return false;
-        const std::string_view candidate = ReservedWords[entry - 1];
-        if (candidate.size() == n && std::memcmp(candidate.data(), folded, n) == 0)
-            return true;
-    }
+    return IsReserved(word.data(), word.size(), word.data() + word.size());
 }
 
 std::string_view ExtractIdentifier(std::string_view text, std::size_t start)
@@ -183,95 +433,9 @@ std::size_t FindFrom(std::string_view target, std::string_view text, std::size_t
 template <class Writer>
 void ScanSource(TTessivoHTML& converter, Writer& writer)
 {
-    const std::string& plain = converter.FPlain;
-    const char* const text = plain.data();
-    const std::size_t len = plain.size();
-    const auto at = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    // i is the 0-based index of the next character, so "P < Len" reads i < len.
-    std::size_t i = 0;
-    // The first position whose percentage exceeds the last one reported.
-    std::size_t nextReport = (len + 99) / 100;
-
-    while (i < len && !converter.FStopRequested) {
-        const unsigned char c = at(i);
-        std::size_t end = i + 1;  // one past the token
-        switch (kTables.start[c]) {
-        case bcNumberSign:
-            while (end < len && static_cast<unsigned>(at(end) - '0') < 10)
-                ++end;
-            writer.Text(ekString, text + i, text + end);
-            break;
-        case bcApostrophe: {
-            const void* close = std::memchr(text + end, '\'', len - end);
-            end = close ? static_cast<const char*>(close) - text + 1 : len;
-            writer.Escaped(ekString, text + i, text + end);
-            break;
-        }
-        case bcSlash:
-            if (end < len && at(end) == '/') {
-                end = i + 2;
-                while (end < len && !Has(at(end), bfLineEnd))
-                    ++end;
-                writer.Escaped(ekComment, text + i, text + end);
-            } else {
-                writer.Text(ekWhitespace, text + i, text + end);
-            }
-            break;
-        case bcLeftBrace: {
-            const void* close = std::memchr(text + end, '}', len - end);
-            end = close ? static_cast<const char*>(close) - text + 1 : len;
-            writer.Escaped(ekComment, text + i, text + end);
-            break;
-        }
-        case bcLeftParen:
-            if (end < len && at(end) == '*') {
-                const std::size_t close = FindFrom("*)", std::string_view(text, len), i + 2);
-                end = close == std::string_view::npos ? len : close + 2;
-                writer.Escaped(ekComment, text + i, text + end);
-                break;
-            }
-            [[fallthrough]];
-        case bcSymbol:
-            while (end < len && Has(at(end), bfSymbol))
-                ++end;
-            writer.Text(ekSymbol, text + i, text + end);
-            break;
-        case bcIdentStart: {
-            while (end < len && Has(at(end), bfIdentBody))
-                ++end;
-            const std::string_view word(text + i, end - i);
-            writer.Text(IsReservedWord(word) ? ekReservedWord : ekIdentifier, text + i, text + end);
-            // Progress: end is the 1-based position of the word's last character.
-            if (end >= nextReport && converter.FOnProgress) {
-                const int percent = static_cast<int>(end * 100 / len);
-                nextReport = (static_cast<std::size_t>(percent + 1) * len + 99) / 100;
-                converter.ReportProgress(percent);
-            }
-            break;
-        }
-        case bcDigit:
-            while (end < len && Has(at(end), bfDecimalBody))
-                ++end;
-            writer.Text(ekNumber, text + i, text + end);
-            break;
-        case bcDollar:
-            while (end < len && Has(at(end), bfHexBody))
-                ++end;
-            writer.Text(ekNumber, text + i, text + end);
-            break;
-        case bcEscaped:
-            writer.Escaped(ekSymbol, text + i, text + end);
-            break;
-        default:
-            // A run of such bytes all go out under whitespace with nothing between
-            // them, and no report can set the stop flag within the run: one step.
-            while (end < len && kTables.start[at(end)] == bcOther)
-                ++end;
-            writer.Text(ekWhitespace, text + i, text + end);
-            break;
-        }
-        i = end;
-    }
+    const auto report = [&converter](int percent) { converter.ReportProgress(percent); };
+    TScanner scanner(converter.FPlain, writer, report, converter.FStopRequested, static_cast<bool>(converter.FOnProgress));
+    scanner.Run();
 }
 
 template void ScanSource(TTessivoHTML&, TClassicWriter&);

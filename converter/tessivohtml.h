@@ -91,8 +91,9 @@ public:
 
 class TTessivoHTML {
 public:
-    // Progress during Convert: 1 at the start, rising whole percentages while
-    // scanning, then 100 on completion or 0 after a stop.
+    // Progress during Convert: 1 at the start, then each whole percentage from
+    // 2 to 99 once, as the scan reaches that share of Plain (inside a long
+    // token too), then 100 on completion or 0 after a stop.
     using TParseProgressEvent = std::function<void(TTessivoHTML& sender, int percent)>;
 
     TTessivoHTML();
@@ -143,7 +144,8 @@ public:
     // the old file is untouched. Throws fileio::FileError.
     void SaveToFile(const std::string& fileName, fileio::Durability durability = fileio::Durability::Durable) const;
 
-    // Asks a running conversion to end after its current token.
+    // Asks a running conversion to end. Called from the progress handler, the
+    // scan ends as the report returns, in the middle of a token if need be.
     void Stop() { FStopRequested = true; }
     bool StopRequested() const { return FStopRequested; }
 

@@ -3,11 +3,15 @@
 // markup of one format. Internal to the converter library.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bytescan.h"
 #include "tessivohtml.h"
 
 class TWriter {
@@ -65,37 +69,235 @@ inline void SwitchElement(TSwitchState& run, const TElementTable& table, TElemen
     run.CurrentElement = kind;
 }
 
+// Every step starts under Whitespace, then switches to its own element.
+template <class Tags>
+inline void SwitchStep(TSwitchState& run, const TElementTable& table, TElementKind kind, Tags& tags)
+{
+    SwitchElement(run, table, ekWhitespace, tags);
+    SwitchElement(run, table, kind, tags);
+}
+
 // Whether the element gets a colour of its own, or shows the page's text colour.
 inline bool HasOwnColor(const TElementTable& table, TElementKind kind)
 {
     return kind != ekWhitespace && !table[kind].UseDefaultColor && table[kind].Color != table[ekIdentifier].Color;
 }
 
-inline constexpr std::array<std::string_view, 4> MarkupEntities = {"&amp;", "&lt;", "&gt;", "&quot;"};
+// Tags that write nothing: for following the state alone.
+struct TNoTags {
+    std::string* Target = nullptr;
+    void StyleClose(TElementKind) {}
+    void StyleOpen(TElementKind) {}
+    void FontClose(TElementKind) {}
+    void FontOpen(TElementKind) {}
+};
 
-// Per byte: the index of its entity in MarkupEntities, or -1.
-inline constexpr std::array<std::int8_t, 256> MarkupEntityIndex = [] {
-    std::array<std::int8_t, 256> table{};
-    table.fill(-1);
-    table['&'] = 0;
-    table['<'] = 1;
-    table['>'] = 2;
-    table['"'] = 3;
-    return table;
-}();
+// The switching decisions of one run, worked out before it starts: for every
+// state the run can reach and every element a scanner step can have (all but
+// Assembler, which no token has), the state the step leads to and the tags
+// written before its bytes. States are numbered from 0, the state a run starts in.
+class TSwitchTable {
+public:
+    struct TStep {
+        std::uint16_t Next = 0;
+        std::uint16_t TagsLength = 0;
+        std::uint32_t TagsOffset = 0;
+    };
 
-// Appends bytes with & < > " written as entities, so that markup in the
-// source stays text in the page.
-inline void AppendEscaped(std::string& out, const char* p, const char* end)
+    // Tags writes into the string its Target member points to.
+    template <class Tags>
+    TSwitchTable(const TElementTable& table, Tags& tags);
+
+    const TStep& Step(std::uint16_t state, TElementKind kind) const { return FSteps[state * ElementKindCount + kind]; }
+    const TSwitchState& State(std::uint16_t state) const { return FStates[state]; }
+    std::size_t StateCount() const { return FStates.size(); }
+    const char* TagsOf(const TStep& step) const { return FTags.data() + step.TagsOffset; }
+    // The tag texts are followed by this many readable bytes, for block copies.
+    static constexpr std::size_t TagsPadding = 32;
+    const char* TagsEnd() const { return FTags.data() + FTags.size(); }
+    std::size_t LongestTags() const { return FLongestTags; }
+
+private:
+    std::vector<TSwitchState> FStates;
+    std::vector<TStep> FSteps;
+    std::string FTags;
+    std::size_t FLongestTags = 0;
+};
+
+template <class Tags>
+TSwitchTable::TSwitchTable(const TElementTable& table, Tags& tags)
 {
-    const char* chunk = p;
-    for (; p < end; ++p) {
-        const std::int8_t entity = MarkupEntityIndex[static_cast<unsigned char>(*p)];
-        if (entity >= 0) {
-            out.append(chunk, static_cast<std::size_t>(p - chunk));
-            out += MarkupEntities[static_cast<std::size_t>(entity)];
-            chunk = p + 1;
+    // A state's number by its fields; the open styles make it 4 bits wider.
+    const auto key = [](const TSwitchState& s) {
+        return ((s.CurrentElement * ElementKindCount + s.OpenElement) * ElementKindCount + s.ColorElement) * 16 +
+               (s.OpenStyles & 15);
+    };
+    constexpr std::uint16_t unseen = 0xFFFF;
+    std::vector<std::uint16_t> number(ElementKindCount * ElementKindCount * ElementKindCount * 16, unseen);
+    FStates.push_back(TSwitchState{});
+    number[key(FStates[0])] = 0;
+    std::string written;
+    tags.Target = &written;
+    // FStates grows while it is walked: every state reached is walked in turn.
+    for (std::size_t s = 0; s < FStates.size(); ++s) {
+        for (int k = 0; k < ElementKindCount; ++k) {
+            if (k == ekAssembler) {
+                FSteps.push_back(TStep{});  // never looked up
+                continue;
+            }
+            TSwitchState next = FStates[s];
+            written.clear();
+            SwitchStep(next, table, static_cast<TElementKind>(k), tags);
+            std::uint16_t& id = number[key(next)];
+            if (id == unseen) {
+                id = static_cast<std::uint16_t>(FStates.size());
+                FStates.push_back(next);
+            }
+            TStep step;
+            step.Next = id;
+            step.TagsLength = static_cast<std::uint16_t>(written.size());
+            step.TagsOffset = static_cast<std::uint32_t>(FTags.size());
+            FTags += written;
+            FSteps.push_back(step);
+            FLongestTags = std::max(FLongestTags, written.size());
         }
     }
-    out.append(chunk, static_cast<std::size_t>(end - chunk));
+    tags.Target = nullptr;
+    FTags.append(TagsPadding, '\0');
+}
+
+// Writes a run's listing straight into the document's buffer. Writers make
+// room once per step (Reserve), then copy without further checks. The room is
+// committed (zero-filled by std::string) a little ahead of the writing; when
+// the cursor goes, the document is cut back to what was written, so a run
+// ended by an exception keeps exactly the bytes written until then.
+class TOutputCursor {
+public:
+    // Room every Reserve adds to what it is asked for: block copies write up
+    // to 31 bytes, an entity up to 2 bytes, past the end of what they count.
+    static constexpr std::size_t Slack = 64;
+
+    // Reads of the source in whole blocks stay before sourceEnd.
+    TOutputCursor(std::string& out, const char* sourceEnd) : FOut(out), FSourceEnd(sourceEnd)
+    {
+        const std::size_t used = out.size();
+        FCur = out.data() + used;
+        FEnd = FCur;
+    }
+    TOutputCursor(const TOutputCursor&) = delete;
+    TOutputCursor& operator=(const TOutputCursor&) = delete;
+    ~TOutputCursor() { FOut.resize(Used()); }
+
+    void Reserve(std::size_t n)
+    {
+        if (static_cast<std::size_t>(FEnd - FCur) < n + Slack)
+            Grow(n);
+    }
+
+    // Copies n bytes (room reserved) from a buffer readable up to readEnd.
+    void Put(const char* p, std::size_t n, const char* readEnd)
+    {
+        // Tokens and tag texts are mostly short: two block moves beat a call.
+        if (n <= 32 && readEnd - p >= 32) {
+            CopyBlock(FCur, p);
+            CopyBlock(FCur + 16, p + 16);
+        } else {
+            std::memcpy(FCur, p, n);
+        }
+        FCur += n;
+    }
+    // Source bytes (room reserved).
+    void Put(const char* p, const char* end) { Put(p, static_cast<std::size_t>(end - p), FSourceEnd); }
+    // Short texts built by the writer (room reserved).
+    void Put(std::string_view text)
+    {
+        std::memcpy(FCur, text.data(), text.size());
+        FCur += text.size();
+    }
+    void Put(char c) { *FCur++ = c; }
+
+    // Source bytes with & < > " written as entities, so that markup in the
+    // source stays text in the page. Makes its own room.
+    void PutEscaped(const char* p, const char* end);
+
+private:
+    std::size_t Used() const { return static_cast<std::size_t>(FCur - FOut.data()); }
+
+    static void CopyBlock(char* to, const char* from)
+    {
+#ifdef TESSIVO_SSE2
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+#else
+        std::memcpy(to, from, 16);
+#endif
+    }
+
+    void PutEntity(unsigned char c)
+    {
+        // Each entity padded to 8 bytes: one fixed-size copy writes it.
+        static constexpr char entities[4][8] = {"&amp;", "&lt;", "&gt;", "&quot;"};
+        static constexpr std::uint8_t lengths[4] = {5, 4, 4, 6};
+        const int i = c == '&' ? 0 : c == '<' ? 1 : c == '>' ? 2 : 3;
+        std::memcpy(FCur, entities[i], 8);
+        FCur += lengths[i];
+    }
+
+    void Grow(std::size_t n)
+    {
+        // Committing ahead keeps the zero-filling in cache and rare.
+        constexpr std::size_t ahead = 64 * 1024;
+        const std::size_t used = Used();
+        FOut.resize(used + n + Slack + ahead);
+        FCur = FOut.data() + used;
+        FEnd = FOut.data() + FOut.size();
+    }
+
+    std::string& FOut;
+    const char* const FSourceEnd;
+    char* FCur;
+    char* FEnd;
+};
+
+inline void TOutputCursor::PutEscaped(const char* p, const char* end)
+{
+    // Worst case every byte becomes "&quot;": room is made per block of the
+    // input, so a huge comment does not ask for six times its size at once.
+    constexpr std::size_t block = 4096;
+    while (p < end) {
+        const char* const stop = end - p > static_cast<std::ptrdiff_t>(block) ? p + block : end;
+        Reserve(static_cast<std::size_t>(stop - p) * 6);
+#ifdef TESSIVO_SSE2
+        while (p < stop && FSourceEnd - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(FCur), bytes);
+            const std::ptrdiff_t count = stop - p < 16 ? stop - p : 16;
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytescan::Markup::Match(bytes))) &
+                                  ((1u << count) - 1);
+            if (mask == 0) {
+                FCur += count;
+                p += count;
+                continue;
+            }
+            const int clean = std::countr_zero(mask);
+            FCur += clean;
+            p += clean;
+            PutEntity(static_cast<unsigned char>(*p++));
+        }
+#endif
+        for (; p < stop; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (bytescan::Markup::Is(c))
+                PutEntity(c);
+            else
+                *FCur++ = *p;
+        }
+    }
+}
+
+// Appends bytes with & < > " written as entities (for page texts built
+// outside a run).
+inline void AppendEscaped(std::string& out, const char* p, const char* end)
+{
+    TOutputCursor cursor(out, end);
+    cursor.PutEscaped(p, end);
 }

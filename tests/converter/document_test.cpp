@@ -303,7 +303,7 @@ TEST(Run, StopBeforeConvertHasNoEffect)
     RecordProgress(c, reports);
     EXPECT_EQ(ListingOf(c, "if x"), "<B>if </B>x");
     EXPECT_FALSE(c.StopRequested());
-    EXPECT_EQ(reports, (std::vector<int>{1, 50, 100, 100}));
+    EXPECT_EQ(reports, (std::vector<int>{1, 25, 50, 75, 100}));
 }
 
 TEST(Run, StopFromTheProgressHandler)
@@ -317,9 +317,10 @@ TEST(Run, StopFromTheProgressHandler)
     };
     const Row rows[] = {
         {"at the start report", "if x", 0, {1, 0}, false},
-        {"after the first word", CodeLine, 1, {1, 7, 0}, false},
-        {"during the last report of the scan", "x", 1, {1, 100, 0}, false},
-        {"during the end report, past the last test", "x", 2, {1, 100, 100}, true},
+        {"inside the first word", CodeLine, 1, {1, 3, 0}, false},
+        {"after the first word", CodeLine, 2, {1, 3, 7, 0}, false},
+        {"during the last report of the scan", "ab", 1, {1, 50, 0}, false},
+        {"during the end report, past the last test", "ab", 2, {1, 50, 100}, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -354,7 +355,7 @@ TEST(Run, HandlerErrorEndsTheRunAndKeepsWhatWasWritten)
     std::vector<int> reports;
     c.SetOnProgress([&](TTessivoHTML&, int percent) {
         reports.push_back(percent);
-        if (percent == 28)
+        if (percent == 32)
             throw std::runtime_error("handler failed");
     });
     try {
@@ -363,7 +364,8 @@ TEST(Run, HandlerErrorEndsTheRunAndKeepsWhatWasWritten)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "handler failed");
     }
-    EXPECT_EQ(reports, (std::vector<int>{1, 7, 28}));
+    // 32 is reached at the blank after "Count", before the blank is written.
+    EXPECT_EQ(reports, (std::vector<int>{1, 3, 7, 10, 14, 17, 21, 25, 28, 32}));
     EXPECT_FALSE(c.Running());
     EXPECT_EQ(c.HTML(), Header() + "<B>if </B>Count");
 

@@ -332,11 +332,25 @@ TEST(Helpers, Tables)
     EXPECT_EQ(HTMLEntities[3], "&quot;");
 }
 
-TEST(Progress, ReportsFollowIdentifiersOnly)
+// 1, then every whole percentage from 2 to 99 that some position 1..len-1
+// of a text of len bytes reaches, once, then 100.
+std::vector<int> ReportsByPosition(std::size_t len)
 {
-    // Two identifiers at positions 20 and 25 of 1000 both give 2 percent.
-    const std::string samePercent = std::string(19, ' ') + "a    b" + std::string(975, ' ');
-    ASSERT_EQ(samePercent.size(), 1000u);
+    std::vector<int> reports{1};
+    for (std::size_t pos = 1; pos < len; ++pos) {
+        const int percent = static_cast<int>(pos * 100 / len);
+        if (percent >= 2 && percent != reports.back())
+            reports.push_back(percent);
+    }
+    reports.push_back(100);
+    return reports;
+}
+
+TEST(Progress, ReportsFollowThePositionWhateverTheTokens)
+{
+    std::vector<int> everyPercent;
+    for (int percent = 1; percent <= 100; ++percent)
+        everyPercent.push_back(percent);
     struct Row {
         const char* what;
         std::string source;
@@ -344,11 +358,19 @@ TEST(Progress, ReportsFollowIdentifiersOnly)
     };
     const Row rows[] = {
         {"empty", "", {1, 100}},
-        {"no identifiers", "{c} 123 'x' ; // y", {1, 100}},
-        {"a line of every common token", "if Count > $1F then {done}\r\n", {1, 7, 28, 67, 100}},
-        {"the scanner may report 1 again", "x" + std::string(99, ' '), {1, 1, 100}},
-        {"last word at the end", "a b", {1, 33, 100, 100}},
-        {"one report per percentage", samePercent, {1, 2, 100}},
+        {"one byte", "x", {1, 100}},
+        {"two bytes", "ab", {1, 50, 100}},
+        {"no identifiers", "{c} 123 'x' ; // y", ReportsByPosition(18)},
+        {"a line of every common token", "if Count > $1F then {done}\r\n", ReportsByPosition(28)},
+        {"positions finer than percentages", "x" + std::string(199, ' '), everyPercent},
+        {"one brace comment", "{" + std::string(100'000, '<') + "}", everyPercent},
+        {"one unclosed parenthesis comment", "(*" + std::string(100'000, '*'), everyPercent},
+        {"one line comment", "//" + std::string(100'000, '&') + "\r\nx", everyPercent},
+        {"one string", "'" + std::string(100'000, 'q') + "'", everyPercent},
+        {"one identifier", std::string(100'000, 'A'), everyPercent},
+        {"one run of blanks", std::string(100'000, ' '), everyPercent},
+        {"one run of symbols", std::string(100'000, '+'), everyPercent},
+        {"one number", "$" + std::string(100'000, 'F'), everyPercent},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -361,9 +383,61 @@ TEST(Progress, ReportsFollowIdentifiersOnly)
     }
 }
 
+TEST(Progress, PausesInsideTokensLeaveTheOutputAsItIs)
+{
+    // Every byte is a report position here, so tokens of every kind are paused
+    // in at every byte; the page must be the one written without reports.
+    const std::string source =
+        "unit U; {a<b} (* c&d *) // e\"f\r\n'g''h' #13#10 $1F 1.5e3 x_1 begin <> & @^ \x80\xFF\t";
+    ASSERT_LT(source.size(), 100u);
+    for (TOutputFormat format : {TOutputFormat::Classic, TOutputFormat::Inline, TOutputFormat::Css}) {
+        SCOPED_TRACE(FormatName(format));
+        TTessivoHTML quiet;
+        TOutputOptions options;
+        options.Format = format;
+        options.LineNumbers = format != TOutputFormat::Classic;
+        quiet.SetOutputOptions(options);
+        quiet.SetPlain(source);
+        ASSERT_TRUE(quiet.Convert());
+
+        TTessivoHTML reporting;
+        reporting.SetOutputOptions(options);
+        std::vector<int> reports;
+        RecordProgress(reporting, reports);
+        reporting.SetPlain(source);
+        ASSERT_TRUE(reporting.Convert());
+        EXPECT_EQ(reports, ReportsByPosition(source.size()));
+        EXPECT_EQ(reporting.HTML(), quiet.HTML());
+    }
+}
+
+TEST(Progress, AStopDuringAHugeCommentEndsTheRun)
+{
+    const std::string source = "begin {" + std::string(40'000'000, 'x') + "} end";
+    TTessivoHTML c;
+    c.SetPlain(source);
+    std::vector<int> reports;
+    c.SetOnProgress([&](TTessivoHTML& sender, int percent) {
+        reports.push_back(percent);
+        if (percent == 10)
+            sender.Stop();
+    });
+    EXPECT_FALSE(c.Convert());
+    EXPECT_EQ(c.HTML(), "");
+    EXPECT_EQ(reports, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}));
+
+    // Reports while the comment is scanned: strictly rising, then the end.
+    reports.clear();
+    c.SetOnProgress([&](TTessivoHTML&, int percent) { reports.push_back(percent); });
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(reports.size(), 100u);
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_LT(reports[i - 1], reports[i]) << i;
+}
+
 TEST(Progress, TextsBeyondTwentyOneMegabytesConvert)
 {
-    // Words end beyond position 21,474,836, where position * 100 leaves 32 bits.
+    // Positions beyond 21,474,836, where position * 100 leaves 32 bits.
     std::string source;
     source.reserve(22'000'001);
     for (int i = 0; i < 11'000'000; ++i)
@@ -375,10 +449,9 @@ TEST(Progress, TextsBeyondTwentyOneMegabytesConvert)
     c.SetPlain(std::move(source));
     ASSERT_TRUE(c.Convert());
 
-    std::vector<int> expected{1};
+    std::vector<int> expected;
     for (int percent = 1; percent <= 100; ++percent)
         expected.push_back(percent);
-    expected.push_back(100);
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(c.HTML().size(), probe::Header().size() + 22'000'001 + probe::Footer().size());
 }

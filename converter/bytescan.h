@@ -1,0 +1,140 @@
+// Searches over runs of bytes for the scanner and the writers: 16 bytes at a
+// time with SSE2 (every x86-64 build), one at a time elsewhere. Internal to the
+// converter library.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TESSIVO_SSE2 1
+#endif
+
+namespace bytescan {
+
+// Byte classes. Is() answers for one byte; with SSE2, Match() for 16 at once
+// (0xFF in each matching lane).
+
+// Identifier bodies: ASCII letters, digits, '_'.
+struct IdentBody {
+    static constexpr bool Is(unsigned char c)
+    {
+        return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || static_cast<unsigned char>(c - '0') < 10 || c == '_';
+    }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v)
+    {
+        const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        // x <= n unsigned, lane by lane: min(x, n) == x.
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+        return _mm_or_si128(_mm_or_si128(isLetter, isDigit), _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+    }
+#endif
+};
+
+// Bytes that start no token: controls, blanks, DEL and everything from 128 up.
+struct Unclassed {
+    static constexpr bool Is(unsigned char c) { return c <= ' ' || c >= 127; }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v)
+    {
+        // Signed, bytes from 128 up are negative and so below '!'.
+        return _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8('!')), _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
+    }
+#endif
+};
+
+// The characters written as entities.
+struct Markup {
+    static constexpr bool Is(unsigned char c) { return c == '&' || c == '<' || c == '>' || c == '"'; }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v)
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    }
+#endif
+};
+
+struct LineEnd {
+    static constexpr bool Is(unsigned char c) { return c == '\n' || c == '\r'; }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v)
+    {
+        return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    }
+#endif
+};
+
+// Blanks a browser shows as empty space: space, tab, line ends.
+struct Blank {
+    static constexpr bool Is(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v)
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                            LineEnd::Match(v));
+    }
+#endif
+};
+
+#ifdef TESSIVO_SSE2
+// Bit i set: byte i of the block at p is of the class.
+template <class Class>
+inline unsigned MatchMask(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(Class::Match(v)));
+}
+#endif
+
+// The first position in [p, stop) whose byte is (Wanted) or is not (!Wanted)
+// of the class, or stop. Blocks are read up to readEnd, the end of the whole
+// buffer (readEnd >= stop), so short runs need no byte loop either.
+template <class Class, bool Wanted>
+inline const char* Seek(const char* p, const char* stop, const char* readEnd)
+{
+#ifdef TESSIVO_SSE2
+    for (; p < stop && readEnd - p >= 16; p += 16) {
+        unsigned mask = MatchMask<Class>(p);
+        if (!Wanted)
+            mask ^= 0xFFFF;
+        if (mask != 0) {
+            const char* found = p + std::countr_zero(mask);
+            return found < stop ? found : stop;
+        }
+    }
+#else
+    (void)readEnd;
+#endif
+    while (p < stop && Class::Is(static_cast<unsigned char>(*p)) != Wanted)
+        ++p;
+    return p < stop ? p : stop;
+}
+
+// The end of the run of bytes of the class that starts at p (at most stop).
+template <class Class>
+inline const char* SkipRun(const char* p, const char* stop, const char* readEnd)
+{
+    return Seek<Class, false>(p, stop, readEnd);
+}
+
+// The first byte of the class in [p, stop), or stop.
+template <class Class>
+inline const char* FindFirst(const char* p, const char* stop, const char* readEnd)
+{
+    return Seek<Class, true>(p, stop, readEnd);
+}
+
+// Whether every byte of [p, end) is of the class.
+template <class Class>
+inline bool All(const char* p, const char* end, const char* readEnd)
+{
+    return SkipRun<Class>(p, end, readEnd) == end;
+}
+
+}  // namespace bytescan
