@@ -48,6 +48,14 @@ struct Unclassed {
 #endif
 };
 
+// Bytes below 128.
+struct Ascii {
+    static constexpr bool Is(unsigned char c) { return c < 0x80; }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v) { return _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)); }
+#endif
+};
+
 // The characters written as entities.
 struct Markup {
     static constexpr bool Is(unsigned char c) { return c == '&' || c == '<' || c == '>' || c == '"'; }

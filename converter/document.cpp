@@ -3,6 +3,7 @@
 // and end, and stop handling.
 #include <cstring>
 
+#include "bytescan.h"
 #include "classicwriter.h"
 #include "html5writer.h"
 #include "scanner.h"
@@ -27,11 +28,14 @@ bool ContainsHTMLTag(const std::string& text)
 
 bool IsValidUtf8(std::string_view text)
 {
+    const char* const readEnd = text.data() + text.size();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
         if (*p < 0x80) {
-            ++p;
+            // Sources are mostly ASCII: whole runs of it at a time.
+            const char* run = reinterpret_cast<const char*>(p);
+            p = reinterpret_cast<const unsigned char*>(bytescan::SkipRun<bytescan::Ascii>(run, readEnd, readEnd));
             continue;
         }
         int extra;
