@@ -122,12 +122,15 @@ constexpr bool UnclassedMatchesTable()
 }
 static_assert(UnclassedMatchesTable(), "the whitespace run must end where a token can start");
 
-// Reserved words by open addressing over the folded word as a key: its bytes
-// in two little-endian 64-bit halves, zero past its length. No entry holds a
-// zero byte, so the length is part of the key, and two compares settle a slot.
+// Reserved words by a perfect hash of the folded word as a key: its bytes in
+// two little-endian 64-bit halves, zero past its length. No entry holds a zero
+// byte, so the length is part of the key; every entry has a slot of its own,
+// so one slot and two compares settle any word, with no branch to mispredict.
 constexpr std::size_t kMaxWordLength = 14;
-constexpr int kSlotBits = 8;
+constexpr int kSlotBits = 9;
 constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+// Found by trying odd multipliers until no two entries share a slot.
+constexpr std::uint64_t kSlotMultiplier = 0x9f49dc1c2bc9ea0full;
 
 struct WordKey {
     std::uint64_t Low = 0;
@@ -144,11 +147,12 @@ constexpr WordKey KeyOf(const unsigned char* word, std::size_t n)
 
 constexpr std::size_t SlotOf(WordKey key)
 {
-    return static_cast<std::size_t>(((key.Low ^ (key.High * 0x9E3779B1u)) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    return static_cast<std::size_t>(((key.Low ^ (key.High * 0x9E3779B1u)) * kSlotMultiplier) >> (64 - kSlotBits));
 }
 
 struct WordTable {
     WordKey slot[kSlots]{};  // all zero: empty
+    bool perfect = true;
 };
 
 constexpr WordTable MakeWordTable()
@@ -159,21 +163,23 @@ constexpr WordTable MakeWordTable()
         for (std::size_t j = 0; j < word.size(); ++j)
             w[j] = static_cast<unsigned char>(word[j]);
         const WordKey key = KeyOf(w, word.size());
-        std::size_t h = SlotOf(key);
-        while (t.slot[h].Low != 0)
-            h = (h + 1) & (kSlots - 1);
-        t.slot[h] = key;
+        WordKey& slot = t.slot[SlotOf(key)];
+        if (slot.Low != 0)
+            t.perfect = false;
+        slot = key;
     }
     return t;
 }
 
 constexpr WordTable kWordTable = MakeWordTable();
+static_assert(kWordTable.perfect, "two reserved words share a slot: choose another kSlotMultiplier");
 
-// An identifier of n bytes at p; the buffer is readable up to readEnd.
+// An identifier of n (> 0) bytes at p; the buffer is readable up to readEnd.
 inline bool IsReserved(const char* p, std::size_t n, const char* readEnd)
 {
-    if (n < 2 || n > kMaxWordLength)
-        return false;
+    // Words of one byte or of more than 14 match no entry; a longer word is
+    // cut to 15 bytes, which still matches none.
+    const std::size_t m = n < kMaxWordLength + 1 ? n : kMaxWordLength + 1;
     // Folding sets bit 5 of every byte: letters become lower case, digits stay,
     // '_' becomes DEL; no entry holds either of the last two.
     constexpr std::uint64_t fold = 0x2020202020202020ull;
@@ -183,22 +189,17 @@ inline bool IsReserved(const char* p, std::size_t n, const char* readEnd)
         std::uint64_t high;
         std::memcpy(&low, p, 8);
         std::memcpy(&high, p + 8, 8);
-        const std::uint64_t lowMask = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-        const std::uint64_t highMask = n <= 8 ? 0 : (std::uint64_t{1} << (8 * (n - 8))) - 1;
+        const std::uint64_t lowMask = m >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * m)) - 1;
+        const std::uint64_t highMask = m <= 8 ? 0 : (std::uint64_t{1} << (8 * (m - 8))) - 1;
         key = {(low | fold) & lowMask, (high | fold) & highMask};
     } else {
-        unsigned char folded[kMaxWordLength];
-        for (std::size_t i = 0; i < n; ++i)
+        unsigned char folded[kMaxWordLength + 1];
+        for (std::size_t i = 0; i < m; ++i)
             folded[i] = static_cast<unsigned char>(p[i]) | 0x20;
-        key = KeyOf(folded, n);
+        key = KeyOf(folded, m);
     }
-    for (std::size_t h = SlotOf(key);; h = (h + 1) & (kSlots - 1)) {
-        const WordKey& entry = kWordTable.slot[h];
-        if (entry.Low == key.Low && entry.High == key.High)
-            return true;
-        if (entry.Low == 0)
-            return false;
-    }
+    const WordKey& entry = kWordTable.slot[SlotOf(key)];
+    return (entry.Low == key.Low) & (entry.High == key.High);
 }
 
 // The first c in [p, stop), or stop.
@@ -412,7 +413,8 @@ private:
 
 bool IsReservedWord(std::string_view word)
 {
-    return IsReserved(word.data(), word.size(), word.data() + word.size());
+    // An empty word would meet an empty slot.
+    return !word.empty() && IsReserved(word.data(), word.size(), word.data() + word.size());
 }
 
 std::string_view ExtractIdentifier(std::string_view text, std::size_t start)

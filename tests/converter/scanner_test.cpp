@@ -2,11 +2,13 @@
 // "res[if] id[x]" is a reserved word, a blank and an identifier; com, str,
 // num and sym are comments, strings, numbers and symbols; bytes outside any
 // label went out as whitespace.
+#include "bytescan.h"
 #include "lexicon.h"
 #include "probe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 using namespace std::string_literals;
@@ -168,6 +170,77 @@ TEST(Tokens, EveryReservedWordInAnyCase)
         for (auto& ch : upper)
             ch = char(std::toupper(static_cast<unsigned char>(ch)));
         CheckTokens({{word, "res[" + word + "]"}, {upper, "res[" + upper + "]"}});
+    }
+}
+
+// Words, comments and runs with at least 32 more bytes behind them, where the
+// scanner reads whole blocks ahead instead of single bytes.
+TEST(Tokens, TheSameWithTextBehind)
+{
+    const std::string behind(40, ' ');
+    std::vector<TokenRow> rows;
+    for (const std::string word : AllReservedWords) {
+        std::string upper = word;
+        for (auto& ch : upper)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        rows.push_back({word + ";" + behind, "res[" + word + "]sym[;]" + behind});
+        rows.push_back({upper + " x" + behind, "res[" + upper + "] id[x]" + behind});
+    }
+    for (const std::string word : {"beginx", "xbegin", "stringresources", "resourcestrings", "in_", "in1", "i",
+             "_", "en", "ends", "e", "absolut", "absolutely", "implementations", "ab\x01"}) {
+        const std::string name = word.substr(0, word.find('\x01'));
+        rows.push_back({word + behind, "id[" + name + "]" + word.substr(name.size()) + behind});
+    }
+    for (std::size_t n = 1; n <= 40; ++n) {
+        const std::string name(n, n % 2 ? 'a' : 'Z');
+        rows.push_back({name + " " + name + "_9;" + behind, "id[" + name + "] id[" + name + "_9]sym[;]" + behind});
+        rows.push_back({"x" + std::string(n, '\t') + "\x80y" + behind, "id[x]" + std::string(n, '\t') + "\x80id[y]" + behind});
+        const std::string before(n - 1, 'a');
+        const std::string after(40 - n, 'b');
+        rows.push_back({"{" + before + "<" + after + "}" + behind, "com[{" + before + "&lt;" + after + "}]" + behind});
+        rows.push_back({"(*" + before + "*" + after + "*)" + behind, "com[(*" + before + "*" + after + "*)]" + behind});
+        rows.push_back({"//" + before + "\"" + after + "\r" + behind, "com[//" + before + "&quot;" + after + "]\r" + behind});
+    }
+    CheckTokens(rows);
+}
+
+// The block searches give the answers of the byte-by-byte ones, from every
+// start, in every byte class, for every byte value.
+TEST(Tokens, BlockSearchesAgreeWithByteSearches)
+{
+    std::string bytes;
+    for (int round = 0; round < 2; ++round)
+        for (int c = 0; c < 256; ++c)
+            bytes += char(round ? 255 - c : c);
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const auto check = [&](auto classTag, const char* name) {
+        using Class = decltype(classTag);
+        SCOPED_TRACE(name);
+        for (const char* p = begin; p < end; ++p) {
+            const char* skip = p;
+            while (skip < end && Class::Is(static_cast<unsigned char>(*skip)))
+                ++skip;
+            const char* find = p;
+            while (find < end && !Class::Is(static_cast<unsigned char>(*find)))
+                ++find;
+            ASSERT_EQ(bytescan::SkipRun<Class>(p, end, end), skip) << p - begin;
+            ASSERT_EQ(bytescan::FindFirst<Class>(p, end, end), find) << p - begin;
+            // A stop before the end cuts the search, reads may go past it.
+            const char* stop = p + (end - p) / 2;
+            ASSERT_EQ(bytescan::SkipRun<Class>(p, stop, end), std::min(skip, stop)) << p - begin;
+            ASSERT_EQ(bytescan::FindFirst<Class>(p, stop, end), std::min(find, stop)) << p - begin;
+        }
+    };
+    check(bytescan::IdentBody{}, "identifier bodies");
+    check(bytescan::Unclassed{}, "bytes that start no token");
+    check(bytescan::Markup{}, "markup");
+    check(bytescan::LineEnd{}, "line ends");
+    check(bytescan::Blank{}, "blanks");
+    check(bytescan::Ascii{}, "ASCII");
+    for (int c = 0; c < 256; ++c) {
+        const bool identBody = std::isalnum(c) || c == '_';
+        EXPECT_EQ(bytescan::IdentBody::Is(static_cast<unsigned char>(c)), identBody) << c;
     }
 }
 
