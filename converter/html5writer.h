@@ -53,9 +53,16 @@ public:
             const TSwitchState& state = FSwitches.State(static_cast<std::uint16_t>(s));
             FSpanOf.push_back(FTags.SpanOf[state.ColorElement * ElementKindCount + state.OpenElement]);
         }
+        FSpanTexts = CloseTag;
         std::size_t longestSpan = 0;
-        for (const std::string& open : FTags.SpanOpen)
+        for (std::size_t span = 0; span < FTags.SpanOpen.size(); ++span) {
+            const std::string& open = FTags.SpanOpen[span];
+            FSpanOpen.push_back({static_cast<std::uint32_t>(FSpanTexts.size()), static_cast<std::uint32_t>(open.size())});
+            FSpanTexts += open;
+            FDecorated.push_back(FTags.Decorated[span]);
             longestSpan = std::max(longestSpan, open.size());
+        }
+        FSpanTexts.append(TSwitchTable::TagsPadding * 2, '\0');
         // The most markup one piece of a step writes besides its bytes: a
         // line's start tag, a span's end and start tags, a line's end.
         FMarkupRoom = std::string_view("<span id=\"L").size() + 11 +
@@ -68,7 +75,7 @@ public:
     void Finish() override
     {
         FOut.Reserve(FMarkupRoom);
-        CloseSpan();
+        UseSpan(0);
         if (Lines && FLineOpen)
             FOut.Put(CloseTag);
     }
@@ -76,19 +83,21 @@ public:
 private:
     static constexpr std::string_view CloseTag = "</span>";
 
-    void CloseSpan()
-    {
-        if (FOpen != 0)
-            FOut.Put(CloseTag);
-        FOpen = 0;
-    }
+    struct TText {
+        std::uint32_t Offset;
+        std::uint32_t Length;
+    };
 
+    // Room for it is made.
     void UseSpan(std::uint8_t span)
     {
         if (span == FOpen)
             return;
-        CloseSpan();
-        FOut.Put(FTags.SpanOpen[span]);
+        const char* const textsEnd = FSpanTexts.data() + FSpanTexts.size();
+        if (FOpen != 0)
+            FOut.Put(FSpanTexts.data(), CloseTag.size(), textsEnd);
+        const TText open = FSpanOpen[span];
+        FOut.Put(FSpanTexts.data() + open.Offset, open.Length, textsEnd);
         FOpen = span;
     }
 
@@ -110,8 +119,8 @@ private:
         // Blanks and line ends stay in whatever span is open, unless it draws a line through them.
         const bool blank = kind == ekWhitespace && bytescan::All<bytescan::Blank>(begin, end, FSourceEnd);
         FOut.Reserve(FMarkupRoom);
-        if (blank && FTags.Decorated[FOpen])
-            CloseSpan();
+        if (blank && FDecorated[FOpen])
+            UseSpan(0);
         if constexpr (!Lines) {
             if (!blank)
                 UseSpan(span);
@@ -132,7 +141,7 @@ private:
                 // Each line carries its own spans, so a long comment is cut here.
                 FOut.Reserve(FMarkupRoom);
                 OpenLine();
-                CloseSpan();
+                UseSpan(0);
                 FOut.Put(std::string_view(p, static_cast<std::size_t>(next - p)));
                 FOut.Put(CloseTag);
                 FLineOpen = false;
@@ -162,6 +171,11 @@ private:
     TNoTags FNoTags;
     TSwitchTable FSwitches;
     std::vector<std::uint8_t> FSpanOf;  // per switching state
+    // Per span: its start tag in FSpanTexts (which starts with CloseTag), and
+    // whether it draws lines.
+    std::vector<TText> FSpanOpen;
+    std::vector<std::uint8_t> FDecorated;
+    std::string FSpanTexts;
     std::uint16_t FState = 0;
     const char* const FSourceEnd;
     std::size_t FMarkupRoom = 0;

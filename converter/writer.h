@@ -113,7 +113,7 @@ public:
     std::size_t StateCount() const { return FStates.size(); }
     const char* TagsOf(const TStep& step) const { return FTags.data() + step.TagsOffset; }
     // The tag texts are followed by this many readable bytes, for block copies.
-    static constexpr std::size_t TagsPadding = 32;
+    static constexpr std::size_t TagsPadding = 64;
     const char* TagsEnd() const { return FTags.data() + FTags.size(); }
     std::size_t LongestTags() const { return FLongestTags; }
 
@@ -174,7 +174,7 @@ TSwitchTable::TSwitchTable(const TElementTable& table, Tags& tags)
 class TOutputCursor {
 public:
     // Room every Reserve adds to what it is asked for: block copies write up
-    // to 31 bytes, an entity up to 2 bytes, past the end of what they count.
+    // to 63 bytes, an entity up to 2 bytes, past the end of what they count.
     static constexpr std::size_t Slack = 64;
 
     // Reads of the source in whole blocks stay before sourceEnd.
@@ -197,10 +197,14 @@ public:
     // Copies n bytes (room reserved) from a buffer readable up to readEnd.
     void Put(const char* p, std::size_t n, const char* readEnd)
     {
-        // Tokens and tag texts are mostly short: two block moves beat a call.
-        if (n <= 32 && readEnd - p >= 32) {
+        // Tokens and tag texts are mostly short: a few block moves beat a call.
+        if (n <= 64 && readEnd - p >= 64) {
             CopyBlock(FCur, p);
             CopyBlock(FCur + 16, p + 16);
+            if (n > 32) {
+                CopyBlock(FCur + 32, p + 32);
+                CopyBlock(FCur + 48, p + 48);
+            }
         } else {
             std::memcpy(FCur, p, n);
         }
