@@ -50,14 +50,12 @@ enum BodyFlag : std::uint8_t {
     bfDecimalBody = 2,
     bfHexBody = 4,
     bfSymbol = 8,
-    bfEscaped = 16,
-    bfLineEnd = 32,
+    bfDigit = 16,
 };
 
 struct Tables {
     std::uint8_t start[256]{};
     std::uint8_t body[256]{};
-    std::int8_t entity[256]{};
 };
 
 // A character as a table index: bytes 128..255 must not go negative.
@@ -69,18 +67,12 @@ constexpr unsigned char Byte(char c)
 constexpr Tables MakeTables()
 {
     Tables t{};
-    for (int c = 0; c < 256; ++c)
-        t.entity[c] = -1;
     for (char c : SymbolChars) {
         t.start[static_cast<unsigned char>(c)] = bcSymbol;
         t.body[static_cast<unsigned char>(c)] |= bfSymbol;
     }
-    for (int i = 0; i < 4; ++i) {
-        const auto c = static_cast<unsigned char>(EscapedChars[i]);
-        t.start[c] = bcEscaped;
-        t.body[c] |= bfEscaped;
-        t.entity[c] = static_cast<std::int8_t>(i);
-    }
+    for (char c : EscapedChars)
+        t.start[static_cast<unsigned char>(c)] = bcEscaped;
     for (int c = 'A'; c <= 'Z'; ++c) {
         t.start[c] = t.start[c + 32] = bcIdentStart;
         t.body[c] |= bfIdentBody;
@@ -90,7 +82,7 @@ constexpr Tables MakeTables()
     t.body[Byte('_')] |= bfIdentBody;
     for (int c = '0'; c <= '9'; ++c) {
         t.start[c] = bcDigit;
-        t.body[c] |= bfIdentBody | bfDecimalBody | bfHexBody;
+        t.body[c] |= bfIdentBody | bfDecimalBody | bfHexBody | bfDigit;
     }
     for (int c = 'A'; c <= 'F'; ++c) {
         t.body[c] |= bfHexBody;
@@ -98,8 +90,6 @@ constexpr Tables MakeTables()
     }
     t.body[Byte('$')] |= bfHexBody;
     t.body[Byte('.')] |= bfDecimalBody;
-    t.body[Byte('\r')] |= bfLineEnd;
-    t.body[Byte('\n')] |= bfLineEnd;
     t.start[Byte('#')] = bcNumberSign;
     t.start[Byte('\'')] = bcApostrophe;
     t.start[Byte('/')] = bcSlash;
@@ -303,79 +293,61 @@ private:
         return Through(p, [c](const char* from, const char* stop) { return FindIn(from, stop, c); });
     }
 
+    // Hands the token [p, end) to the writer; end is null when a stop came
+    // during the token, which is then dropped.
+    const char* Text(TElementKind kind, const char* p, const char* end)
+    {
+        if (end)
+            FWriter.Text(kind, p, end);
+        return end;
+    }
+    const char* Escaped(TElementKind kind, const char* p, const char* end)
+    {
+        if (end)
+            FWriter.Escaped(kind, p, end);
+        return end;
+    }
+
     // Writes the token at p and gives its end; null when stopped inside it.
     const char* Token(const char* p)
     {
-        const char* end = p + 1;
+        const char* const next = p + 1;
         switch (kTables.start[Byte(*p)]) {
         case bcNumberSign:
-            end = Through(end, [](const char* from, const char* stop) {
-                while (from < stop && static_cast<unsigned>(Byte(*from) - '0') < 10)
-                    ++from;
-                return from;
-            });
-            if (end)
-                FWriter.Text(ekString, p, end);
-            return end;
+            return Text(ekString, p, FlagRun<bfDigit>(next));
         case bcApostrophe:
-            end = Closed(FindByte(end, '\''), 1);
-            if (end)
-                FWriter.Escaped(ekString, p, end);
-            return end;
+            return Escaped(ekString, p, Closed(FindByte(next, '\''), 1));
         case bcSlash:
-            if (end < FEnd && *end == '/') {
-                end = Through(p + 2, [this](const char* from, const char* stop) {
+            if (next < FEnd && *next == '/') {
+                return Escaped(ekComment, p, Through(p + 2, [this](const char* from, const char* stop) {
                     return bytescan::FindFirst<bytescan::LineEnd>(from, stop, FEnd);
-                });
-                if (end)
-                    FWriter.Escaped(ekComment, p, end);
-            } else {
-                FWriter.Text(ekWhitespace, p, end);
+                }));
             }
-            return end;
+            return Text(ekWhitespace, p, next);
         case bcLeftBrace:
-            end = Closed(FindByte(end, '}'), 1);
-            if (end)
-                FWriter.Escaped(ekComment, p, end);
-            return end;
+            return Escaped(ekComment, p, Closed(FindByte(next, '}'), 1));
         case bcLeftParen:
-            if (end < FEnd && *end == '*') {
-                end = Closed(FindCommentClose(p + 2), 2);
-                if (end)
-                    FWriter.Escaped(ekComment, p, end);
-                return end;
-            }
+            if (next < FEnd && *next == '*')
+                return Escaped(ekComment, p, Closed(FindCommentClose(p + 2), 2));
             [[fallthrough]];
         case bcSymbol:
-            end = FlagRun<bfSymbol>(end);
-            if (end)
-                FWriter.Text(ekSymbol, p, end);
-            return end;
-        case bcIdentStart:
-            end = ClassRun<bytescan::IdentBody>(end);
-            if (end)
-                FWriter.Text(IsReserved(p, static_cast<std::size_t>(end - p), FEnd) ? ekReservedWord : ekIdentifier, p, end);
-            return end;
+            return Text(ekSymbol, p, FlagRun<bfSymbol>(next));
+        case bcIdentStart: {
+            const char* const end = ClassRun<bytescan::IdentBody>(next);
+            if (!end)
+                return nullptr;
+            return Text(IsReserved(p, static_cast<std::size_t>(end - p), FEnd) ? ekReservedWord : ekIdentifier, p, end);
+        }
         case bcDigit:
-            end = FlagRun<bfDecimalBody>(end);
-            if (end)
-                FWriter.Text(ekNumber, p, end);
-            return end;
+            return Text(ekNumber, p, FlagRun<bfDecimalBody>(next));
         case bcDollar:
-            end = FlagRun<bfHexBody>(end);
-            if (end)
-                FWriter.Text(ekNumber, p, end);
-            return end;
+            return Text(ekNumber, p, FlagRun<bfHexBody>(next));
         case bcEscaped:
-            FWriter.Escaped(ekSymbol, p, end);
-            return end;
+            return Escaped(ekSymbol, p, next);
         default:
             // A run of such bytes all go out under whitespace with nothing
             // between them: one step.
-            end = ClassRun<bytescan::Unclassed>(end);
-            if (end)
-                FWriter.Text(ekWhitespace, p, end);
-            return end;
+            return Text(ekWhitespace, p, ClassRun<bytescan::Unclassed>(next));
         }
     }
 
