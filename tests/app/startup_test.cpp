@@ -82,32 +82,64 @@ TEST(Program, WithoutADisplaySaysSoInOneLineAndExitsWithOne)
     EXPECT_EQ(version.out, QByteArray("tessivohtml " PROJECT_VERSION "\n"));
 }
 
+// Starts the program headless, waits until its first preview has written its
+// page (the browser engine is up by then), and ends it with signal. Returns
+// the instance folder it had and what it wrote on standard error.
+struct EndedRun {
+    QString folder;
+    QByteArray err;
+};
+
+EndedRun RunUntilThePreviewThenSignal(const QString& runtime, int signal, bool diagnostics = false)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("TESSIVOHTML_DIAGNOSTICS"));
+    if (diagnostics)
+        environment.insert(QStringLiteral("TESSIVOHTML_DIAGNOSTICS"), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESSIVOHTML_PATH), QStringList{});
+    EndedRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    for (int i = 0; i < 200 && run.folder.isEmpty(); ++i) {
+        QTest::qWait(50);
+        for (const QFileInfo& folder : QDir(runtime).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(folder.filePath() + QStringLiteral("/$tessivotmp.htm")))
+                run.folder = folder.filePath();
+    }
+    ::kill(pid_t(process.processId()), signal);
+    process.waitForFinished(10000);
+    run.err = process.readAllStandardError();
+    return run;
+}
+
 TEST(Program, ASignalLeavesNoInstanceFolderBehind)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TESSIVOHTML_PATH), QStringList{});
-        ASSERT_TRUE(process.waitForStarted(10000));
-        // The first preview writes its page into the instance folder.
-        QString page;
-        for (int i = 0; i < 200 && page.isEmpty(); ++i) {
-            QTest::qWait(50);
-            for (const QFileInfo& folder : QDir(runtime.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-                if (QFileInfo::exists(folder.filePath() + QStringLiteral("/$tessivotmp.htm")))
-                    page = folder.filePath();
-        }
-        ASSERT_FALSE(page.isEmpty()) << "no preview page appeared";
-        ::kill(pid_t(process.processId()), signal);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_FALSE(QFileInfo::exists(page)) << page.toStdString();
+        const EndedRun run = RunUntilThePreviewThenSignal(runtime.path(), signal);
+        ASSERT_FALSE(run.folder.isEmpty()) << "no preview page appeared";
+        EXPECT_FALSE(QFileInfo::exists(run.folder)) << run.folder.toStdString();
     }
+}
+
+TEST(Program, TheBrowserEngineIsQuietUnlessAsked)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const EndedRun quiet = RunUntilThePreviewThenSignal(runtime.path(), SIGTERM);
+    ASSERT_FALSE(quiet.folder.isEmpty()) << "no preview page appeared";
+    // Headless, the engine still warns that it has no GPU; the start-up report
+    // of its context is what stays away.
+    EXPECT_FALSE(quiet.err.contains("qt.webenginecontext")) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains("Sandboxing disabled")) << quiet.err.toStdString();
+    const EndedRun asked = RunUntilThePreviewThenSignal(runtime.path(), SIGTERM, true);
+    EXPECT_TRUE(asked.err.contains("qt.webenginecontext")) << asked.err.toStdString();
 }
 
 }  // namespace
