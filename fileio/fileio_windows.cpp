@@ -262,13 +262,24 @@ void SaveFile(const std::string& path, std::string_view data, Durability durabil
         error = GetLastError();
     if (!h.close() && error == 0)
         error = GetLastError();
+    // An existing file is replaced in place, keeping its attributes and
+    // permissions (its ACL), as the POSIX branch keeps mode, owner and group.
+    const bool replaced = error == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
+                          ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                                       nullptr);
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durability == Durability::Durable ? MOVEFILE_WRITE_THROUGH : 0);
-    if (error == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), flags))
+    if (error == 0 && !replaced && !MoveFileExW(temporary.c_str(), target.c_str(), flags))
         error = GetLastError();
     if (error != 0) {
         DeleteFileW(temporary.c_str());
         Fail("Cannot write", path, error);
     }
+    // Where the file system (or an emulation of it) dropped them on the way.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & Kept) && now != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(target.c_str(), (now & ~FILE_ATTRIBUTE_NORMAL) | (attributes & Kept));
 }
 
 void SyncPaths(const std::vector<std::string>& paths)

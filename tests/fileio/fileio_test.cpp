@@ -17,7 +17,9 @@
 #include <set>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -205,6 +207,19 @@ TEST_F(FileLayer, SameFileSeesSpellingsAndHardLinks)
     EXPECT_FALSE(fileio::SameFile(Path("a.pas"), Path("b.pas")));
     EXPECT_FALSE(fileio::SameFile(Path("a.pas"), Path("none.pas")));
 }
+
+#ifdef _WIN32
+TEST_F(FileLayer, ReplacedFileKeepsItsAttributes)
+{
+    Write(Path("out.htm"), "old");
+    const std::wstring wide = fs::path(Path("out.htm")).wstring();
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    fileio::SaveFile(Path("out.htm"), "new page");
+    EXPECT_EQ(Read(Path("out.htm")), "new page");
+    EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
+}
+#endif
 
 #ifndef _WIN32
 
