@@ -336,6 +336,12 @@ TEST_F(WindowTest, ClosingDuringARunStopsItAndClosesAfterwards)
 
 TEST_F(WindowTest, MissingSourceReportsTheFile)
 {
+    // After a completed run, so that View result was on before the failure.
+    Write(Path("hello.pas"), PascalSource);
+    UseFiles(Path("hello.pas"), Path("hello.htm"));
+    form->FileToFile->trigger();
+    ASSERT_TRUE(form->ViewBtn->isEnabled());
+
     const QString output = Path("out.htm");
     UseFiles(Path("missing.pas"), output);
 
