@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -312,16 +313,23 @@ TEST_F(FileLayer, SameFileSeesSymbolicLinks)
 }
 
 // A child saves large pages over and over until the signal ends it; whatever
-// moment the signal hits, the folder holds at most the finished page.
-void SaveUntilKilled(const std::string& target, int signal)
+// moment the signal hits, the folder holds at most the finished page. With
+// keepTarget false the child removes each page again, so every save makes a
+// new file: nothing then ever has a temporary name, which is what lets a
+// SIGKILL (no handler runs) leave nothing behind. Replacing a page names the
+// unnamed file for an instant before the rename, which only a handler covers.
+void SaveUntilKilled(const std::string& target, int signal, bool keepTarget)
 {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         fileio::RemoveTemporariesOnSignals();
         const std::string page(32 << 20, 'p');
-        for (;;)
+        for (;;) {
             fileio::SaveFile(target, page, fileio::Durability::Deferred);
+            if (!keepTarget)
+                ::unlink(target.c_str());
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(child, signal);
@@ -332,9 +340,17 @@ void SaveUntilKilled(const std::string& target, int signal)
 
 TEST_F(FileLayer, SignalsLeaveNoTemporaryBehind)
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
-        SCOPED_TRACE(signal);
-        SaveUntilKilled(Path("out.htm"), signal);
+    struct Case {
+        int signal;
+        bool keepTarget;
+    };
+    std::vector<Case> cases = {{SIGINT, true}, {SIGTERM, true}, {SIGINT, false}};
+#ifdef O_TMPFILE
+    cases.push_back({SIGKILL, false});
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.signal << (c.keepTarget ? ", replacing" : ", new files"));
+        SaveUntilKilled(Path("out.htm"), c.signal, c.keepTarget);
         const std::set<std::string> entries = Entries();
         EXPECT_TRUE(entries.empty() || entries == std::set<std::string>{"out.htm"}) << *entries.begin();
         fs::remove(Path("out.htm"));
