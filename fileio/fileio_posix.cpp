@@ -174,6 +174,20 @@ void StartWriteBack(int fd)
 #endif
 }
 
+// The old file's owner, group and mode carried over, the content written,
+// and the flush the durability asks for. Returns the first error, 0 for none.
+int FillTemporary(int fd, const Target& target, std::string_view data, Durability durability)
+{
+    int error = CarryOver(fd, target);
+    if (error == 0)
+        error = WriteAll(fd, data);
+    if (error == 0 && durability == Durability::Durable && ::fsync(fd) != 0)
+        error = errno;
+    if (error == 0 && durability == Durability::Deferred)
+        StartWriteBack(fd);
+    return error;
+}
+
 #ifdef O_TMPFILE
 // Links the complete unnamed file in under name; false when that fails.
 bool LinkUnnamed(int fd, const std::string& name)
@@ -199,14 +213,7 @@ Descriptor WriteUnnamed(const std::string& folder, const Target& target, const s
     Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, CreationMode(target)));
     if (!fd)
         return Descriptor();
-    int error = CarryOver(fd.get(), target);
-    if (error == 0)
-        error = WriteAll(fd.get(), data);
-    if (error == 0 && durability == Durability::Durable && ::fsync(fd.get()) != 0)
-        error = errno;
-    if (error == 0 && durability == Durability::Deferred)
-        StartWriteBack(fd.get());
-    if (error != 0)
+    if (const int error = FillTemporary(fd.get(), target, data, durability); error != 0)
         Fail("Cannot write", name, error);
 
     // A file made under that name meanwhile is replaced as any other.
@@ -387,13 +394,7 @@ void SaveFile(const std::string& path, std::string_view data, Durability durabil
 #endif
     fd = CreateNamed(folder, target, path, temporary);
     const RemovedOnSignal held(temporary);
-    int error = CarryOver(fd.get(), target);
-    if (error == 0)
-        error = WriteAll(fd.get(), data);
-    if (error == 0 && durability == Durability::Durable && ::fsync(fd.get()) != 0)
-        error = errno;
-    if (error == 0 && durability == Durability::Deferred)
-        StartWriteBack(fd.get());
+    int error = FillTemporary(fd.get(), target, data, durability);
     if (fd.close() != 0 && error == 0)
         error = errno;
     if (error == 0 && ::rename(temporary.c_str(), target.path.c_str()) != 0)
