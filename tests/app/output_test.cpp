@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "fakedialogs.h"
+#include "windowfiles.h"
 #include "mainform.h"
 #include "outputchoice.h"
 #include "previewscheduler.h"
@@ -31,22 +32,9 @@
 
 namespace {
 
-const char* const PascalSource =
-    "program Hello;\r\n"
-    "{ says hello }\r\n"
-    "begin\r\n"
-    "  WriteLn('Hello, world', #13, $FF);\r\n"
-    "end.\r\n";
-
 QByteArray Bytes(const std::string& s)
 {
     return QByteArray(s.data(), qsizetype(s.size()));
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Each window starts from an empty store.
@@ -69,12 +57,7 @@ protected:
 
     QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
-    void Write(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
+    static void Write(const QString& path, const QByteArray& bytes) { WriteBytes(path, bytes); }
 
     // What an engine of its own makes of the source with the window's scheme
     // and page texts (their lines ended by CR LF).
@@ -203,7 +186,7 @@ TEST_F(OutputTest, EveryCommandMakesTheChosenFormat)
                 EXPECT_EQ(mime->html().toUtf8(), ExpectedClipboardHtml(PascalSource, "color:#0000ff;background:#00ffff"));
                 QGuiApplication::clipboard()->setText(QString::fromLatin1(PascalSource));
             } else {
-                EXPECT_EQ(Read(output), expected);
+                EXPECT_EQ(ReadBytes(output), expected);
             }
         }
     }
@@ -235,7 +218,7 @@ TEST_F(OutputTest, ClipToClipPutsThePageAsTextAndTheInlineListingAsHtml)
     // View result shows the page, not the listing.
     form->ViewBtn->trigger();
     ASSERT_EQ(dialogs->urls.size(), 1);
-    EXPECT_EQ(Read(dialogs->urls.constLast().toLocalFile()), mime->text().toUtf8());
+    EXPECT_EQ(ReadBytes(dialogs->urls.constLast().toLocalFile()), mime->text().toUtf8());
 }
 
 TEST_F(OutputTest, AFailedOrStoppedClipToClipLeavesTheClipboardAlone)
@@ -271,14 +254,14 @@ TEST_F(OutputTest, PreviewShowsTheChosenFormat)
 {
     form->ShowOutputChoice({TOutputFormat::Inline, false, true});
     form->PreviewBtn->click();
-    const QByteArray page = Read(form->TempFileName());
+    const QByteArray page = ReadBytes(form->TempFileName());
     EXPECT_TRUE(page.startsWith("<!DOCTYPE html>\n")) << page.toStdString();
     EXPECT_TRUE(page.contains("<span id=\"L21\"")) << page.toStdString();
 
     // A fragment is shown inside a page of its own, without the page texts.
     form->ShowOutputChoice({TOutputFormat::Classic, true, false});
     form->PreviewBtn->click();
-    const QByteArray fragment = Read(form->TempFileName());
+    const QByteArray fragment = ReadBytes(form->TempFileName());
     EXPECT_EQ(fragment, Bytes(FragmentPage(form->Converter().HTML(), true)));
     EXPECT_TRUE(form->Converter().HTML().starts_with("<PRE>"));
     EXPECT_FALSE(fragment.contains("Howdy"));
@@ -297,13 +280,13 @@ TEST_F(OutputTest, ViewResultShowsAFragmentInsideAPage)
     form->ViewBtn->trigger();
 
     ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    const QByteArray written = Read(output);
+    const QByteArray written = ReadBytes(output);
     EXPECT_TRUE(written.startsWith("<style>")) << written.toStdString();
     ASSERT_EQ(dialogs->urls.size(), 1);
     const QString shown = dialogs->urls.constLast().toLocalFile();
     EXPECT_NE(shown, output);
     EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(form->TempFileName()).absolutePath());
-    EXPECT_EQ(Read(shown), Bytes(FragmentPage(written.toStdString(), false)));
+    EXPECT_EQ(ReadBytes(shown), Bytes(FragmentPage(written.toStdString(), false)));
 
     // A whole page is shown from the file it was written to.
     form->ConfirmOvr->setChecked(false);
@@ -319,7 +302,7 @@ TEST_F(OutputTest, ViewResultShowsAFragmentInsideAPage)
     form->CliptoClip->trigger();
     form->ViewBtn->trigger();
     ASSERT_EQ(dialogs->urls.size(), 3);
-    const QByteArray page = Read(dialogs->urls.constLast().toLocalFile());
+    const QByteArray page = ReadBytes(dialogs->urls.constLast().toLocalFile());
     EXPECT_EQ(page, Bytes(FragmentPage(form->Converter().HTML(), true)));
     EXPECT_TRUE(page.contains("Gr\xc3\xbc\xc3\x9f" "e"));
 }

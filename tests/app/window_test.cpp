@@ -34,6 +34,7 @@
 #include <QWebEngineView>
 
 #include "fakedialogs.h"
+#include "windowfiles.h"
 #include "files.h"
 #include "formstorage.h"
 #include "mainform.h"
@@ -42,13 +43,6 @@
 #include "userstore.h"
 
 namespace {
-
-const char* const PascalSource =
-    "program Hello;\r\n"
-    "{ says hello }\r\n"
-    "begin\r\n"
-    "  WriteLn('Hello, world', #13, $FF);\r\n"
-    "end.\r\n";
 
 // Many words, so a run reports progress many times.
 QByteArray LongSource()
@@ -75,18 +69,9 @@ protected:
 
     QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
-    static void Write(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
+    static void Write(const QString& path, const QByteArray& bytes) { WriteBytes(path, bytes); }
 
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray Read(const QString& path) { return ReadBytes(path); }
 
     QByteArray ConvertedHTML() const
     {
