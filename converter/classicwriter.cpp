@@ -45,6 +45,5 @@ void TClassicWriter::Finish()
     // Nothing may stay open into the page text after the listing.
     tail += FTags.StyleCloseTags[run.OpenElement];
     tail += FTags.FontCloseTags[run.ColorElement];
-    FOut.Reserve(tail.size());
-    FOut.Put(tail);
+    FOut.Advance(TOutputCursor::Copy(FOut.Room(tail.size()), tail));
 }

@@ -11,12 +11,11 @@ public:
 
     void Text(TElementKind kind, const char* begin, const char* end) override
     {
-        Switch(kind, static_cast<std::size_t>(end - begin));
-        FOut.Put(begin, end);
+        FOut.Advance(FOut.Copy(Switch(kind, static_cast<std::size_t>(end - begin)), begin, end));
     }
     void Escaped(TElementKind kind, const char* begin, const char* end) override
     {
-        Switch(kind, 0);
+        FOut.Advance(Switch(kind, 0));
         FOut.PutEscaped(begin, end);
     }
     void Finish() override;
@@ -36,13 +35,14 @@ public:
     };
 
 private:
-    // Writes the step's tags and makes room for `bytes` more.
-    void Switch(TElementKind kind, std::size_t bytes)
+    // Writes the step's tags with room for `bytes` more behind them, and
+    // gives where those go.
+    char* Switch(TElementKind kind, std::size_t bytes)
     {
         const TSwitchTable::TStep& step = FSwitches.Step(FState, kind);
         FState = step.Next;
-        FOut.Reserve(step.TagsLength + bytes);
-        FOut.Put(FSwitches.TagsOf(step), step.TagsLength, FSwitches.TagsEnd());
+        char* out = FOut.Room(step.TagsLength + bytes);
+        return TOutputCursor::Copy(out, FSwitches.TagsOf(step), step.TagsLength, FSwitches.TagsEnd());
     }
 
     const TElementTable& FTable;

@@ -74,10 +74,10 @@ public:
     void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
     void Finish() override
     {
-        FOut.Reserve(FMarkupRoom);
-        UseSpan(0);
+        char* out = UseSpan(FOut.Room(FMarkupRoom), 0);
         if (Lines && FLineOpen)
-            FOut.Put(CloseTag);
+            out = TOutputCursor::Copy(out, CloseTag);
+        FOut.Advance(out);
     }
 
 private:
@@ -88,27 +88,42 @@ private:
         std::uint32_t Length;
     };
 
-    // Room for it is made.
-    void UseSpan(std::uint8_t span)
+    // The markup writers below take where to write (room made) and give the end.
+
+    char* UseSpan(char* out, std::uint8_t span)
     {
         if (span == FOpen)
-            return;
+            return out;
         const char* const textsEnd = FSpanTexts.data() + FSpanTexts.size();
         if (FOpen != 0)
-            FOut.Put(FSpanTexts.data(), CloseTag.size(), textsEnd);
+            out = TOutputCursor::Copy(out, FSpanTexts.data(), CloseTag.size(), textsEnd);
         const TText open = FSpanOpen[span];
-        FOut.Put(FSpanTexts.data() + open.Offset, open.Length, textsEnd);
         FOpen = span;
+        return TOutputCursor::Copy(out, FSpanTexts.data() + open.Offset, open.Length, textsEnd);
     }
 
-    // The bytes of one piece, after its markup: room for the markup is made.
-    void Put(const char* begin, const char* end, bool escape)
+    char* OpenLine(char* out)
+    {
+        if (FLineOpen)
+            return out;
+        out = TOutputCursor::Copy(out, "<span id=\"L");
+        out = std::to_chars(out, out + 11, FLine).ptr;
+        while (FMarked < FTags.Marked.size() && FTags.Marked[FMarked].second < FLine)
+            ++FMarked;
+        const bool marked = FMarked < FTags.Marked.size() && FTags.Marked[FMarked].first <= FLine;
+        FLineOpen = true;
+        return TOutputCursor::Copy(out, marked ? FTags.MarkedLineEnd : FTags.LineEnd);
+    }
+
+    // The bytes of one piece, after its markup up to out; for unescaped
+    // bytes the room was made with the markup's.
+    void Piece(char* out, const char* begin, const char* end, bool escape)
     {
         if (escape) {
+            FOut.Advance(out);
             FOut.PutEscaped(begin, end);
         } else {
-            FOut.Reserve(static_cast<std::size_t>(end - begin));
-            FOut.Put(begin, end);
+            FOut.Advance(FOut.Copy(out, begin, end));
         }
     }
 
@@ -118,53 +133,36 @@ private:
         const std::uint8_t span = FSpanOf[FState];
         // Blanks and line ends stay in whatever span is open, unless it draws a line through them.
         const bool blank = kind == ekWhitespace && bytescan::All<bytescan::Blank>(begin, end, FSourceEnd);
-        FOut.Reserve(FMarkupRoom);
-        if (blank && FDecorated[FOpen])
-            UseSpan(0);
         if constexpr (!Lines) {
+            char* out = FOut.Room(FMarkupRoom + (escape ? 0 : static_cast<std::size_t>(end - begin)));
+            if (blank && FDecorated[FOpen])
+                out = UseSpan(out, 0);
             if (!blank)
-                UseSpan(span);
-            Put(begin, end, escape);
+                out = UseSpan(out, span);
+            Piece(out, begin, end, escape);
         } else {
+            if (blank && FDecorated[FOpen])
+                FOut.Advance(UseSpan(FOut.Room(FMarkupRoom), 0));
             while (begin < end) {
                 const char* p = bytescan::FindFirst<bytescan::LineEnd>(begin, end, FSourceEnd);
                 if (p > begin) {
-                    FOut.Reserve(FMarkupRoom);
-                    OpenLine();
+                    char* out = OpenLine(FOut.Room(FMarkupRoom + (escape ? 0 : static_cast<std::size_t>(p - begin))));
                     if (!blank)
-                        UseSpan(span);
-                    Put(begin, p, escape);
+                        out = UseSpan(out, span);
+                    Piece(out, begin, p, escape);
                 }
                 if (p == end)
                     break;
                 const char* next = p + (*p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1);
                 // Each line carries its own spans, so a long comment is cut here.
-                FOut.Reserve(FMarkupRoom);
-                OpenLine();
-                UseSpan(0);
-                FOut.Put(std::string_view(p, static_cast<std::size_t>(next - p)));
-                FOut.Put(CloseTag);
+                char* out = UseSpan(OpenLine(FOut.Room(FMarkupRoom)), 0);
+                out = TOutputCursor::Copy(out, std::string_view(p, static_cast<std::size_t>(next - p)));
+                FOut.Advance(TOutputCursor::Copy(out, CloseTag));
                 FLineOpen = false;
                 ++FLine;
                 begin = next;
             }
         }
-    }
-
-    // Room for it is made.
-    void OpenLine()
-    {
-        if (FLineOpen)
-            return;
-        FOut.Put("<span id=\"L");
-        char digits[16];
-        const auto result = std::to_chars(digits, digits + sizeof digits, FLine);
-        FOut.Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
-        while (FMarked < FTags.Marked.size() && FTags.Marked[FMarked].second < FLine)
-            ++FMarked;
-        const bool marked = FMarked < FTags.Marked.size() && FTags.Marked[FMarked].first <= FLine;
-        FOut.Put(marked ? FTags.MarkedLineEnd : FTags.LineEnd);
-        FLineOpen = true;
     }
 
     const THtml5Tags& FTags;

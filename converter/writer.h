@@ -167,58 +167,64 @@ TSwitchTable::TSwitchTable(const TElementTable& table, Tags& tags)
 }
 
 // Writes a run's listing straight into the document's buffer. Writers make
-// room once per step (Reserve), then copy without further checks. The room is
-// committed (zero-filled by std::string) a little ahead of the writing; when
-// the cursor goes, the document is cut back to what was written, so a run
-// ended by an exception keeps exactly the bytes written until then.
+// room once per step (Room), copy through the pointer it gives, and hand the
+// end back (Advance): the position stays in a register for the whole step.
+// The room is committed (zero-filled by std::string) a little ahead of the
+// writing; when the cursor goes, the document is cut back to what was
+// written, so a run ended by an exception keeps exactly the bytes written
+// until then.
 class TOutputCursor {
 public:
-    // Room every Reserve adds to what it is asked for: block copies write up
-    // to 63 bytes, an entity up to 2 bytes, past the end of what they count.
+    // Room every Room call adds to what it is asked for: block copies write
+    // up to 63 bytes, an entity up to 2 bytes, past the end of what they count.
     static constexpr std::size_t Slack = 64;
 
     // Reads of the source in whole blocks stay before sourceEnd.
     TOutputCursor(std::string& out, const char* sourceEnd) : FOut(out), FSourceEnd(sourceEnd)
     {
-        const std::size_t used = out.size();
-        FCur = out.data() + used;
+        FCur = out.data() + out.size();
         FEnd = FCur;
     }
     TOutputCursor(const TOutputCursor&) = delete;
     TOutputCursor& operator=(const TOutputCursor&) = delete;
     ~TOutputCursor() { FOut.resize(Used()); }
 
-    void Reserve(std::size_t n)
+    // Makes room for n more bytes and gives where they go.
+    char* Room(std::size_t n)
     {
         if (static_cast<std::size_t>(FEnd - FCur) < n + Slack)
             Grow(n);
+        return FCur;
     }
+    // The end of what was written from Room's pointer on.
+    void Advance(char* to) { FCur = to; }
 
-    // Copies n bytes (room reserved) from a buffer readable up to readEnd.
-    void Put(const char* p, std::size_t n, const char* readEnd)
+    // Copies n bytes from a buffer readable up to readEnd; gives the end.
+    static char* Copy(char* to, const char* p, std::size_t n, const char* readEnd)
     {
         // Tokens and tag texts are mostly short: a few block moves beat a call.
         if (n <= 64 && readEnd - p >= 64) {
-            CopyBlock(FCur, p);
-            CopyBlock(FCur + 16, p + 16);
+            CopyBlock(to, p);
+            CopyBlock(to + 16, p + 16);
             if (n > 32) {
-                CopyBlock(FCur + 32, p + 32);
-                CopyBlock(FCur + 48, p + 48);
+                CopyBlock(to + 32, p + 32);
+                CopyBlock(to + 48, p + 48);
             }
         } else {
-            std::memcpy(FCur, p, n);
+            std::memcpy(to, p, n);
         }
-        FCur += n;
+        return to + n;
     }
-    // Source bytes (room reserved).
-    void Put(const char* p, const char* end) { Put(p, static_cast<std::size_t>(end - p), FSourceEnd); }
-    // Short texts built by the writer (room reserved).
-    void Put(std::string_view text)
+    // Source bytes.
+    char* Copy(char* to, const char* p, const char* end) const
     {
-        std::memcpy(FCur, text.data(), text.size());
-        FCur += text.size();
+        return Copy(to, p, static_cast<std::size_t>(end - p), FSourceEnd);
     }
-    void Put(char c) { *FCur++ = c; }
+    static char* Copy(char* to, std::string_view text)
+    {
+        std::memcpy(to, text.data(), text.size());
+        return to + text.size();
+    }
 
     // Source bytes with & < > " written as entities, so that markup in the
     // source stays text in the page. Makes its own room.
@@ -236,14 +242,14 @@ private:
 #endif
     }
 
-    void PutEntity(unsigned char c)
+    static char* CopyEntity(char* to, unsigned char c)
     {
         // Each entity padded to 8 bytes: one fixed-size copy writes it.
         static constexpr char entities[4][8] = {"&amp;", "&lt;", "&gt;", "&quot;"};
         static constexpr std::uint8_t lengths[4] = {5, 4, 4, 6};
         const int i = c == '&' ? 0 : c == '<' ? 1 : c == '>' ? 2 : 3;
-        std::memcpy(FCur, entities[i], 8);
-        FCur += lengths[i];
+        std::memcpy(to, entities[i], 8);
+        return to + lengths[i];
     }
 
     void Grow(std::size_t n)
@@ -267,34 +273,36 @@ inline void TOutputCursor::PutEscaped(const char* p, const char* end)
     // Worst case every byte becomes "&quot;": room is made per block of the
     // input, so a huge comment does not ask for six times its size at once.
     constexpr std::size_t block = 4096;
+    const char* const readEnd = FSourceEnd;
     while (p < end) {
         const char* const stop = end - p > static_cast<std::ptrdiff_t>(block) ? p + block : end;
-        Reserve(static_cast<std::size_t>(stop - p) * 6);
+        char* out = Room(static_cast<std::size_t>(stop - p) * 6);
 #ifdef TESSIVO_SSE2
-        while (p < stop && FSourceEnd - p >= 16) {
+        while (p < stop && readEnd - p >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(FCur), bytes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
             const std::ptrdiff_t count = stop - p < 16 ? stop - p : 16;
             const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytescan::Markup::Match(bytes))) &
                                   ((1u << count) - 1);
             if (mask == 0) {
-                FCur += count;
+                out += count;
                 p += count;
                 continue;
             }
             const int clean = std::countr_zero(mask);
-            FCur += clean;
+            out += clean;
             p += clean;
-            PutEntity(static_cast<unsigned char>(*p++));
+            out = CopyEntity(out, static_cast<unsigned char>(*p++));
         }
 #endif
         for (; p < stop; ++p) {
             const auto c = static_cast<unsigned char>(*p);
             if (bytescan::Markup::Is(c))
-                PutEntity(c);
+                out = CopyEntity(out, c);
             else
-                *FCur++ = *p;
+                *out++ = *p;
         }
+        Advance(out);
     }
 }
 
