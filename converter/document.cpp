@@ -234,6 +234,8 @@ bool TTessivoHTML::Convert()
     } guard{*this};
     FRunning = true;
     ReportProgress(1);
+    // A writer writes into FOutput ahead of its length and cuts it back to
+    // what was written when it goes, at the end of its scan(...) statement.
     const auto scan = [this](auto&& writer) {
         ScanSource(*this, writer);
         writer.Finish();
