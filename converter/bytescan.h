@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// TESSIVO_NO_SIMD builds the byte-at-a-time forms, to test them on x86-64.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(TESSIVO_NO_SIMD)
 #include <emmintrin.h>
 #define TESSIVO_SSE2 1
 #endif
