@@ -180,15 +180,7 @@ std::string ColorToHTML(TColor color)
     for (const TStandardColor& standard : StandardColors)
         if (standard.color == color)
             return std::string(standard.name);
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const auto value = static_cast<std::uint32_t>(color);
-    const unsigned bytes[3] = {value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF};  // red, green, blue
-    std::string text = "#";
-    for (unsigned byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0xF];
-    }
-    return text;
+    return HexColor(color, "0123456789ABCDEF");
 }
 
 void TTessivoHTML::ReportProgress(int percent)

@@ -24,15 +24,7 @@ struct Look {
 
 std::string CssColor(TColor color)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    const auto value = static_cast<std::uint32_t>(color);
-    const unsigned bytes[3] = {value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF};  // red, green, blue
-    std::string text = "#";
-    for (unsigned byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0xF];
-    }
-    return text;
+    return HexColor(color, "0123456789abcdef");
 }
 
 TColor ShownColor(const TElementTable& table, TElementKind kind)

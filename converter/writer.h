@@ -83,6 +83,20 @@ inline bool HasOwnColor(const TElementTable& table, TElementKind kind)
     return kind != ekWhitespace && !table[kind].UseDefaultColor && table[kind].Color != table[ekIdentifier].Color;
 }
 
+// "#" and the colour's red, green and blue bytes, two of the given digits
+// each: upper case on the classic page, lower case in CSS.
+inline std::string HexColor(TColor color, const char (&digits)[17])
+{
+    const auto value = static_cast<std::uint32_t>(color);
+    const unsigned bytes[3] = {value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF};
+    std::string text = "#";
+    for (unsigned byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0xF];
+    }
+    return text;
+}
+
 // Tags that write nothing: for following the state alone.
 struct TNoTags {
     std::string* Target = nullptr;

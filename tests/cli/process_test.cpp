@@ -159,6 +159,8 @@ TEST(CliProcess, StandardInputMayBeAPipe)
 
 TEST(CliProcess, SavedSchemeIsTheStoredOneOrTheBuiltinTable)
 {
+    if (!TESSIVO_HAVE_SAVED_SCHEME)
+        GTEST_SKIP() << "built without Qt: no saved-scheme module";
     TempDir dir;
     const std::string source = "{x} y";
     TTessivoHTML builtin;
@@ -182,6 +184,8 @@ TEST(CliProcess, SavedSchemeIsTheStoredOneOrTheBuiltinTable)
 // The dynamic loader's own trace names every library it opens.
 TEST(CliProcess, OnlyTheSavedSchemeLoadsTheToolkit)
 {
+    if (!TESSIVO_HAVE_SAVED_SCHEME)
+        GTEST_SKIP() << "built without Qt: no saved-scheme module";
     TempDir dir;
     WriteFile(dir / "a.pas", "begin end.");
     const std::string trace = "LD_DEBUG=libs LD_DEBUG_OUTPUT=" + ShellQuoted(dir / "trace");
