@@ -215,7 +215,10 @@ bool TTessivoHTML::Convert()
     if (FOutput.capacity() > 2 * estimate + (1u << 20))
         std::string().swap(FOutput);
     FOutput.clear();
-    FOutput.reserve(estimate);
+    if (FOutput.capacity() < estimate) {
+        FOutput.reserve(estimate);
+        fileio::AdviseLargePages(FOutput.data(), FOutput.capacity());
+    }
 
     AppendDocumentStart(FOutput, *this, table, options);
 

@@ -338,6 +338,11 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
     }
 }
 
+void AdviseLargePages(void*, std::size_t)
+{
+    // Large pages need a privilege that ordinary users lack: nothing to ask for.
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     auto identity = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
