@@ -6,6 +6,14 @@
 #include <map>
 #include <set>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#undef pascal  // an old calling convention's macro, a plain word here
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,10 +100,34 @@ private:
     std::set<std::string> folders_;
 };
 
+// A listed name as the file layer reads names: UTF-8 on Windows, whatever
+// code page a narrow std::filesystem string would use there.
+std::string Spelt(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+#else
+    return path.native();
+#endif
+}
+
+// A name for std::filesystem, read as the file layer reads names: on Windows
+// UTF-8 when it is, else in the C library's code page.
+fs::path PathOf(const std::string& name)
+{
+#ifdef _WIN32
+    const int length = static_cast<int>(name.size());
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0) > 0)
+        return fs::path(std::u8string(name.begin(), name.end()));
+#endif
+    return name;
+}
+
 std::string FileNameOf(const fs::path& path)
 {
 #ifdef _WIN32
-    return path.filename().string();
+    return Spelt(path.filename());
 #else
     // The listing's paths are the folder, '/', the name: no need to parse them.
     const std::string& native = path.native();
@@ -109,7 +141,7 @@ public:
         : prefix_(FolderPrefix(outputDir)), withSizes_(withSizes), claims_(prefix_), plan_(plan)
     {
         std::error_code ec;
-        outputCanonical_ = fs::canonical(outputDir, ec);
+        outputCanonical_ = fs::canonical(PathOf(outputDir), ec);
     }
 
     void AddIndex()
@@ -121,7 +153,7 @@ public:
 
     void AddFile(const std::string& input)
     {
-        const std::string fileName = fs::path(input).filename().string();
+        const std::string fileName = Spelt(PathOf(input).filename());
         if (fileName.empty()) {
             Add(SourceJob::Kind::Fail, input, "Not a file name");
             return;
@@ -132,9 +164,9 @@ public:
     void AddFolder(const std::string& input)
     {
         std::error_code ec;
-        root_ = fs::canonical(input, ec);
+        root_ = fs::canonical(PathOf(input), ec);
         rootName_ = input;
-        Walk(fs::path(input), std::string());
+        Walk(PathOf(input), std::string());
     }
 
 private:
@@ -161,7 +193,7 @@ private:
         job.page = std::move(page);
         if (withSizes_) {
             std::error_code ec;
-            const std::uintmax_t size = fs::file_size(input, ec);
+            const std::uintmax_t size = fs::file_size(PathOf(input), ec);
             job.size = ec ? 0 : size;
         }
         plan_.jobs.push_back(std::move(job));
@@ -175,7 +207,7 @@ private:
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
             entries.push_back(*it);
         if (ec) {
-            Add(SourceJob::Kind::Fail, dir.string(), "Cannot read the folder: " + ec.message());
+            Add(SourceJob::Kind::Fail, Spelt(dir), "Cannot read the folder: " + ec.message());
             return;
         }
         std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
@@ -185,7 +217,7 @@ private:
         // The entries' types come with the listing: no status call per file.
         for (const fs::directory_entry& entry : entries) {
             const std::string name = FileNameOf(entry.path());
-            const std::string shown = entry.path().string();
+            const std::string shown = Spelt(entry.path());
             if (entry.is_symlink(ec)) {
                 AddLink(entry, relative + name, shown);
             } else if (entry.is_directory(ec)) {
@@ -263,7 +295,7 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
     std::vector<bool> isFolder;
     for (const std::string& input : inputs) {
         std::error_code ec;
-        isFolder.push_back(fs::is_directory(input, ec));
+        isFolder.push_back(fs::is_directory(PathOf(input), ec));
     }
     // Claimed first, so that it is always the source that is refused.
     if (std::find(isFolder.begin(), isFolder.end(), true) != isFolder.end())

@@ -26,8 +26,4 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake
   -DTESSIVO_WITH_QT=OFF -DTESSIVO_BUILD_BENCH=OFF -DTESSIVO_GTEST_SOURCE=/usr/src/googletest ${TESSIVO_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
-# Not yet ported: these batch tests spell expected paths with "/", expect the
-# POSIX wording of an error, or make symbolic links and names with "?" that
-# Windows has not.
-not_ported='PlanIntoFolder\.(MirrorsTheTreeSortedAndCountsSizes|FollowsLinksOnlyToFilesInsideTheTree|ReportsCollidingNamesAndKeepsTheFirst|FilesAloneWriteNoIndexAndMayUseItsName)|RunBatch\.(FolderBecomesTheSameTreeWithAnIndex|FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)'
-ctest --output-on-failure --timeout 300 -j "$(nproc)" -E "$not_ported" "$@"
+ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"

@@ -242,7 +242,7 @@ TEST(RunBatch, FolderBecomesTheSameTreeWithAnIndex)
                               }));
     std::vector<std::string> written;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "site"))
-        written.push_back(entry.path().lexically_relative(dir.path() / "site").string());
+        written.push_back(entry.path().lexically_relative(dir.path() / "site").generic_string());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"index.html", "lib", "lib/a.PAS.html", "main.lpr.html"}));
 
@@ -404,7 +404,12 @@ TEST(RunBatch, FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)
         std::string reason;  // part of the error line
     };
     const Row rows[] = {
+#ifdef _WIN32
+        // The system's wording of the reason differs between versions.
+        {"folder missing", dir / "nowhere/s.css", "Cannot create \"" + (dir / "nowhere/s.css") + "\": "},
+#else
         {"folder missing", dir / "nowhere/s.css", "No such file or directory"},
+#endif
         {"read-only sheet", dir / "old.css", "Cannot write"},
         {"the sheet is the input", dir / "a.pas", "The style sheet would replace the input file"},
     };
@@ -427,6 +432,8 @@ TEST(RunBatch, FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"a.pas", "old.css"}));
+    // Windows removes no read-only file, so the folder would outlive the test.
+    fs::permissions(dir / "old.css", fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include "sourcetree.h"
 #include "testfiles.h"
@@ -12,12 +21,14 @@ using namespace std::string_literals;
 using Kind = SourceJob::Kind;
 
 // One line per job: "C src/a.pas -> a.pas.html", "F name: message", "S name: message".
+// Names under dir are shortened to their place in it, spelt with '/' on every system.
 std::vector<std::string> Describe(const SourcePlan& plan, const TempDir& dir)
 {
-    const std::string prefix = dir.path().string() + "/";
+    const std::string prefix = (dir.path() / "").string();
     auto shorten = [&](std::string text) {
         for (std::size_t at; (at = text.find(prefix)) != std::string::npos;)
             text.erase(at, prefix.size());
+        std::replace(text.begin(), text.end(), static_cast<char>(fs::path::preferred_separator), '/');
         return text;
     };
     std::vector<std::string> lines;
@@ -38,6 +49,28 @@ std::vector<std::string> Describe(const SourcePlan& plan, const TempDir& dir)
     return lines;
 }
 
+// A symbolic link at link to target (relative to the link's folder, or absolute);
+// false where this system or this user cannot make one.
+bool MakeLink(fs::path target, const fs::path& link)
+{
+#ifdef _WIN32
+    // Without privilege only developer mode allows links; wine reports success
+    // and makes nothing, hence the look at what was made.
+    std::error_code ec;
+    target.make_preferred();
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (fs::is_directory(target.is_absolute() ? target : link.parent_path() / target, ec))
+        flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), flags))
+        return false;
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    fs::create_symlink(target, link);
+    return true;
+#endif
+}
+
 TEST(IsPascalSourceName, KnowsTheExtensionsInAnyCase)
 {
     for (const char* name : {"a.pas", "a.PAS", "b.pp", "c.P", "d.inc", "e.Dpr", "f.dpk", "g.LPR", "x.y.pas"})
@@ -55,8 +88,14 @@ TEST(PlanIntoFolder, MirrorsTheTreeSortedAndCountsSizes)
     WriteFile(dir / "src/sub/notes.txt", "not a source");
     WriteFile(dir / "src/empty/readme", "");
     WriteFile(dir / "src/.pas", "hidden, no extension");
+#ifdef _WIN32
+    // Windows names are Unicode, spelt here in UTF-8, and may hold neither '?' nor control characters.
+    const std::string odd = "caf\xC3\xA9 %#[;].pas";
+    WriteFile(dir.path() / "src" / std::u8string(odd.begin(), odd.end()), "o");
+#else
     const std::string odd = "caf\xE9 \x01%#?.pas"s;  // Latin-1 byte, control, URL characters
     WriteFile(dir.path() / "src" / odd, "o");
+#endif
 
     const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "out", true);
     EXPECT_EQ(Describe(plan, dir), (std::vector<std::string>{
@@ -66,6 +105,7 @@ TEST(PlanIntoFolder, MirrorsTheTreeSortedAndCountsSizes)
                                        "C src/sub/deep/x.inc -> sub/deep/x.inc.html",
                                    }));
     EXPECT_EQ(plan.jobs[1].size, 2u);
+    EXPECT_EQ(plan.jobs[2].size, 1u);
     EXPECT_EQ(plan.jobs[3].size, 4u);
     EXPECT_TRUE(plan.writeIndex);
     EXPECT_EQ(plan.indexFile, dir / "out/index.html");
@@ -80,13 +120,15 @@ TEST(PlanIntoFolder, FollowsLinksOnlyToFilesInsideTheTree)
     WriteFile(dir / "src/real.pas", "r");
     WriteFile(dir / "src/lib/unit.pp", "u");
     WriteFile(dir / "outside/secret.pas", "s");
-    fs::create_symlink("real.pas", dir.path() / "src/alias.pas");
-    fs::create_symlink("../outside/secret.pas", dir.path() / "src/leak.pas");
-    fs::create_symlink("missing.pas", dir.path() / "src/dangling.pas");
-    fs::create_symlink("lib", dir.path() / "src/libcopy");
-    fs::create_symlink("..", dir.path() / "src/loop");
-    fs::create_symlink(dir / "outside", dir.path() / "src/elsewhere");
-    fs::create_symlink("real.pas", dir.path() / "src/notes.txt");
+    const std::pair<fs::path, const char*> links[] = {
+        {"real.pas", "src/alias.pas"}, {"../outside/secret.pas", "src/leak.pas"},
+        {"missing.pas", "src/dangling.pas"}, {"lib", "src/libcopy"},
+        {"..", "src/loop"}, {dir / "outside", "src/elsewhere"},
+        {"real.pas", "src/notes.txt"},
+    };
+    for (const auto& [target, link] : links)
+        if (!MakeLink(target, dir / link))
+            GTEST_SKIP() << "this system or user cannot make symbolic links";
 
     const SourcePlan plan = PlanIntoFolder({dir / "src"}, dir / "out", true);
     EXPECT_EQ(Describe(plan, dir), (std::vector<std::string>{

@@ -35,7 +35,18 @@ public:
 
     const fs::path& path() const { return path_; }
     // "a/b.pas" in the system's own spelling, as the converter reports it.
-    std::string operator/(const std::string& name) const { return (path_ / fs::path(name).make_preferred()).string(); }
+    std::string operator/(const std::string& name) const
+    {
+#ifdef _WIN32
+        // The converter's names are UTF-8 here; a narrow std::filesystem
+        // string may be read in another code page, so go through UTF-8.
+        const fs::path full = path_ / fs::path(std::u8string(name.begin(), name.end())).make_preferred();
+        const std::u8string spelt = full.u8string();
+        return std::string(spelt.begin(), spelt.end());
+#else
+        return (path_ / fs::path(name).make_preferred()).string();
+#endif
+    }
 
 private:
     fs::path path_;
