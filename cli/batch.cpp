@@ -9,6 +9,7 @@
 #include <istream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -198,6 +199,34 @@ struct Outcome {
     std::uint64_t pageSize = 0;
 };
 
+// A page saved as the converter writes it. The file is opened with the first
+// piece, so a source the converter refuses leaves the target alone.
+class SaveSink final : public TOutputSink {
+public:
+    SaveSink(const std::string& path, fileio::Durability durability) : path_(path), durability_(durability) {}
+
+    void Write(std::string_view bytes) override
+    {
+        if (!saver_)
+            saver_.emplace(path_, durability_);
+        saver_->Write(bytes);
+        bytes_ += bytes.size();
+    }
+    void Commit()
+    {
+        if (!saver_)
+            saver_.emplace(path_, durability_);
+        saver_->Commit();
+    }
+    std::uint64_t Bytes() const { return bytes_; }
+
+private:
+    const std::string& path_;
+    const fileio::Durability durability_;
+    std::optional<fileio::FileSaver> saver_;
+    std::uint64_t bytes_ = 0;
+};
+
 // Converts jobs on several threads; this thread reports in input order and
 // draws the progress line.
 class Runner {
@@ -327,20 +356,26 @@ private:
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }
             settings_.ConfigureFor(converter, job.output);
-            if (!converter.Convert())
-                throw TessivoError("Conversion was stopped");
-            const std::string& html = converter.HTML();
             if (IsStdStream(job.output)) {
+                if (!converter.Convert())
+                    throw TessivoError("Conversion was stopped");
+                const std::string& html = converter.HTML();
                 io_.out.write(html.data(), static_cast<std::streamsize>(html.size()));
                 io_.out.flush();
                 if (!io_.out)
                     throw TessivoError("Cannot write standard output");
+                outcome.pageSize = html.size();
             } else {
-                fileio::SaveFile(job.output, html, durability_);
+                // The page is saved while it is made; the old file stays
+                // until the whole page is written.
+                SaveSink sink(job.output, durability_);
+                if (!converter.Convert(sink))
+                    throw TessivoError("Conversion was stopped");
+                sink.Commit();
+                outcome.pageSize = sink.Bytes();
             }
             outcome.ok = true;
             outcome.sourceSize = converter.Plain().size();
-            outcome.pageSize = html.size();
         } catch (const std::exception& e) {
             outcome.message = e.what();
         }

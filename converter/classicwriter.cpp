@@ -30,8 +30,9 @@ TClassicWriter::TTags MakeTags(const TElementTable& table)
 
 }  // namespace
 
-TClassicWriter::TClassicWriter(std::string& out, const TElementTable& table, std::string_view source)
-    : FTable(table), FTags(MakeTags(table)), FSwitches(table, FTags), FOut(out, source.data() + source.size())
+TClassicWriter::TClassicWriter(std::string& out, const TElementTable& table, std::string_view source,
+                               TOutputSink* sink)
+    : FTable(table), FTags(MakeTags(table)), FSwitches(table, FTags), FOut(out, source.data() + source.size(), sink)
 {
 }
 

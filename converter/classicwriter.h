@@ -7,7 +7,7 @@
 class TClassicWriter final : public TWriter {
 public:
     // source: the whole text the steps come from.
-    TClassicWriter(std::string& out, const TElementTable& table, std::string_view source);
+    TClassicWriter(std::string& out, const TElementTable& table, std::string_view source, TOutputSink* sink = nullptr);
 
     void Text(TElementKind kind, const char* begin, const char* end) override
     {

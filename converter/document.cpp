@@ -1,6 +1,7 @@
 // The document frame of a run: the check of the output options, refusal of
 // HTML sources, the page around the listing in each format, progress at start
 // and end, and stop handling.
+#include <algorithm>
 #include <cstring>
 
 #include "bytescan.h"
@@ -191,6 +192,16 @@ void TTessivoHTML::ReportProgress(int percent)
 
 bool TTessivoHTML::Convert()
 {
+    return Run(nullptr);
+}
+
+bool TTessivoHTML::Convert(TOutputSink& sink)
+{
+    return Run(&sink);
+}
+
+bool TTessivoHTML::Run(TOutputSink* sink)
+{
     if (FRunning)
         throw TessivoError("A conversion is already running");
     CheckOutputOptions(FOutputOptions);
@@ -208,10 +219,13 @@ bool TTessivoHTML::Convert()
 
     // Untouched reserved pages cost no memory; growing past the estimate would
     // copy the whole document once, so the estimate is generous. A buffer left
-    // over from a much larger earlier run is given back first.
+    // over from a much larger earlier run is given back first. A run into a
+    // sink only needs room for one piece.
     const std::size_t perByte = classic ? 3 : options.Format == TOutputFormat::Css ? 4 : 6;
-    const std::size_t estimate = len * perByte + (options.LineNumbers || !options.HighlightLines.empty() ? len : 0) +
-                                 FTitle.size() + FAddHeader.size() + FAddBodyStart.size() + FAddBodyEnd.size() + 8192;
+    const std::size_t listing = sink ? std::min(len * perByte, SinkPiece + (128u << 10))
+                                     : len * perByte + (options.LineNumbers || !options.HighlightLines.empty() ? len : 0);
+    const std::size_t estimate =
+        listing + FTitle.size() + FAddHeader.size() + FAddBodyStart.size() + FAddBodyEnd.size() + 8192;
     if (FOutput.capacity() > 2 * estimate + (1u << 20))
         std::string().swap(FOutput);
     FOutput.clear();
@@ -222,11 +236,18 @@ bool TTessivoHTML::Convert()
 
     AppendDocumentStart(FOutput, *this, table, options);
 
-    // Clears the running state on every way out, a throwing progress handler included.
+    // Clears the running state on every way out, a throwing progress handler
+    // or sink included. A sink's document is never kept.
     struct RunGuard {
         TTessivoHTML& converter;
-        ~RunGuard() { converter.FRunning = false; }
-    } guard{*this};
+        bool toSink;
+        ~RunGuard()
+        {
+            converter.FRunning = false;
+            if (toSink)
+                converter.FOutput.clear();
+        }
+    } guard{*this, sink != nullptr};
     FRunning = true;
     ReportProgress(1);
     // A writer writes into FOutput ahead of its length and cuts it back to
@@ -236,13 +257,13 @@ bool TTessivoHTML::Convert()
         writer.Finish();
     };
     if (classic) {
-        scan(TClassicWriter(FOutput, table, FPlain));
+        scan(TClassicWriter(FOutput, table, FPlain, sink));
     } else {
         const THtml5Tags tags = MakeHtml5Tags(table, options);
         if (options.LineNumbers || !options.HighlightLines.empty())
-            scan(THtml5Writer<true>(FOutput, table, tags, FPlain));
+            scan(THtml5Writer<true>(FOutput, table, tags, FPlain, sink));
         else
-            scan(THtml5Writer<false>(FOutput, table, tags, FPlain));
+            scan(THtml5Writer<false>(FOutput, table, tags, FPlain, sink));
     }
 
     if (FStopRequested) {
@@ -251,6 +272,10 @@ bool TTessivoHTML::Convert()
         return false;
     }
     AppendDocumentEnd(FOutput, *this, options);
+    if (sink) {
+        sink->Write(FOutput);
+        FOutput.clear();
+    }
     ReportProgress(100);
     return true;
 }

@@ -46,8 +46,10 @@ template <bool Lines>
 class THtml5Writer final : public TWriter {
 public:
     // source: the whole text the steps come from.
-    THtml5Writer(std::string& out, const TElementTable& table, const THtml5Tags& tags, std::string_view source)
-        : FTags(tags), FSwitches(table, FNoTags), FSourceEnd(source.data() + source.size()), FOut(out, FSourceEnd)
+    THtml5Writer(std::string& out, const TElementTable& table, const THtml5Tags& tags, std::string_view source,
+                 TOutputSink* sink = nullptr)
+        : FTags(tags), FSwitches(table, FNoTags), FSourceEnd(source.data() + source.size()),
+          FOut(out, FSourceEnd, sink)
     {
         for (std::size_t s = 0; s < FSwitches.StateCount(); ++s) {
             const TSwitchState& state = FSwitches.State(static_cast<std::uint16_t>(s));

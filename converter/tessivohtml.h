@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -89,6 +90,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Takes a document in pieces, in order, as a run writes it (Convert(sink)).
+class TOutputSink {
+public:
+    virtual ~TOutputSink() = default;
+    // The next bytes of the document. May throw: the run then ends there and
+    // the exception is passed on.
+    virtual void Write(std::string_view bytes) = 0;
+};
+
 class TTessivoHTML {
 public:
     // Progress during Convert: 1 at the start, then each whole percentage from
@@ -131,7 +141,8 @@ public:
     const std::string& Plain() const { return FPlain; }
     void SetPlain(std::string value);
 
-    // The document of the last completed run; empty after a stopped run.
+    // The document of the last completed run; empty after a stopped run or
+    // a run into a sink.
     const std::string& HTML() const { return FOutput; }
 
     const TParseProgressEvent& OnProgress() const { return FOnProgress; }
@@ -156,6 +167,13 @@ public:
     // "<html>" or "<HTML>". The run works on a copy of the element table taken
     // at its start: edits made meanwhile apply to the next run.
     bool Convert();
+    // Converts as Convert() does, but hands the document to sink in pieces of
+    // about SinkPiece bytes while it is written, instead of keeping it whole:
+    // a big page needs little memory and can be saved during the run. HTML()
+    // stays empty. Nothing reaches sink before Convert()'s refusals are past.
+    // Returns false when stopped: sink then has only the start of a document.
+    bool Convert(TOutputSink& sink);
+    static constexpr std::size_t SinkPiece = 256 * 1024;
     // True while Convert runs (the progress handler may let other code in).
     bool Running() const { return FRunning; }
 
@@ -164,6 +182,7 @@ private:
     friend void ScanSource(TTessivoHTML& converter, Writer& writer);
 
     void ReportProgress(int percent);
+    bool Run(TOutputSink* sink);
 
     TElementTable FElements{};
     std::string FTitle;

@@ -193,8 +193,11 @@ public:
     // up to 63 bytes, an entity up to 2 bytes, past the end of what they count.
     static constexpr std::size_t Slack = 64;
 
-    // Reads of the source in whole blocks stay before sourceEnd.
-    TOutputCursor(std::string& out, const char* sourceEnd) : FOut(out), FSourceEnd(sourceEnd)
+    // Reads of the source in whole blocks stay before sourceEnd. With a sink,
+    // what is written goes to it about every TTessivoHTML::SinkPiece bytes,
+    // and out is reused from its start.
+    TOutputCursor(std::string& out, const char* sourceEnd, TOutputSink* sink = nullptr)
+        : FOut(out), FSourceEnd(sourceEnd), FSink(sink)
     {
         FCur = out.data() + out.size();
         FEnd = FCur;
@@ -268,6 +271,14 @@ private:
 
     void Grow(std::size_t n)
     {
+        // Everything before FCur is final: no writer keeps a pointer from an
+        // earlier Room call.
+        if (FSink && Used() >= TTessivoHTML::SinkPiece) {
+            FSink->Write(std::string_view(FOut.data(), Used()));
+            FCur = FOut.data();
+            if (static_cast<std::size_t>(FEnd - FCur) >= n + Slack)
+                return;
+        }
         // Committing ahead keeps the zero-filling in cache and rare.
         constexpr std::size_t ahead = 64 * 1024;
         const std::size_t used = Used();
@@ -278,6 +289,7 @@ private:
 
     std::string& FOut;
     const char* const FSourceEnd;
+    TOutputSink* const FSink;
     char* FCur;
     char* FEnd;
 };

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -62,6 +63,38 @@ enum class Durability {
 //   throughout. Either way RemoveTemporariesOnSignals clears it on a signal.
 // Throws FileError naming path.
 void SaveFile(const std::string& path, std::string_view data, Durability durability = Durability::Durable);
+
+// A save written in pieces, for a document that is still being made: the same
+// guarantees as SaveFile (which is one Write and a Commit). The file is only
+// replaced by Commit; a saver destroyed without a successful Commit leaves the
+// old file as it was and no temporary behind. A durable save writes and
+// flushes the pieces on a thread of its own meanwhile (a write error may then
+// come from a later Write, or from Commit), so that Commit has little left to
+// wait for. Pipes and devices take the pieces as they come.
+//
+//     fileio::FileSaver saver(name);        // checks the target, makes the temporary
+//     while (more) saver.Write(piece);
+//     saver.Commit();                       // replaces the file
+class FileSaver {
+public:
+    // Throws FileError naming path (a folder, a read-only file, no room for
+    // the temporary...).
+    explicit FileSaver(const std::string& path, Durability durability = Durability::Durable);
+    FileSaver(const FileSaver&) = delete;
+    FileSaver& operator=(const FileSaver&) = delete;
+    ~FileSaver();
+
+    // Throws FileError naming path; the saver can then only be dropped.
+    void Write(std::string_view data);
+    // Throws FileError naming path, leaving the old file as it was.
+    void Commit();
+
+    struct State;
+
+private:
+    friend void SaveFile(const std::string& path, std::string_view data, Durability durability);
+    std::unique_ptr<State> state_;
+};
 
 // Makes earlier deferred saves durable: flushes each file, then each distinct
 // folder holding one, once. A folder among the paths is flushed as a folder

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cwchar>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -244,42 +245,83 @@ std::string ReadStandardInput()
     return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), "standard input");
 }
 
-void SaveFile(const std::string& path, std::string_view data, Durability durability)
+struct FileSaver::State {
+    std::string name;  // as the caller gave it, for messages
+    Durability durability = Durability::Durable;
+    std::wstring target;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the old file's, when there is one
+    std::wstring temporary;
+    std::unique_ptr<HeldTemporary> held;
+    Handle h;
+    bool committed = false;
+
+    ~State()
+    {
+        if (!committed && !temporary.empty()) {
+            if (h)
+                h.close();
+            DeleteFileW(temporary.c_str());
+        }
+    }
+};
+
+FileSaver::FileSaver(const std::string& path, Durability durability) : state_(std::make_unique<State>())
 {
-    const std::wstring target = Wide(path);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    State& s = *state_;
+    s.name = path;
+    s.durability = durability;
+    s.target = Wide(path);
+    s.attributes = GetFileAttributesW(s.target.c_str());
+    if (s.attributes != INVALID_FILE_ATTRIBUTES) {
+        if (s.attributes & FILE_ATTRIBUTE_DIRECTORY)
             throw FileError("Cannot write \"" + path + "\": it is a folder", static_cast<int>(ERROR_DIRECTORY));
-        if (attributes & FILE_ATTRIBUTE_READONLY)
+        if (s.attributes & FILE_ATTRIBUTE_READONLY)
             Fail("Cannot write", path, ERROR_ACCESS_DENIED);
     }
-    std::wstring temporary;
-    Handle h = CreateTemporary(FolderOf(target), path, temporary);
-    const HeldTemporary held(temporary);
-    DWORD error = WriteAll(h.get(), data);
-    if (error == 0 && durability == Durability::Durable && !FlushFileBuffers(h.get()))
+    s.h = CreateTemporary(FolderOf(s.target), path, s.temporary);
+    s.held = std::make_unique<HeldTemporary>(s.temporary);
+}
+
+FileSaver::~FileSaver() = default;
+
+void FileSaver::Write(std::string_view data)
+{
+    if (const DWORD error = WriteAll(state_->h.get(), data); error != 0)
+        Fail("Cannot write", state_->name, error);
+}
+
+void FileSaver::Commit()
+{
+    State& s = *state_;
+    DWORD error = 0;
+    if (s.durability == Durability::Durable && !FlushFileBuffers(s.h.get()))
         error = GetLastError();
-    if (!h.close() && error == 0)
+    if (!s.h.close() && error == 0)
         error = GetLastError();
     // An existing file is replaced in place, keeping its attributes and
     // permissions (its ACL), as the POSIX branch keeps mode, owner and group.
-    const bool replaced = error == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
-                          ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+    const bool replaced = error == 0 && s.attributes != INVALID_FILE_ATTRIBUTES &&
+                          ReplaceFileW(s.target.c_str(), s.temporary.c_str(), nullptr,
                                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                                        nullptr);
-    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durability == Durability::Durable ? MOVEFILE_WRITE_THROUGH : 0);
-    if (error == 0 && !replaced && !MoveFileExW(temporary.c_str(), target.c_str(), flags))
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (s.durability == Durability::Durable ? MOVEFILE_WRITE_THROUGH : 0);
+    if (error == 0 && !replaced && !MoveFileExW(s.temporary.c_str(), s.target.c_str(), flags))
         error = GetLastError();
-    if (error != 0) {
-        DeleteFileW(temporary.c_str());
-        Fail("Cannot write", path, error);
-    }
+    if (error != 0)
+        Fail("Cannot write", s.name, error);
+    s.committed = true;
     // Where the file system (or an emulation of it) dropped them on the way.
     constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD now = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & Kept) && now != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(target.c_str(), (now & ~FILE_ATTRIBUTE_NORMAL) | (attributes & Kept));
+    const DWORD now = GetFileAttributesW(s.target.c_str());
+    if (s.attributes != INVALID_FILE_ATTRIBUTES && (s.attributes & Kept) && now != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(s.target.c_str(), (now & ~FILE_ATTRIBUTE_NORMAL) | (s.attributes & Kept));
+}
+
+void SaveFile(const std::string& path, std::string_view data, Durability durability)
+{
+    FileSaver saver(path, durability);
+    saver.Write(data);
+    saver.Commit();
 }
 
 void SyncPaths(const std::vector<std::string>& paths)

@@ -312,6 +312,45 @@ TEST(RunBatch, FailedConversionLeavesExistingOutputUntouched)
     }
 }
 
+TEST(RunBatch, BigPageSavedWhileItIsMadeEqualsTheStandardOutputPage)
+{
+    // Several MB of page: saved in pieces on the way, by the durable single
+    // save and by a folder batch alike.
+    std::string source;
+    for (int i = 0; source.size() < 3u << 20; ++i)
+        source += "procedure P" + std::to_string(i) + "; { <a & b> } begin Write('x', $1F) end;\r\n";
+    const std::string page = RunWith(CliOptions{}, source).out;
+    ASSERT_GT(page.size(), source.size());
+
+    TempDir dir;
+    WriteFile(dir / "big.pas", source);
+    WriteFile(dir / "out.html", "old page");
+    CliOptions single;
+    single.inputs = {dir / "big.pas"};
+    single.output = dir / "out.html";
+    EXPECT_EQ(RunWith(single).status, 0);
+    EXPECT_EQ(ReadFile(dir / "out.html"), page);
+
+    CliOptions folder;
+    folder.inputs = {dir / "big.pas"};
+    folder.outputDir = dir / "pages";
+    EXPECT_EQ(RunWith(folder).status, 0);
+    EXPECT_EQ(ReadFile(dir / "pages/big.pas.html"), page);
+}
+
+TEST(RunBatch, RefusedSourceIsReportedBeforeAnUnwritableOutput)
+{
+    TempDir dir;
+    WriteFile(dir / "in.pas", "<html>");
+    CliOptions options;
+    options.inputs = {dir / "in.pas"};
+    options.output = dir / "missing/out.html";
+    const Outcome run = RunWith(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(HTMLSourceRefusal), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 TEST(RunBatch, FailedConversionWritesNothingToStdout)
 {
     const Outcome run = RunWith(CliOptions{}, "x <HTML>");

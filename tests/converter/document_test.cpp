@@ -393,4 +393,143 @@ TEST(Run, PlainCannotChangeDuringARun)
     EXPECT_EQ(c.Plain(), "other");
 }
 
+// Collects what a run hands over, piece by piece.
+struct PieceSink : TOutputSink {
+    std::vector<std::string> pieces;
+    std::function<void(std::size_t)> before;  // called with the piece's index before it is kept
+
+    void Write(std::string_view bytes) override
+    {
+        if (before)
+            before(pieces.size());
+        pieces.emplace_back(bytes);
+    }
+    std::string All() const
+    {
+        std::string all;
+        for (const std::string& piece : pieces)
+            all += piece;
+        return all;
+    }
+};
+
+// A source of every token kind, many times the size of one piece.
+std::string LongSource()
+{
+    std::string text;
+    for (int i = 0; text.size() < 3 * TTessivoHTML::SinkPiece; ++i)
+        text += "procedure T" + std::to_string(i) + ".Run(const S: string); { a < b & \"c\" }\r\n"
+                "begin\r\n  if S <> 'x&y' then Count := $1F + 3.5e2 // done\r\nend;\r\n";
+    return text;
+}
+
+TEST(Sink, PiecesMakeTheSameDocumentInEveryFormat)
+{
+    struct Row {
+        const char* what;
+        std::string source;
+        TOutputOptions options;
+    };
+    TOutputOptions numbered;
+    numbered.Format = TOutputFormat::Css;
+    numbered.LineNumbers = true;
+    numbered.HighlightLines = {{2, 9}};
+    TOutputOptions inlineFragment;
+    inlineFragment.Format = TOutputFormat::Inline;
+    inlineFragment.Fragment = true;
+    const std::string huge = "{" + std::string(TTessivoHTML::SinkPiece, '<') + std::string(TTessivoHTML::SinkPiece, 'x') + "}";
+    const Row rows[] = {
+        {"empty source", "", {}},
+        {"shorter than a piece", CodeLine, {}},
+        {"many pieces, classic", LongSource(), {}},
+        {"many pieces, numbered css lines", LongSource(), numbered},
+        {"many pieces, inline fragment", LongSource(), inlineFragment},
+        {"one comment longer than two pieces", huge, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTessivoHTML whole;
+        whole.SetPlain(row.source);
+        whole.SetOutputOptions(row.options);
+        ASSERT_TRUE(whole.Convert());
+
+        TTessivoHTML streamed;
+        streamed.SetPlain(row.source);
+        streamed.SetOutputOptions(row.options);
+        std::vector<int> reports;
+        RecordProgress(streamed, reports);
+        PieceSink sink;
+        sink.before = [&](std::size_t) { EXPECT_TRUE(streamed.Running()); };
+        ASSERT_TRUE(streamed.Convert(sink));
+        EXPECT_EQ(sink.All(), whole.HTML());
+        EXPECT_EQ(streamed.HTML(), "");
+        EXPECT_EQ(reports.back(), 100);
+        if (row.source.size() > TTessivoHTML::SinkPiece)
+            EXPECT_GT(sink.pieces.size(), 2u);
+        for (const std::string& piece : sink.pieces)
+            EXPECT_LE(piece.size(), 2 * TTessivoHTML::SinkPiece + row.source.size() / 2);
+        // The same converter goes on in memory afterwards.
+        ASSERT_TRUE(streamed.Convert());
+        EXPECT_EQ(streamed.HTML(), whole.HTML());
+    }
+}
+
+TEST(Sink, RefusalsComeBeforeAnyPiece)
+{
+    TTessivoHTML c;
+    PieceSink sink;
+    c.SetPlain("x <html> y");
+    EXPECT_THROW(c.Convert(sink), TessivoError);
+    c.SetPlain(CodeLine);
+    TOutputOptions numbered;
+    numbered.LineNumbers = true;  // not with classic
+    c.SetOutputOptions(numbered);
+    EXPECT_THROW(c.Convert(sink), TessivoError);
+    EXPECT_TRUE(sink.pieces.empty());
+}
+
+TEST(Sink, StopAndSinkErrorsEndTheRunAndKeepNothing)
+{
+    const std::string source = LongSource();
+    TTessivoHTML whole;
+    whole.SetPlain(source);
+    ASSERT_TRUE(whole.Convert());
+
+    // Stopped half-way: only the start of the document was handed over.
+    TTessivoHTML c;
+    c.SetPlain(source);
+    c.SetOnProgress([](TTessivoHTML& sender, int percent) {
+        if (percent == 50)
+            sender.Stop();
+    });
+    PieceSink stopped;
+    EXPECT_FALSE(c.Convert(stopped));
+    EXPECT_EQ(c.HTML(), "");
+    const std::string start = stopped.All();
+    EXPECT_FALSE(start.empty());
+    EXPECT_LT(start.size(), whole.HTML().size());
+    EXPECT_EQ(whole.HTML().compare(0, start.size(), start), 0);
+
+    // A sink that fails on its second piece (a full disk, say).
+    c.SetOnProgress(nullptr);
+    PieceSink failing;
+    failing.before = [](std::size_t index) {
+        if (index == 1)
+            throw std::runtime_error("disk full");
+    };
+    try {
+        c.Convert(failing);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "disk full");
+    }
+    EXPECT_FALSE(c.Running());
+    EXPECT_EQ(c.HTML(), "");
+    EXPECT_EQ(failing.pieces.size(), 1u);
+
+    PieceSink again;
+    ASSERT_TRUE(c.Convert(again));
+    EXPECT_EQ(again.All(), whole.HTML());
+}
+
 }  // namespace

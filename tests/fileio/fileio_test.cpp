@@ -22,6 +22,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +143,101 @@ TEST_F(FileLayer, SaveFailureNamesTheFileAndLeavesNothing)
     EXPECT_GT(ErrorOf([&] { fileio::SaveFile(Path("folder.htm"), "page"); }).error(), 0);
     EXPECT_EQ(Entries(), std::set<std::string>{"folder.htm"});
 }
+
+// Pieces of a page of several MB, each different, so that a lost, doubled or
+// reordered piece shows.
+std::vector<std::string> Pieces(std::size_t count, std::size_t size)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < count; ++i)
+        pieces.push_back(std::to_string(i) + ":" + std::string(size, static_cast<char>('a' + i % 26)) + "\n");
+    return pieces;
+}
+
+TEST_F(FileLayer, SaverReplacesTheFileOnlyWhenCommitted)
+{
+    const std::vector<std::string> pieces = Pieces(24, 300000);
+    std::string page;
+    for (const std::string& piece : pieces)
+        page += piece;
+    for (const auto durability : {fileio::Durability::Durable, fileio::Durability::Deferred}) {
+        SCOPED_TRACE(durability == fileio::Durability::Durable ? "durable" : "deferred");
+        Write(Path("out.htm"), "old page");
+        {
+            fileio::FileSaver saver(Path("out.htm"), durability);
+            for (const std::string& piece : pieces)
+                saver.Write(piece);
+            EXPECT_EQ(Read(Path("out.htm")), "old page");
+            saver.Commit();
+        }
+        EXPECT_EQ(Read(Path("out.htm")), page);
+        {
+            fileio::FileSaver saver(Path("new.htm"), durability);
+            saver.Write("x");
+            saver.Write("");
+            saver.Commit();
+        }
+        EXPECT_EQ(Read(Path("new.htm")), "x");
+        EXPECT_EQ(Entries(), (std::set<std::string>{"new.htm", "out.htm"}));
+        fs::remove(Path("new.htm"));
+    }
+}
+
+TEST_F(FileLayer, SaverDroppedBeforeCommitLeavesEverythingAsItWas)
+{
+    Write(Path("out.htm"), "old page");
+    for (const auto durability : {fileio::Durability::Durable, fileio::Durability::Deferred}) {
+        for (const std::string& name : {std::string("out.htm"), std::string("new.htm")}) {
+            SCOPED_TRACE(name);
+            fileio::FileSaver saver(Path(name), durability);
+            for (const std::string& piece : Pieces(6, 400000))
+                saver.Write(piece);
+        }
+        EXPECT_EQ(Read(Path("out.htm")), "old page");
+        EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
+    }
+}
+
+TEST_F(FileLayer, SaverRefusesWhatSaveFileRefuses)
+{
+    fs::create_directory(Path("folder.htm"));
+    for (const std::string& name : {std::string("missing/out.htm"), std::string("folder.htm")}) {
+        const fileio::FileError e = ErrorOf([&] { fileio::FileSaver saver(Path(name)); });
+        EXPECT_GT(e.error(), 0) << name;
+        EXPECT_NE(std::string(e.what()).find(Path(name)), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>{"folder.htm"});
+}
+
+#ifndef _WIN32
+// A write that fails part-way (here a file size limit, as a full disk would):
+// the error names the file, and the old file and folder stay as they were.
+TEST_F(FileLayer, SaverWriteFailureKeepsTheOldFile)
+{
+    Write(Path("out.htm"), "old page");
+    const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit saved = limit;
+    limit.rlim_cur = 2u << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    for (const auto durability : {fileio::Durability::Durable, fileio::Durability::Deferred}) {
+        SCOPED_TRACE(durability == fileio::Durability::Durable ? "durable" : "deferred");
+        const fileio::FileError e = ErrorOf([&] {
+            fileio::FileSaver saver(Path("out.htm"), durability);
+            for (const std::string& piece : Pieces(16, 300000))
+                saver.Write(piece);
+            saver.Commit();
+        });
+        EXPECT_EQ(e.error(), EFBIG) << e.what();
+        EXPECT_NE(std::string(e.what()).find(Path("out.htm")), std::string::npos) << e.what();
+        EXPECT_EQ(Read(Path("out.htm")), "old page");
+        EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+}
+#endif
 
 TEST_F(FileLayer, ReadOnlyTargetIsRefusedAlsoForRoot)
 {
