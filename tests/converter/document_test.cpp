@@ -464,8 +464,9 @@ TEST(Sink, PiecesMakeTheSameDocumentInEveryFormat)
         EXPECT_EQ(sink.All(), whole.HTML());
         EXPECT_EQ(streamed.HTML(), "");
         EXPECT_EQ(reports.back(), 100);
-        if (row.source.size() > TTessivoHTML::SinkPiece)
+        if (row.source.size() > TTessivoHTML::SinkPiece) {
             EXPECT_GT(sink.pieces.size(), 2u);
+        }
         for (const std::string& piece : sink.pieces)
             EXPECT_LE(piece.size(), 2 * TTessivoHTML::SinkPiece + row.source.size() / 2);
         // The same converter goes on in memory afterwards.
