@@ -113,7 +113,9 @@ std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
     fs::path relative = ec ? file : target.lexically_relative(from);
     if (relative.empty())
         relative = file;
-    return PageAddress(relative.generic_string());
+    std::string link = fileio::NameOf(relative.make_preferred());
+    std::replace(link.begin(), link.end(), static_cast<char>(fs::path::preferred_separator), '/');
+    return PageAddress(link);
 }
 
 // The output options of the command line on the prototype; writes the style
@@ -148,7 +150,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
         try {
             // The sheet usually sits among the pages, in a folder the batch creates.
             if (!options.outputDir.empty())
-                fs::create_directories(options.outputDir);
+                fs::create_directories(fileio::PathOf(options.outputDir));
             const TElementTable* dark = output.DarkScheme ? &*output.DarkScheme : nullptr;
             fileio::SaveFile(options.stylesheet, StyleSheetText(prototype.Elements(), dark));
         } catch (const std::exception& e) {
@@ -156,7 +158,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
             return false;
         }
         // Each page gets its own link (RunSettings); this one holds for standard output.
-        output.StylesheetHref = LinkTo(options.stylesheet, ".");
+        output.StylesheetHref = LinkTo(fileio::PathOf(options.stylesheet), ".");
     }
     prototype.SetOutputOptions(std::move(output));
     return true;
@@ -175,8 +177,8 @@ struct RunSettings {
         if (stylesheet.empty())
             return;
         TOutputOptions options = prototype.OutputOptions();
-        options.StylesheetHref =
-            LinkTo(stylesheet, IsStdStream(output) ? fs::path(".") : fs::path(output).parent_path());
+        const fs::path pageFolder = IsStdStream(output) ? fs::path(".") : fileio::PathOf(output).parent_path();
+        options.StylesheetHref = LinkTo(fileio::PathOf(stylesheet), pageFolder);
         converter.SetOutputOptions(std::move(options));
     }
 
@@ -440,7 +442,7 @@ int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const 
                   Reporter& report)
 {
     std::error_code ec;
-    fs::create_directories(options.outputDir, ec);
+    fs::create_directories(fileio::PathOf(options.outputDir), ec);
     if (ec) {
         report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
         return 1;
@@ -449,7 +451,7 @@ int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const 
     bool ok = true;
     // The pages below a folder that cannot be made then fail one by one.
     for (const std::string& folder : plan.folders) {
-        fs::create_directory(folder, ec);
+        fs::create_directory(fileio::PathOf(folder), ec);
         if (ec) {
             report.Line(folder, "Cannot create the folder: " + ec.message());
             ok = false;
@@ -516,11 +518,11 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     job.output = options.output;
     std::error_code ec;
     if (!IsStdStream(job.input)) {
-        if (fs::is_directory(job.input, ec)) {
+        if (fs::is_directory(fileio::PathOf(job.input), ec)) {
             job.kind = SourceJob::Kind::Fail;
             job.message = "\"" + job.input + "\" is a folder; a folder is converted with -d DIR";
         }
-        const std::uintmax_t size = fs::file_size(job.input, ec);
+        const std::uintmax_t size = fs::file_size(fileio::PathOf(job.input), ec);
         job.size = ec ? 0 : size;
     }
     const std::vector<SourceJob> jobs{job};

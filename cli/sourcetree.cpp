@@ -6,13 +6,7 @@
 #include <map>
 #include <set>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#undef pascal  // an old calling convention's macro, a plain word here
-#endif
+#include "fileio.h"
 
 namespace fs = std::filesystem;
 
@@ -100,34 +94,10 @@ private:
     std::set<std::string> folders_;
 };
 
-// A listed name as the file layer reads names: UTF-8 on Windows, whatever
-// code page a narrow std::filesystem string would use there.
-std::string Spelt(const fs::path& path)
-{
-#ifdef _WIN32
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-#else
-    return path.native();
-#endif
-}
-
-// A name for std::filesystem, read as the file layer reads names: on Windows
-// UTF-8 when it is, else in the C library's code page.
-fs::path PathOf(const std::string& name)
-{
-#ifdef _WIN32
-    const int length = static_cast<int>(name.size());
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0) > 0)
-        return fs::path(std::u8string(name.begin(), name.end()));
-#endif
-    return name;
-}
-
 std::string FileNameOf(const fs::path& path)
 {
 #ifdef _WIN32
-    return Spelt(path.filename());
+    return fileio::NameOf(path.filename());
 #else
     // The listing's paths are the folder, '/', the name: no need to parse them.
     const std::string& native = path.native();
@@ -141,7 +111,7 @@ public:
         : prefix_(FolderPrefix(outputDir)), withSizes_(withSizes), claims_(prefix_), plan_(plan)
     {
         std::error_code ec;
-        outputCanonical_ = fs::canonical(PathOf(outputDir), ec);
+        outputCanonical_ = fs::canonical(fileio::PathOf(outputDir), ec);
     }
 
     void AddIndex()
@@ -153,7 +123,7 @@ public:
 
     void AddFile(const std::string& input)
     {
-        const std::string fileName = Spelt(PathOf(input).filename());
+        const std::string fileName = fileio::NameOf(fileio::PathOf(input).filename());
         if (fileName.empty()) {
             Add(SourceJob::Kind::Fail, input, "Not a file name");
             return;
@@ -164,9 +134,9 @@ public:
     void AddFolder(const std::string& input)
     {
         std::error_code ec;
-        root_ = fs::canonical(PathOf(input), ec);
+        root_ = fs::canonical(fileio::PathOf(input), ec);
         rootName_ = input;
-        Walk(PathOf(input), std::string());
+        Walk(fileio::PathOf(input), std::string());
     }
 
 private:
@@ -193,7 +163,7 @@ private:
         job.page = std::move(page);
         if (withSizes_) {
             std::error_code ec;
-            const std::uintmax_t size = fs::file_size(PathOf(input), ec);
+            const std::uintmax_t size = fs::file_size(fileio::PathOf(input), ec);
             job.size = ec ? 0 : size;
         }
         plan_.jobs.push_back(std::move(job));
@@ -207,7 +177,7 @@ private:
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
             entries.push_back(*it);
         if (ec) {
-            Add(SourceJob::Kind::Fail, Spelt(dir), "Cannot read the folder: " + ec.message());
+            Add(SourceJob::Kind::Fail, fileio::NameOf(dir), "Cannot read the folder: " + ec.message());
             return;
         }
         std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
@@ -217,7 +187,7 @@ private:
         // The entries' types come with the listing: no status call per file.
         for (const fs::directory_entry& entry : entries) {
             const std::string name = FileNameOf(entry.path());
-            const std::string shown = Spelt(entry.path());
+            const std::string shown = fileio::NameOf(entry.path());
             if (entry.is_symlink(ec)) {
                 AddLink(entry, relative + name, shown);
             } else if (entry.is_directory(ec)) {
@@ -295,7 +265,7 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
     std::vector<bool> isFolder;
     for (const std::string& input : inputs) {
         std::error_code ec;
-        isFolder.push_back(fs::is_directory(PathOf(input), ec));
+        isFolder.push_back(fs::is_directory(fileio::PathOf(input), ec));
     }
     // Claimed first, so that it is always the source that is refused.
     if (std::find(isFolder.begin(), isFolder.end(), true) != isFolder.end())

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -137,5 +138,23 @@ void AdviseLargePages(void* data, std::size_t size);
 // Whether both names reach one file (another spelling, a link, a hard link).
 // False when either does not exist.
 bool SameFile(const std::string& a, const std::string& b);
+
+// A name as a std::filesystem path, read as this layer reads names, and a path
+// back as such a name (UTF-8 on Windows). For code that lists or creates
+// folders itself: on Windows a narrow std::filesystem string is read and spelt
+// in code pages of the library's choosing, not always the same two.
+#ifdef _WIN32
+std::filesystem::path PathOf(const std::string& name);
+std::string NameOf(const std::filesystem::path& path);
+#else
+inline std::filesystem::path PathOf(const std::string& name)
+{
+    return name;
+}
+inline std::string NameOf(const std::filesystem::path& path)
+{
+    return path.native();
+}
+#endif
 
 }  // namespace fileio

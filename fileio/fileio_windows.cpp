@@ -385,6 +385,21 @@ void AdviseLargePages(void*, std::size_t)
     // Large pages need a privilege that ordinary users lack: nothing to ask for.
 }
 
+std::filesystem::path PathOf(const std::string& name)
+{
+    return std::filesystem::path(Wide(name));
+}
+
+std::string NameOf(const std::filesystem::path& path)
+{
+    const std::wstring& wide = path.native();
+    const int length = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string name(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, name.data(), n, nullptr, nullptr);
+    return name;
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     auto identity = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {

@@ -431,6 +431,30 @@ TEST(RunBatch, PagesInSubfoldersLinkTheStyleSheetFromWhereTheyAre)
     EXPECT_NE(ReadFile(dir / "site/sub/b.pas.html").find("href=\"../tv.css\""), std::string::npos);
 }
 
+// Names beyond ASCII reach the pages, their folders and their links unchanged,
+// on Windows too, where the system's names are not bytes.
+TEST(RunBatch, NamesBeyondAsciiKeepTheirSpellingInPagesAndLinks)
+{
+    TempDir dir;
+    const std::string cafe = "caf\xC3\xA9", u = "\xC3\xBC", re = "r\xC3\xA9";  // UTF-8 "café", "ü", "ré"
+    WriteFile(PathOf(dir / ("src/" + cafe + "/" + u + ".pas")), "begin end");
+    fs::create_directories(PathOf(dir / re));
+    CliOptions options;
+    options.format = TOutputFormat::Css;
+    options.stylesheet = dir / (re + "/tv.css");
+    options.outputDir = dir / "site";
+    options.inputs = {dir / "src"};
+    const Outcome run = RunWith(options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const fs::path page = PathOf(dir / ("site/" + cafe + "/" + u + ".pas.html"));
+    ASSERT_TRUE(fs::exists(page)) << run.err;
+    EXPECT_NE(ReadFile(page).find("href=\"../../r%C3%A9/tv.css\""), std::string::npos) << ReadFile(page);
+    EXPECT_NE(ReadFile(dir / "site/index.html").find("<a href=\"caf%C3%A9/%C3%BC.pas.html\">"), std::string::npos);
+    EXPECT_TRUE(fs::exists(PathOf(dir / (re + "/tv.css"))));
+}
+
 TEST(RunBatch, FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)
 {
     TempDir dir;

@@ -52,6 +52,16 @@ private:
     fs::path path_;
 };
 
+// A name as the converter reports it (TempDir's operator/), as a path to open.
+inline fs::path PathOf(const std::string& name)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(name.begin(), name.end()));
+#else
+    return name;
+#endif
+}
+
 inline void WriteFile(const fs::path& path, const std::string& bytes)
 {
     if (path.has_parent_path())
