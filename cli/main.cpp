@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,11 @@
 #include <io.h>
 #define isatty _isatty
 #define fileno _fileno
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
 #else
 #include <unistd.h>
 #endif
@@ -16,6 +23,23 @@
 #include "batch.h"
 #include "fileio.h"
 #include "options.h"
+
+#ifdef _WIN32
+// The arguments in UTF-8, the spelling the file layer reads first. The narrow
+// ones are in the ANSI code page, which turns every other character into '?'.
+std::vector<std::string> Utf8Arguments(int argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide)
+        return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i)
+        args.push_back(fileio::NameOf(std::filesystem::path(wide[i])));
+    LocalFree(wide);
+    return args;
+}
+#endif
 
 int main(int argc, char** argv)
 {
@@ -28,7 +52,12 @@ int main(int argc, char** argv)
     // A stopped run leaves no half-written temporary beside its outputs.
     fileio::RemoveTemporariesOnSignals();
 
+#ifdef _WIN32
+    const std::vector<std::string> utf8 = Utf8Arguments(argc, argv);
+    const std::vector<std::string_view> args(utf8.begin(), utf8.end());
+#else
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
     CliOptions options;
     try {
         options = ParseOptions(args);
