@@ -162,12 +162,72 @@ void BM_ConvertCssCrLf(benchmark::State& state)
     Convert(state, TheCorpus().crlf, TOutputFormat::Css);
 }
 
+// Many small sources on one converter, as a batch worker converts them: what a
+// run sets up before its first byte weighs as much as the bytes themselves.
+const std::vector<std::string>& SmallSources()
+{
+    static const std::vector<std::string> pieces = [] {
+        constexpr std::size_t size = 4096;
+        constexpr std::size_t count = 256;
+        const std::string& text = TheCorpus().lf;
+        std::vector<std::string> cut;
+        // Spread over the whole corpus, each piece ending at a line end.
+        const std::size_t stride = std::max<std::size_t>(size, text.size() / count);
+        for (std::size_t at = 0; cut.size() < count && at + size <= text.size(); at += stride) {
+            const std::size_t end = text.rfind('\n', at + size);
+            cut.push_back(text.substr(at, end != std::string::npos && end > at ? end + 1 - at : size));
+        }
+        return cut;
+    }();
+    return pieces;
+}
+
+void ConvertSmall(benchmark::State& state, TOutputFormat format)
+{
+    const std::vector<std::string>& pieces = SmallSources();
+    TTessivoHTML converter;
+    TOutputOptions options;
+    options.Format = format;
+    converter.SetOutputOptions(options);
+    std::size_t next = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::string& piece = pieces[next];
+        next = next + 1 == pieces.size() ? 0 : next + 1;
+        converter.SetPlain(piece);
+        if (!converter.Convert())
+            state.SkipWithError("conversion stopped");
+        benchmark::DoNotOptimize(converter.HTML().data());
+        bytes += static_cast<std::int64_t>(piece.size());
+    }
+    state.SetBytesProcessed(bytes);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ConvertSmall(benchmark::State& state)
+{
+    ConvertSmall(state, TOutputFormat::Classic);
+}
+
+void BM_ConvertSmallInline(benchmark::State& state)
+{
+    ConvertSmall(state, TOutputFormat::Inline);
+}
+
+void BM_ConvertSmallCss(benchmark::State& state)
+{
+    ConvertSmall(state, TOutputFormat::Css);
+}
+
 BENCHMARK(BM_ConvertLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertCrLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertInlineLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertInlineCrLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertCssLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertCssCrLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertSmall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertSmallInline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertSmallCss)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

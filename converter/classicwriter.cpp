@@ -2,14 +2,14 @@
 
 namespace {
 
-TClassicWriter::TTags MakeTags(const TElementTable& table)
+TClassicTags MakeTags(const TElementTable& table)
 {
-    TClassicWriter::TTags tags;
+    TClassicTags tags;
     for (int k = 0; k < ElementKindCount; ++k) {
         const auto kind = static_cast<TElementKind>(k);
         const TElementStyles styles = table[k].Styles;
-        std::string& open = tags.StyleOpenTags[k];
-        std::string& close = tags.StyleCloseTags[k];
+        std::string& open = tags.StyleOpen[k];
+        std::string& close = tags.StyleClose[k];
         if (styles & esBold) open += "<B>";
         if (styles & esItalic) open += "<I>";
         if (styles & esUnderline) open += "<U>";
@@ -21,8 +21,8 @@ TClassicWriter::TTags MakeTags(const TElementTable& table)
         // Whitespace shows the page background: a colour tag of its own would
         // paint the bytes that start no token in the background colour.
         if (HasOwnColor(table, kind)) {
-            tags.FontOpenTags[k] = "<FONT COLOR=\"" + ColorToHTML(table[k].Color) + "\">";
-            tags.FontCloseTags[k] = "</FONT>";
+            tags.FontOpen[k] = "<FONT COLOR=\"" + ColorToHTML(table[k].Color) + "\">";
+            tags.FontClose[k] = "</FONT>";
         }
     }
     return tags;
@@ -30,21 +30,20 @@ TClassicWriter::TTags MakeTags(const TElementTable& table)
 
 }  // namespace
 
-TClassicWriter::TClassicWriter(std::string& out, const TElementTable& table, std::string_view source,
-                               TOutputSink* sink)
-    : FTable(table), FTags(MakeTags(table)), FSwitches(table, FTags), FOut(out, source.data() + source.size(), sink)
-{
-}
+TClassicTables::TClassicTables(const TElementTable& table) : TClassicTables(table, MakeTags(table)) {}
 
-void TClassicWriter::Finish()
+TClassicTables::TClassicTables(const TElementTable& table, const TClassicTags& tags)
+    : FSwitches(table, TTagWriter{tags})
 {
-    TSwitchState run = FSwitches.State(FState);
-    std::string tail;
-    FTags.Target = &tail;
-    SwitchElement(run, FTable, ekWhitespace, FTags);
-    FTags.Target = nullptr;
-    // Nothing may stay open into the page text after the listing.
-    tail += FTags.StyleCloseTags[run.OpenElement];
-    tail += FTags.FontCloseTags[run.ColorElement];
-    FOut.Advance(TOutputCursor::Copy(FOut.Room(tail.size()), tail));
+    FTails.reserve(FSwitches.StateCount());
+    TTagWriter writer{tags};
+    for (std::size_t s = 0; s < FSwitches.StateCount(); ++s) {
+        TSwitchState run = FSwitches.State(static_cast<std::uint16_t>(s));
+        std::string& tail = FTails.emplace_back();
+        writer.Target = &tail;
+        SwitchElement(run, table, ekWhitespace, writer);
+        // Nothing may stay open into the page text after the listing.
+        tail += tags.StyleClose[run.OpenElement];
+        tail += tags.FontClose[run.ColorElement];
+    }
 }

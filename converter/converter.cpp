@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "runplan.h"
+
 TTessivoHTML::TTessivoHTML()
 {
     FElements = {{
@@ -15,6 +17,8 @@ TTessivoHTML::TTessivoHTML()
         {0x000000, true, 0},         // assembler
     }};
 }
+
+TTessivoHTML::~TTessivoHTML() = default;
 
 void TTessivoHTML::SetElements(const TElementTable& table)
 {

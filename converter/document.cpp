@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "bytescan.h"
-#include "classicwriter.h"
-#include "html5writer.h"
+#include "runplan.h"
 #include "scanner.h"
 
 namespace {
@@ -96,10 +95,11 @@ void AppendLink(std::string& out, const std::string& href)
 
 // Everything in front of the listing's first byte.
 void AppendDocumentStart(std::string& out, const TTessivoHTML& c, const TElementTable& table,
-                         const TOutputOptions& options)
+                         const TOutputOptions& options, const TRunPlan& plan)
 {
     const bool classic = options.Format == TOutputFormat::Classic;
-    const std::string rules = classic ? std::string() : EmbeddedRules(table, options);
+    // A linked style sheet carries the rules instead.
+    const std::string_view rules = options.StylesheetHref.empty() ? std::string_view(plan.Rules) : std::string_view();
     if (options.Fragment) {
         if (!options.StylesheetHref.empty())
             AppendLink(out, options.StylesheetHref);
@@ -135,11 +135,11 @@ void AppendDocumentStart(std::string& out, const TTessivoHTML& c, const TElement
             out.append("<style>\n").append(rules).append("</style>\n");
         out += c.AddHeader();
         out += "</head>\n<body";
-        out += PageBodyAttributes(table, options);
+        out += plan.BodyAttributes;
         out += ">\n";
         out += c.AddBodyStart();
     }
-    out += classic ? "<PRE>" : ListingStartTag(table, options);
+    out += classic ? std::string_view("<PRE>") : std::string_view(plan.ListingStart);
     // A browser drops a line feed right after the start tag; this one is the one dropped.
     const std::string& plain = c.Plain();
     if (!plain.empty() && (plain[0] == '\n' || plain[0] == '\r'))
@@ -216,6 +216,10 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     const TOutputOptions options = FOutputOptions;
     const bool classic = options.Format == TOutputFormat::Classic;
     const std::size_t len = FPlain.size();
+    // A batch converts thousands of sources with one table and one set of options.
+    if (!FPlan || !FPlan->BuiltFrom(table, options))
+        FPlan = std::make_unique<TRunPlan>(table, options);
+    const TRunPlan& plan = *FPlan;
 
     // Untouched reserved pages cost no memory; growing past the estimate would
     // copy the whole document once, so the estimate is generous. A buffer left
@@ -234,7 +238,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
         fileio::AdviseLargePages(FOutput.data(), FOutput.capacity());
     }
 
-    AppendDocumentStart(FOutput, *this, table, options);
+    AppendDocumentStart(FOutput, *this, table, options, plan);
 
     // Clears the running state on every way out, a throwing progress handler
     // or sink included. A sink's document is never kept.
@@ -257,13 +261,12 @@ bool TTessivoHTML::Run(TOutputSink* sink)
         writer.Finish();
     };
     if (classic) {
-        scan(TClassicWriter(FOutput, table, FPlain, sink));
+        scan(TClassicWriter(FOutput, *plan.Classic, FPlain, sink));
     } else {
-        const THtml5Tags tags = MakeHtml5Tags(table, options);
         if (options.LineNumbers || !options.HighlightLines.empty())
-            scan(THtml5Writer<true>(FOutput, table, tags, FPlain, sink));
+            scan(THtml5Writer<true>(FOutput, *plan.Html5, FPlain, sink));
         else
-            scan(THtml5Writer<false>(FOutput, table, tags, FPlain, sink));
+            scan(THtml5Writer<false>(FOutput, *plan.Html5, FPlain, sink));
     }
 
     if (FStopRequested) {

@@ -95,8 +95,7 @@ std::string ListingColors(const TElementTable& table)
 // only those need a class, so no rule is written for a state that never occurs.
 std::array<bool, ElementKindCount * ElementKindCount> ReachableStates(const TElementTable& table)
 {
-    TNoTags tags;
-    const TSwitchTable switches(table, tags);
+    const TSwitchTable switches(table, TNoTags{});
     std::array<bool, ElementKindCount * ElementKindCount> reached{};
     for (std::size_t s = 0; s < switches.StateCount(); ++s) {
         const TSwitchState& state = switches.State(static_cast<std::uint16_t>(s));
@@ -241,18 +240,22 @@ std::string StyleSheetText(const TElementTable& table, const TElementTable* dark
     return CssRules(light, &darkTable, {});
 }
 
-THtml5Tags MakeHtml5Tags(const TElementTable& table, const TOutputOptions& options)
+THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& options) : Switches(table, TNoTags{})
 {
-    THtml5Tags tags;
-    const auto spanNumber = [&tags](std::string open, bool decorated) -> std::uint8_t {
+    // Span numbers for each (colour element * 8 + open element) of the
+    // switching state, by their start tags.
+    std::array<std::uint8_t, ElementKindCount * ElementKindCount> spanOfPair{};
+    std::vector<std::string> spanOpen{std::string()};
+    Decorated.push_back(false);
+    const auto spanNumber = [&](std::string open, bool decorated) -> std::uint8_t {
         if (open.empty())
             return 0;
-        for (std::size_t i = 1; i < tags.SpanOpen.size(); ++i)
-            if (tags.SpanOpen[i] == open)
+        for (std::size_t i = 1; i < spanOpen.size(); ++i)
+            if (spanOpen[i] == open)
                 return static_cast<std::uint8_t>(i);
-        tags.SpanOpen.push_back(std::move(open));
-        tags.Decorated.push_back(decorated);
-        return static_cast<std::uint8_t>(tags.SpanOpen.size() - 1);
+        spanOpen.push_back(std::move(open));
+        Decorated.push_back(decorated);
+        return static_cast<std::uint8_t>(spanOpen.size() - 1);
     };
     const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
     const bool css = options.Format == TOutputFormat::Css;
@@ -272,37 +275,45 @@ THtml5Tags MakeHtml5Tags(const TElementTable& table, const TOutputOptions& optio
             } else if (!IsPlain(table, look)) {
                 open = Join({"<span style=\"", StyleDeclarations(look, pageText, false), "\">"});
             }
-            tags.SpanOf[c * ElementKindCount + o] = spanNumber(std::move(open), decorated);
+            spanOfPair[c * ElementKindCount + o] = spanNumber(std::move(open), decorated);
         }
     }
 
-    if (MarksLines(options)) {
-        tags.LineEnd = Join({"\" class=\"", LineClass, "\">"});
-        tags.MarkedLineEnd = css ? Join({"\" class=\"", LineClass, " ", HighlightClass, "\">"})
-                                 : Join({"\" class=\"", LineClass, "\" style=\"background:",
-                                         CssColor(MarkColor(table)), "\">"});
-        tags.Marked = options.HighlightLines;
-        std::sort(tags.Marked.begin(), tags.Marked.end());
-        std::vector<std::pair<int, int>> merged;
-        for (const auto& range : tags.Marked) {
-            if (!merged.empty() && range.first - 1 <= merged.back().second)
-                merged.back().second = std::max(merged.back().second, range.second);
-            else
-                merged.push_back(range);
-        }
-        tags.Marked = std::move(merged);
+    for (std::size_t s = 0; s < Switches.StateCount(); ++s) {
+        const TSwitchState& state = Switches.State(static_cast<std::uint16_t>(s));
+        SpanOf.push_back(spanOfPair[state.ColorElement * ElementKindCount + state.OpenElement]);
     }
-    return tags;
+    SpanTexts = SpanEndTag;
+    std::size_t longestSpan = 0;
+    for (const std::string& open : spanOpen) {
+        SpanOpen.push_back({static_cast<std::uint32_t>(SpanTexts.size()), static_cast<std::uint32_t>(open.size())});
+        SpanTexts += open;
+        longestSpan = std::max(longestSpan, open.size());
+    }
+    SpanTexts.append(TSwitchTable::TagsPadding * 2, '\0');
+
+    if (MarksLines(options)) {
+        LineEnd = Join({"\" class=\"", LineClass, "\">"});
+        MarkedLineEnd = css ? Join({"\" class=\"", LineClass, " ", HighlightClass, "\">"})
+                            : Join({"\" class=\"", LineClass, "\" style=\"background:", CssColor(MarkColor(table)), "\">"});
+        std::vector<std::pair<int, int>> sorted = options.HighlightLines;
+        std::sort(sorted.begin(), sorted.end());
+        for (const auto& range : sorted) {
+            if (!Marked.empty() && range.first - 1 <= Marked.back().second)
+                Marked.back().second = std::max(Marked.back().second, range.second);
+            else
+                Marked.push_back(range);
+        }
+    }
+    MarkupRoom = std::string_view("<span id=\"L").size() + 11 + std::max(LineEnd.size(), MarkedLineEnd.size()) +
+                 SpanEndTag.size() + longestSpan + SpanEndTag.size() * 2 + 2;
 }
 
 std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& options)
 {
     const RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty()};
-    if (options.Format == TOutputFormat::Css) {
-        if (!options.StylesheetHref.empty())
-            return {};
+    if (options.Format == TOutputFormat::Css)
         return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set);
-    }
     std::string out;
     AppendLineRules(out, set);
     return out;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -99,6 +100,8 @@ public:
     virtual void Write(std::string_view bytes) = 0;
 };
 
+struct TRunPlan;
+
 class TTessivoHTML {
 public:
     // Progress during Convert: 1 at the start, then each whole percentage from
@@ -107,6 +110,7 @@ public:
     using TParseProgressEvent = std::function<void(TTessivoHTML& sender, int percent)>;
 
     TTessivoHTML();
+    ~TTessivoHTML();
     TTessivoHTML(const TTessivoHTML&) = delete;
     TTessivoHTML& operator=(const TTessivoHTML&) = delete;
 
@@ -195,6 +199,9 @@ private:
     std::string FOutput;
     bool FStopRequested = false;
     bool FRunning = false;
+    // Kept from run to run: rebuilt only for a table or options that differ
+    // from the ones it was built from.
+    std::unique_ptr<TRunPlan> FPlan;
 };
 
 // The sixteen standard colours with their names, in the platform palette's

@@ -120,7 +120,7 @@ public:
 
     // Tags writes into the string its Target member points to.
     template <class Tags>
-    TSwitchTable(const TElementTable& table, Tags& tags);
+    TSwitchTable(const TElementTable& table, Tags tags);
 
     const TStep& Step(std::uint16_t state, TElementKind kind) const { return FSteps[state * ElementKindCount + kind]; }
     const TSwitchState& State(std::uint16_t state) const { return FStates[state]; }
@@ -139,7 +139,7 @@ private:
 };
 
 template <class Tags>
-TSwitchTable::TSwitchTable(const TElementTable& table, Tags& tags)
+TSwitchTable::TSwitchTable(const TElementTable& table, Tags tags)
 {
     // A state's number by its fields; the open styles make it 4 bits wider.
     const auto key = [](const TSwitchState& s) {
@@ -176,7 +176,6 @@ TSwitchTable::TSwitchTable(const TElementTable& table, Tags& tags)
             FLongestTags = std::max(FLongestTags, written.size());
         }
     }
-    tags.Target = nullptr;
     FTags.append(TagsPadding, '\0');
 }
 

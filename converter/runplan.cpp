@@ -1,0 +1,34 @@
+#include "runplan.h"
+
+#include <utility>
+
+namespace {
+
+TOutputOptions WithoutHref(TOutputOptions options)
+{
+    options.StylesheetHref.clear();
+    return options;
+}
+
+}  // namespace
+
+TRunPlan::TRunPlan(const TElementTable& table, const TOutputOptions& options)
+    : Table(table), Options(WithoutHref(options))
+{
+    if (Options.Format == TOutputFormat::Classic) {
+        Classic.emplace(Table);
+        return;
+    }
+    Html5.emplace(Table, Options);
+    Rules = EmbeddedRules(Table, Options);
+    ListingStart = ListingStartTag(Table, Options);
+    BodyAttributes = PageBodyAttributes(Table, Options);
+}
+
+bool TRunPlan::BuiltFrom(const TElementTable& table, const TOutputOptions& options) const
+{
+    if (table != Table)
+        return false;
+    // Comparing whole options keeps an option added later from being missed.
+    return options.StylesheetHref.empty() ? options == Options : WithoutHref(options) == Options;
+}
