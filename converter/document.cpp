@@ -2,6 +2,7 @@
 // HTML sources, the page around the listing in each format, progress at start
 // and end, and stop handling.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "bytescan.h"
@@ -12,17 +13,24 @@ namespace {
 
 bool ContainsHTMLTag(const std::string& text)
 {
-    const char* data = text.data();
-    const char* end = data + text.size();
-    for (const char* p = data; end - p >= 6;) {
-        const void* found = std::memchr(p, '<', static_cast<std::size_t>(end - p - 5));
-        if (!found)
-            return false;
-        p = static_cast<const char*>(found);
-        if (std::memcmp(p, "<html>", 6) == 0 || std::memcmp(p, "<HTML>", 6) == 0)
-            return true;
-        ++p;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto at = [](const char* q) { return std::memcmp(q, "<html>", 6) == 0 || std::memcmp(q, "<HTML>", 6) == 0; };
+#ifdef TESSIVO_SSE2
+    // '<' is common in Pascal (comparisons); '<' before an 'h' or 'H' is not.
+    // Blocks of 16 starts, each with its next byte, read within the text.
+    for (; end - p >= 17 + 5; p += 16) {
+        const __m128i open = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('<'));
+        const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), _mm_set1_epi8(0x20));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(open, _mm_cmpeq_epi8(next, _mm_set1_epi8('h')))));
+        for (; mask != 0; mask &= mask - 1)
+            if (at(p + std::countr_zero(mask)))
+                return true;
     }
+#endif
+    for (; end - p >= 6; ++p)
+        if (*p == '<' && at(p))
+            return true;
     return false;
 }
 

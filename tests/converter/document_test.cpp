@@ -96,6 +96,25 @@ TEST(Frame, HtmlSourceIsRefusedAndChangesNothing)
     }
 }
 
+TEST(Frame, TheTagIsFoundWhereverItStandsInALongSource)
+{
+    // Decoys the search must pass over: comparisons, other spellings, a cut tag.
+    const std::string filler = "if a<b then <h <Html> <hTML> x<=y <H\n";
+    for (const char* tag : {"<html>", "<HTML>"}) {
+        for (std::size_t at = 0; at <= 3 * filler.size(); ++at) {
+            std::string source = filler + filler + filler;
+            source.insert(at, tag);
+            SCOPED_TRACE(source);
+            TTessivoHTML c;
+            c.SetPlain(source);
+            EXPECT_THROW(c.Convert(), TessivoError);
+        }
+    }
+    TTessivoHTML c;
+    c.SetPlain(filler + filler + filler + "<html");
+    EXPECT_TRUE(c.Convert());
+}
+
 TEST(Frame, OtherSpellingsOfTheTagConvert)
 {
     const std::pair<std::string, std::string> rows[] = {
