@@ -6,6 +6,14 @@
 #include <map>
 #include <set>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#undef pascal  // an old calling convention's macro, a plain word here
+#endif
+
 #include "fileio.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +113,63 @@ std::string FileNameOf(const fs::path& path)
 #endif
 }
 
+#ifdef _WIN32
+// Windows' links and junctions are reparse points, which std::filesystem here
+// reports as the folder or file they lead to. Only folders and sources can
+// matter, which spares a call per other file.
+bool IsLink(const fs::directory_entry& entry, const std::string& name)
+{
+    std::error_code ec;
+    if (!entry.is_directory(ec) && !IsPascalSourceName(name))
+        return false;
+    const DWORD attributes = GetFileAttributesW(entry.path().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Where the name leads after every link and junction; std::filesystem here
+// resolves none.
+fs::path Resolved(const fs::path& path, std::error_code& ec)
+{
+    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        ec.assign(static_cast<int>(GetLastError()), std::system_category());
+        return {};
+    }
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    if (n >= resolved.size()) {
+        resolved.resize(n);
+        n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (n == 0 || n >= resolved.size()) {
+        ec.assign(static_cast<int>(n == 0 ? error : ERROR_INSUFFICIENT_BUFFER), std::system_category());
+        return {};
+    }
+    resolved.resize(n);
+    ec.clear();
+    // "\\?\C:\a" is "C:\a", "\\?\UNC\host\share" is "\\host\share".
+    if (resolved.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + resolved.substr(8);
+    if (resolved.starts_with(L"\\\\?\\"))
+        return resolved.substr(4);
+    return resolved;
+}
+#else
+bool IsLink(const fs::directory_entry& entry, const std::string&)
+{
+    std::error_code ec;
+    return entry.is_symlink(ec);
+}
+
+fs::path Resolved(const fs::path& path, std::error_code& ec)
+{
+    return fs::canonical(path, ec);
+}
+#endif
+
 class Planner {
 public:
     Planner(const std::string& outputDir, bool withSizes, SourcePlan& plan)
@@ -134,7 +199,7 @@ public:
     void AddFolder(const std::string& input)
     {
         std::error_code ec;
-        root_ = fs::canonical(fileio::PathOf(input), ec);
+        root_ = Resolved(fileio::PathOf(input), ec);
         rootName_ = input;
         Walk(fileio::PathOf(input), std::string());
     }
@@ -188,7 +253,7 @@ private:
         for (const fs::directory_entry& entry : entries) {
             const std::string name = FileNameOf(entry.path());
             const std::string shown = fileio::NameOf(entry.path());
-            if (entry.is_symlink(ec)) {
+            if (IsLink(entry, name)) {
                 AddLink(entry, relative + name, shown);
             } else if (entry.is_directory(ec)) {
                 if (!outputCanonical_.empty() && fs::equivalent(entry.path(), outputCanonical_, ec))
@@ -216,7 +281,7 @@ private:
     void AddLink(const fs::directory_entry& entry, const std::string& relative, const std::string& shown)
     {
         std::error_code ec;
-        const fs::path target = fs::canonical(entry.path(), ec);
+        const fs::path target = Resolved(entry.path(), ec);
         const fs::file_status status = ec ? fs::file_status() : fs::status(target, ec);
         const bool pascal = IsPascalSourceName(FileNameOf(entry.path()));
         if (fs::is_directory(status)) {

@@ -140,6 +140,12 @@ TEST(PlanIntoFolder, FollowsLinksOnlyToFilesInsideTheTree)
                                        "S src/loop: Skipped: the link leads out of \"src\"",
                                        "C src/real.pas -> real.pas.html",
                                    }));
+#ifdef _WIN32
+    // std::filesystem here sees no links: removing the folder would follow them.
+    std::error_code ec;
+    for (const auto& link : links)
+        fs::remove(dir / link.second, ec);
+#endif
 }
 
 TEST(PlanIntoFolder, ReportsCollidingNamesAndKeepsTheFirst)
