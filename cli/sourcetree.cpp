@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <map>
-#include <set>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -77,20 +78,32 @@ public:
     explicit Claims(std::string prefix) : prefix_(std::move(prefix)) {}
 
     // Empty when page is now claimed by owner; otherwise why it cannot be.
-    std::string Claim(std::string_view page, const std::string& owner)
+    // owner: text that outlives the claims.
+    std::string Claim(std::string_view page, std::string_view owner)
     {
-        const std::string key = ClaimKey(page);
+        std::string key = ClaimKey(page);
         if (const auto file = files_.find(key); file != files_.end())
-            return "Output \"" + Shown(page) + "\" is already taken by " + file->second;
+            return "Output \"" + Shown(page) + "\" is already taken by " + std::string(file->second);
         if (folders_.contains(key))
             return "Output \"" + Shown(page) + "\" is already a folder of pages of an earlier input";
-        for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
-            if (const auto file = files_.find(key.substr(0, slash)); file != files_.end())
-                return "Output \"" + Shown(page) + "\" needs the folder \"" + Shown(page.substr(0, slash)) +
-                       "\", which is already taken by " + file->second;
-        for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
-            folders_.insert(key.substr(0, slash));
-        files_.emplace(key, owner);
+        // A folder is claimed together with every folder above it, and a
+        // claimed folder never becomes a file: once the page's own folder is
+        // claimed, the folders above it need no look. Pages come folder by
+        // folder, so that is the common case.
+        const std::size_t last = key.rfind('/');
+        if (last != std::string::npos &&
+            !(lastFolder_.size() == last && key.compare(0, last, lastFolder_) == 0) &&
+            !folders_.contains(key.substr(0, last))) {
+            for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+                if (const auto file = files_.find(key.substr(0, slash)); file != files_.end())
+                    return "Output \"" + Shown(page) + "\" needs the folder \"" + Shown(page.substr(0, slash)) +
+                           "\", which is already taken by " + std::string(file->second);
+            for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+                folders_.insert(key.substr(0, slash));
+        }
+        if (last != std::string::npos)
+            lastFolder_.assign(key, 0, last);
+        files_.emplace(std::move(key), owner);
         return {};
     }
 
@@ -98,34 +111,22 @@ private:
     std::string Shown(std::string_view page) const { return prefix_ + OnDisk(page); }
 
     std::string prefix_;  // the output folder and a separator
-    std::map<std::string, std::string> files_;  // key -> who claimed it
-    std::set<std::string> folders_;
+    std::unordered_map<std::string, std::string_view> files_;  // key -> who claimed it
+    std::unordered_set<std::string> folders_;
+    std::string lastFolder_;  // the folder of the last page claimed, claimed itself
 };
 
-std::string FileNameOf(const fs::path& path)
+// A listed entry's name as the system shows it inside folder.
+std::string InFolder(const std::string& folder, const std::string& name)
 {
 #ifdef _WIN32
-    return fileio::NameOf(path.filename());
+    return fileio::NameOf(fileio::PathOf(folder) / fileio::PathOf(name));
 #else
-    // The listing's paths are the folder, '/', the name: no need to parse them.
-    const std::string& native = path.native();
-    return native.substr(native.rfind('/') + 1);
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
 #endif
 }
 
 #ifdef _WIN32
-// Windows' links and junctions are reparse points, which std::filesystem here
-// reports as the folder or file they lead to. Only folders and sources can
-// matter, which spares a call per other file.
-bool IsLink(const fs::directory_entry& entry, const std::string& name)
-{
-    std::error_code ec;
-    if (!entry.is_directory(ec) && !IsPascalSourceName(name))
-        return false;
-    const DWORD attributes = GetFileAttributesW(entry.path().c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 // Where the name leads after every link and junction; std::filesystem here
 // resolves none.
 fs::path Resolved(const fs::path& path, std::error_code& ec)
@@ -158,25 +159,20 @@ fs::path Resolved(const fs::path& path, std::error_code& ec)
     return resolved;
 }
 #else
-bool IsLink(const fs::directory_entry& entry, const std::string&)
-{
-    std::error_code ec;
-    return entry.is_symlink(ec);
-}
-
 fs::path Resolved(const fs::path& path, std::error_code& ec)
 {
     return fs::canonical(path, ec);
 }
 #endif
 
+constexpr std::string_view EarlierInput = "an earlier input";
+
 class Planner {
 public:
     Planner(const std::string& outputDir, bool withSizes, SourcePlan& plan)
-        : prefix_(FolderPrefix(outputDir)), withSizes_(withSizes), claims_(prefix_), plan_(plan)
+        : prefix_(FolderPrefix(outputDir)), withSizes_(withSizes), outputId_(fileio::IdOf(outputDir)),
+          claims_(prefix_), plan_(plan)
     {
-        std::error_code ec;
-        outputCanonical_ = fs::canonical(fileio::PathOf(outputDir), ec);
     }
 
     void AddIndex()
@@ -198,10 +194,14 @@ public:
 
     void AddFolder(const std::string& input)
     {
-        std::error_code ec;
-        root_ = Resolved(fileio::PathOf(input), ec);
+        root_.reset();
         rootName_ = input;
-        Walk(fileio::PathOf(input), std::string());
+        std::error_code ec;
+        const fileio::FolderListing listing = fileio::ListFolder(input, ec);
+        if (ec)
+            Add(SourceJob::Kind::Fail, input, "Cannot read the folder: " + ec.message());
+        else
+            Walk(input, listing, std::string());
     }
 
 private:
@@ -218,10 +218,13 @@ private:
     void AddPage(const std::string& input, const std::string& relative)
     {
         std::string page = relative + std::string(PageSuffix);
-        if (std::string taken = claims_.Claim(page, "an earlier input"); !taken.empty()) {
+        if (std::string taken = claims_.Claim(page, EarlierInput); !taken.empty()) {
             Add(SourceJob::Kind::Fail, input, std::move(taken));
             return;
         }
+        // Only a folder with a page somewhere below it gets a folder of pages.
+        for (; committed_ < open_.size(); ++committed_)
+            plan_.folders.push_back(open_[committed_]);
         SourceJob job;
         job.input = input;
         job.output = prefix_ + OnDisk(page);
@@ -234,41 +237,32 @@ private:
         plan_.jobs.push_back(std::move(job));
     }
 
-    // relative: dir's place under the folder walked, "" or ending in '/'.
-    void Walk(const fs::path& dir, const std::string& relative)
+    // dir: the folder's name as shown; relative: its place under the folder
+    // walked, "" or ending in '/'.
+    void Walk(const std::string& dir, const fileio::FolderListing& listing, const std::string& relative)
     {
-        std::error_code ec;
-        std::vector<fs::directory_entry> entries;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            entries.push_back(*it);
-        if (ec) {
-            Add(SourceJob::Kind::Fail, fileio::NameOf(dir), "Cannot read the folder: " + ec.message());
-            return;
-        }
-        std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-            return a.path().native() < b.path().native();  // one folder: the names decide
-        });
-
-        // The entries' types come with the listing: no status call per file.
-        for (const fs::directory_entry& entry : entries) {
-            const std::string name = FileNameOf(entry.path());
-            const std::string shown = fileio::NameOf(entry.path());
-            if (IsLink(entry, name)) {
-                AddLink(entry, relative + name, shown);
-            } else if (entry.is_directory(ec)) {
-                if (!outputCanonical_.empty() && fs::equivalent(entry.path(), outputCanonical_, ec))
-                    continue;  // the pages of an earlier run, or of this one
-                const std::size_t jobsBefore = plan_.jobs.size();
-                const std::size_t foldersBefore = plan_.folders.size();
-                plan_.folders.push_back(prefix_ + OnDisk(relative) + name);
-                Walk(entry.path(), relative + name + '/');
-                // A folder without sources gets no folder of pages.
-                if (std::none_of(plan_.jobs.begin() + static_cast<std::ptrdiff_t>(jobsBefore), plan_.jobs.end(),
-                                 [](const SourceJob& job) { return job.kind == SourceJob::Kind::Convert; }))
-                    plan_.folders.resize(foldersBefore);
-            } else if (IsPascalSourceName(name)) {
-                if (entry.is_regular_file(ec))
-                    AddPage(shown, relative + name);
+        using Type = fileio::FolderEntry::Type;
+        for (const fileio::FolderEntry& entry : listing.entries) {
+            const std::string shown = InFolder(dir, entry.name);
+            if (entry.type == Type::Link) {
+                AddLink(shown, entry.name, relative + entry.name);
+            } else if (entry.type == Type::Folder) {
+                std::error_code ec;
+                const fileio::FolderListing inner = fileio::ListFolder(shown, ec);
+                // The pages of an earlier run, or of this one.
+                if (outputId_ && (ec ? fileio::IdOf(shown) == outputId_ : inner.id == *outputId_))
+                    continue;
+                if (ec) {
+                    Add(SourceJob::Kind::Fail, shown, "Cannot read the folder: " + ec.message());
+                    continue;
+                }
+                open_.push_back(prefix_ + OnDisk(relative) + entry.name);
+                Walk(shown, inner, relative + entry.name + '/');
+                open_.pop_back();
+                committed_ = std::min(committed_, open_.size());
+            } else if (IsPascalSourceName(entry.name)) {
+                if (entry.type == Type::File)
+                    AddPage(shown, relative + entry.name);
                 else
                     Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
             }
@@ -278,14 +272,14 @@ private:
     // A link inside the tree to a file inside it is converted under the link's
     // name; a link to a folder is never walked, as the folder is either walked
     // already or outside the tree.
-    void AddLink(const fs::directory_entry& entry, const std::string& relative, const std::string& shown)
+    void AddLink(const std::string& shown, const std::string& name, const std::string& relative)
     {
         std::error_code ec;
-        const fs::path target = Resolved(entry.path(), ec);
+        const fs::path target = Resolved(fileio::PathOf(shown), ec);
         const fs::file_status status = ec ? fs::file_status() : fs::status(target, ec);
-        const bool pascal = IsPascalSourceName(FileNameOf(entry.path()));
+        const bool pascal = IsPascalSourceName(name);
         if (fs::is_directory(status)) {
-            if (!root_.empty() && !IsWithin(target, root_))
+            if (!Root().empty() && !IsWithin(target, Root()))
                 Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads out of \"" + rootName_ + "\"");
             return;
         }
@@ -293,7 +287,7 @@ private:
             return;
         if (ec)
             Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads nowhere");
-        else if (root_.empty() || !IsWithin(target, root_))
+        else if (Root().empty() || !IsWithin(target, Root()))
             Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads out of \"" + rootName_ + "\"");
         else if (!fs::is_regular_file(status))
             Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
@@ -301,13 +295,26 @@ private:
             AddPage(shown, relative);
     }
 
+    // Looked up at the first link only: most trees have none. Empty when
+    // the folder has no canonical form.
+    const fs::path& Root()
+    {
+        if (!root_) {
+            std::error_code ec;
+            root_ = Resolved(fileio::PathOf(rootName_), ec);
+        }
+        return *root_;
+    }
+
     std::string prefix_;  // the output folder and a separator
     bool withSizes_;
-    fs::path outputCanonical_;
+    std::optional<fileio::FileId> outputId_;
     Claims claims_;
     SourcePlan& plan_;
-    fs::path root_;         // canonical form of the folder being walked
-    std::string rootName_;  // that folder as given
+    std::optional<fs::path> root_;  // canonical form of the folder being walked, once asked for
+    std::string rootName_;          // that folder as given
+    std::vector<std::string> open_;  // the folders of pages the walk is in, outermost first
+    std::size_t committed_ = 0;      // how many of them are in the plan already
 };
 
 }  // namespace

@@ -17,11 +17,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace fileio {
@@ -156,5 +159,34 @@ inline std::string NameOf(const std::filesystem::path& path)
     return path.native();
 }
 #endif
+
+// Which file or folder a name reaches, to recognise it under another name.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t node = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// The identity of what path reaches, links followed; none when nothing is there.
+std::optional<FileId> IdOf(const std::string& path);
+
+struct FolderEntry {
+    enum class Type { File, Folder, Link, Other };
+    std::string name;
+    Type type = Type::Other;  // a link is a link, whatever it leads to
+};
+
+struct FolderListing {
+    // Without "." and "..", sorted by the system's own names (bytes on POSIX,
+    // UTF-16 units on Windows).
+    std::vector<FolderEntry> entries;
+    FileId id;  // the folder's own
+};
+
+// Lists a folder for a walk of a tree. The types come with the listing, so
+// there is no status call per entry (only where a file system leaves a type
+// unknown). Sets ec when the folder cannot be opened or read: a walk reports
+// that folder and goes on with the others.
+FolderListing ListFolder(const std::string& path, std::error_code& ec);
 
 }  // namespace fileio

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/mman.h>
@@ -704,6 +706,62 @@ bool SameFile(const std::string& a, const std::string& b)
     struct stat sa {}, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+std::optional<FileId> IdOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+FolderListing ListFolder(const std::string& path, std::error_code& ec)
+{
+    ec.clear();
+    FolderListing listing;
+    struct Closer {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    const std::unique_ptr<DIR, Closer> dir(::opendir(path.c_str()));
+    struct stat st {};
+    if (!dir || ::fstat(::dirfd(dir.get()), &st) != 0) {
+        ec.assign(errno, std::system_category());
+        return listing;
+    }
+    listing.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) {
+                ec.assign(errno, std::system_category());
+                listing.entries.clear();
+                return listing;
+            }
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat entrySt {};
+            if (::fstatat(::dirfd(dir.get()), name, &entrySt, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISLNK(entrySt.st_mode)   ? DT_LNK
+                       : S_ISDIR(entrySt.st_mode) ? DT_DIR
+                       : S_ISREG(entrySt.st_mode) ? DT_REG
+                                                  : DT_UNKNOWN;
+        }
+        using Type = FolderEntry::Type;
+        listing.entries.push_back({name, type == DT_REG   ? Type::File
+                                         : type == DT_DIR ? Type::Folder
+                                         : type == DT_LNK ? Type::Link
+                                                          : Type::Other});
+    }
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return listing;
 }
 
 }  // namespace fileio

@@ -1,14 +1,19 @@
 #include "fileio.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cwchar>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -400,16 +405,60 @@ std::string NameOf(const std::filesystem::path& path)
     return name;
 }
 
+namespace {
+
+bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info)
+{
+    Handle h(CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h && GetFileInformationByHandle(h.get(), &info);
+}
+
+}  // namespace
+
 bool SameFile(const std::string& a, const std::string& b)
 {
-    auto identity = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
-        Handle h(CreateFileW(Wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        return h && GetFileInformationByHandle(h.get(), &info);
-    };
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    return identity(a, ia) && identity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+    return IdentityOf(a, ia) && IdentityOf(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+std::optional<FileId> IdOf(const std::string& path)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IdentityOf(path, info))
+        return std::nullopt;
+    return FileId{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+FolderListing ListFolder(const std::string& path, std::error_code& ec)
+{
+    namespace fs = std::filesystem;
+    ec.clear();
+    FolderListing listing;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(PathOf(path), ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
+    if (ec)
+        return listing;
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().native() < b.path().native();
+    });
+    // The listing here comes without types, and std::filesystem would report
+    // a link or junction (a reparse point) as what it leads to: one call per
+    // entry tells all three.
+    for (const fs::directory_entry& entry : entries) {
+        using Type = FolderEntry::Type;
+        const DWORD attributes = GetFileAttributesW(entry.path().c_str());
+        const Type type = attributes == INVALID_FILE_ATTRIBUTES             ? Type::Other
+                          : (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? Type::Link
+                          : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0     ? Type::Folder
+                                                                             : Type::File;
+        listing.entries.push_back({NameOf(entry.path().filename()), type});
+    }
+    if (const std::optional<FileId> id = IdOf(path))
+        listing.id = *id;
+    return listing;
 }
 
 }  // namespace fileio
