@@ -408,6 +408,39 @@ TEST_F(FileLayer, SameFileSeesSymbolicLinks)
     EXPECT_TRUE(fileio::SameFile(Path("a.pas"), Path("link.pas")));
 }
 
+TEST_F(FileLayer, ListFolderGivesSortedNamesTypesAndTheFolderIdentity)
+{
+    Write(Path("b.pas"), "b");
+    Write(Path("B.pas"), "B");
+    fs::create_directory(Path("a"));
+    fs::create_symlink(Path("b.pas"), Path("c.pas"));
+    fs::create_symlink(Path("a"), Path("d"));
+    ASSERT_EQ(::mkfifo(Path("e.pas").c_str(), 0600), 0);
+
+    std::error_code ec;
+    const fileio::FolderListing listing = fileio::ListFolder(dir_.string(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    using Type = fileio::FolderEntry::Type;
+    std::vector<std::pair<std::string, Type>> seen;
+    for (const fileio::FolderEntry& entry : listing.entries)
+        seen.emplace_back(entry.name, entry.type);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, Type>>{{"B.pas", Type::File},
+                                                               {"a", Type::Folder},
+                                                               {"b.pas", Type::File},
+                                                               {"c.pas", Type::Link},
+                                                               {"d", Type::Link},
+                                                               {"e.pas", Type::Other}}));
+    EXPECT_EQ(listing.id, fileio::IdOf(dir_.string()));
+    EXPECT_NE(listing.id, fileio::IdOf(Path("a")));
+    EXPECT_EQ(fileio::IdOf(Path("d")), fileio::IdOf(Path("a"))) << "a link reaches the folder it leads to";
+    EXPECT_FALSE(fileio::IdOf(Path("missing")));
+
+    fileio::ListFolder(Path("missing"), ec);
+    EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+    fileio::ListFolder(Path("b.pas"), ec);
+    EXPECT_EQ(ec, std::errc::not_a_directory);
+}
+
 // A child saves large pages over and over until the signal ends it; whatever
 // moment the signal hits, the folder holds at most the finished page. With
 // keepTarget false the child removes each page again, so every save makes a
