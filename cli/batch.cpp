@@ -7,12 +7,12 @@
 #include <exception>
 #include <filesystem>
 #include <istream>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #ifdef __linux__
@@ -230,17 +230,24 @@ private:
 };
 
 // Converts jobs on several threads; this thread reports in input order and
-// draws the progress line.
+// draws the progress line. The workers first make the folders the pages go
+// into, together, each after its parent.
 class Runner {
 public:
-    Runner(const std::vector<SourceJob>& jobs, const RunSettings& settings, const BatchStreams& io,
-           Reporter& report, fileio::Durability durability)
+    // folders: to make, parents first; a failed one is reported before the
+    // jobs, whose pages below it then fail one by one.
+    Runner(const std::vector<SourceJob>& jobs, const std::vector<std::string>& folders, const RunSettings& settings,
+           const BatchStreams& io, Reporter& report, fileio::Durability durability)
         : jobs_(jobs), settings_(settings), io_(io), report_(report), durability_(durability),
-          order_(TakingTurns(jobs)), outcomes_(jobs.size())
+          order_(TakingTurns(jobs)), folders_(folders), folderParents_(ParentsOf(folders)),
+          folderStates_(folders.size()), folderErrors_(folders.size()), outcomes_(jobs.size())
     {
         for (const SourceJob& job : jobs)
             if (job.kind == SourceJob::Kind::Convert)
                 bytes_ += job.size;
+        folderIndex_.reserve(folders.size());
+        for (std::size_t i = 0; i < folders.size(); ++i)
+            folderIndex_.emplace(folders[i], i);
     }
 
     // Returns whether every job succeeded (skipped ones count as success).
@@ -292,11 +299,9 @@ private:
     static std::vector<std::size_t> TakingTurns(const std::vector<SourceJob>& jobs)
     {
         std::vector<std::vector<std::size_t>> folders;
-        std::map<std::string_view, std::size_t> folderOf;
+        std::unordered_map<std::string_view, std::size_t> folderOf;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            const std::string_view output = jobs[i].output;
-            const std::size_t cut = output.find_last_of("/\\");
-            const std::string_view folder = cut == std::string_view::npos ? std::string_view() : output.substr(0, cut);
+            const std::string_view folder = FolderOf(jobs[i].output);
             const auto [place, added] = folderOf.try_emplace(folder, folders.size());
             if (added)
                 folders.emplace_back();
@@ -311,8 +316,59 @@ private:
         return order;
     }
 
+    // "DIR/a/b.pp.html" -> "DIR/a"; "" for a bare name.
+    static std::string_view FolderOf(std::string_view path)
+    {
+        const std::size_t cut = path.find_last_of("/\\");
+        return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
+    }
+
+    static std::vector<std::size_t> ParentsOf(const std::vector<std::string>& folders)
+    {
+        std::unordered_map<std::string_view, std::size_t> index;
+        std::vector<std::size_t> parents;
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            const auto parent = index.find(FolderOf(folders[i]));
+            parents.push_back(parent == index.end() ? NoFolder : parent->second);
+            index.emplace(folders[i], i);
+        }
+        return parents;
+    }
+
+    enum FolderState : int { Pending, Made, Failed };
+
+    void WaitForFolder(std::size_t folder) const
+    {
+        if (folder != NoFolder)
+            folderStates_[folder].wait(Pending, std::memory_order_acquire);
+    }
+
+    // A folder is taken after its parent, so the wait for the parent is for
+    // a worker already making it.
+    void MakeFolders()
+    {
+        for (;;) {
+            const std::size_t taken = nextFolder_.fetch_add(1);
+            if (taken >= folders_.size())
+                return;
+            WaitForFolder(folderParents_[taken]);
+            std::error_code ec;
+            fs::create_directory(fileio::PathOf(folders_[taken]), ec);
+            if (ec)
+                folderErrors_[taken] = ec.message();
+            folderStates_[taken].store(ec ? Failed : Made, std::memory_order_release);
+            folderStates_[taken].notify_all();
+            {
+                std::lock_guard lock(mutex_);
+                ++foldersDone_;
+            }
+            changed_.notify_one();
+        }
+    }
+
     void Work(unsigned worker)
     {
+        MakeFolders();
         TTessivoHTML converter;
         settings_.Configure(converter);
         std::uint64_t size = 0;
@@ -327,6 +383,10 @@ private:
             const std::size_t i = order_[taken];
             const SourceJob& job = jobs_[i];
             size = job.size;
+            if (job.kind == SourceJob::Kind::Convert && !folderIndex_.empty()) {
+                const auto folder = folderIndex_.find(FolderOf(job.output));
+                WaitForFolder(folder == folderIndex_.end() ? NoFolder : folder->second);
+            }
             Outcome outcome = Convert(converter, job);
             partial_[worker].store(0, std::memory_order_relaxed);
             {
@@ -390,7 +450,8 @@ private:
         auto nextDraw = start_ + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(io_.progressDelay));
         std::unique_lock lock(mutex_);
-        while (reported < jobs_.size()) {
+        bool foldersReported = false;
+        while (reported < jobs_.size() || !foldersReported) {
             if (io_.showProgress && Clock::now() >= nextDraw) {
                 ProgressFigures figures;
                 figures.filesDone = filesDone_;
@@ -403,7 +464,20 @@ private:
                 report_.Progress(figures);
                 nextDraw = Clock::now() + ProgressInterval;
             }
-            changed_.wait_for(lock, ProgressInterval, [&] { return outcomes_[reported].done; });
+            changed_.wait_for(lock, ProgressInterval, [&] {
+                return foldersDone_ == folders_.size() && (reported == jobs_.size() || outcomes_[reported].done);
+            });
+            if (foldersDone_ < folders_.size())
+                continue;
+            if (!foldersReported) {
+                for (std::size_t f = 0; f < folders_.size(); ++f) {
+                    if (folderStates_[f].load(std::memory_order_acquire) == Failed) {
+                        report_.Line(folders_[f], "Cannot create the folder: " + folderErrors_[f]);
+                        failed_ = true;
+                    }
+                }
+                foldersReported = true;
+            }
             for (; reported < jobs_.size() && outcomes_[reported].done; ++reported) {
                 const Outcome& outcome = outcomes_[reported];
                 if (!outcome.ok)
@@ -428,6 +502,13 @@ private:
     Clock::time_point start_;
     const std::vector<std::size_t> order_;
     std::atomic<std::size_t> next_{0};  // the next place in order_ to take
+    static constexpr std::size_t NoFolder = static_cast<std::size_t>(-1);
+    const std::vector<std::string>& folders_;
+    const std::vector<std::size_t> folderParents_;  // NoFolder: the parent exists already
+    std::unordered_map<std::string_view, std::size_t> folderIndex_;
+    std::atomic<std::size_t> nextFolder_{0};
+    std::vector<std::atomic<int>> folderStates_;  // FolderState
+    std::vector<std::string> folderErrors_;       // each written by its maker before its state
     std::vector<std::atomic<std::uint64_t>> partial_;  // bytes done of the file each worker converts
 
     std::mutex mutex_;  // guards what follows
@@ -435,6 +516,7 @@ private:
     std::vector<Outcome> outcomes_;
     std::uint64_t bytesDone_ = 0;
     std::size_t filesDone_ = 0;
+    std::size_t foldersDone_ = 0;
     bool failed_ = false;
 };
 
@@ -448,18 +530,9 @@ int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const 
         return 1;
     }
     const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress);
-    bool ok = true;
-    // The pages below a folder that cannot be made then fail one by one.
-    for (const std::string& folder : plan.folders) {
-        fs::create_directory(fileio::PathOf(folder), ec);
-        if (ec) {
-            report.Line(folder, "Cannot create the folder: " + ec.message());
-            ok = false;
-        }
-    }
     // Each page is replaced atomically at once; durability is paid once, below.
-    Runner runner(plan.jobs, settings, io, report, fileio::Durability::Deferred);
-    ok = runner.Run(options.jobs ? options.jobs : CoresAvailable()) && ok;
+    Runner runner(plan.jobs, plan.folders, settings, io, report, fileio::Durability::Deferred);
+    bool ok = runner.Run(options.jobs ? options.jobs : CoresAvailable());
 
     // A new folder is durable once its entry in its parent is: syncing the
     // folder itself syncs that parent too.
@@ -526,6 +599,7 @@ int RunBatch(const CliOptions& options, BatchStreams io)
         job.size = ec ? 0 : size;
     }
     const std::vector<SourceJob> jobs{job};
-    Runner runner(jobs, settings, io, report, fileio::Durability::Durable);
+    const std::vector<std::string> noFolders;
+    Runner runner(jobs, noFolders, settings, io, report, fileio::Durability::Durable);
     return runner.Run(1) ? 0 : 1;
 }

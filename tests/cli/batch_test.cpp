@@ -263,6 +263,40 @@ TEST(RunBatch, FolderBecomesTheSameTreeWithAnIndex)
     EXPECT_NE(index.find("<td>2 files</td>"), std::string::npos) << index;
 }
 
+TEST(RunBatch, FolderOfPagesThatCannotBeMadeIsReportedFirstAndOnlyThePagesBelowItFail)
+{
+    TempDir dir;
+    WriteFile(dir / "proj/a/b/deep.pas", "unit Deep;");
+    WriteFile(dir / "proj/a/x.pas", "unit X;");
+    WriteFile(dir / "proj/c/ok.pas", "unit Ok;");
+    WriteFile(dir / "proj/top.pas", "unit Top;");
+    for (unsigned jobs : {1u, 8u}) {
+        SCOPED_TRACE(jobs);
+        const std::string site = "site" + std::to_string(jobs);
+        WriteFile(dir / (site + "/a"), "a file where the pages of proj/a would go");
+        CliOptions options;
+        options.inputs = {dir / "proj"};
+        options.outputDir = dir / site;
+        options.jobs = jobs;
+        const Outcome run = RunWith(options);
+
+        EXPECT_EQ(run.status, 1);
+        const std::vector<std::string> lines = Lines(run.err);
+        ASSERT_GE(lines.size(), 4u) << run.err;
+        EXPECT_TRUE(lines[0].starts_with("tessivohtml-cli: " + (dir / (site + "/a")) + ": Cannot create the folder: "))
+            << lines[0];
+        EXPECT_TRUE(lines[1].starts_with("tessivohtml-cli: " + (dir / (site + "/a/b")) +
+                                         ": Cannot create the folder: "))
+            << lines[1];
+        EXPECT_TRUE(lines[2].starts_with("tessivohtml-cli: " + (dir / "proj/a/b/deep.pas") + ": Cannot ")) << lines[2];
+        EXPECT_TRUE(lines[3].starts_with("tessivohtml-cli: " + (dir / "proj/a/x.pas") + ": Cannot ")) << lines[3];
+        EXPECT_EQ(ReadFile(dir / (site + "/a")), "a file where the pages of proj/a would go");
+        EXPECT_TRUE(ReadFile(dir / (site + "/c/ok.pas.html")) == Reference("unit Ok;"));
+        EXPECT_TRUE(ReadFile(dir / (site + "/top.pas.html")) == Reference("unit Top;"));
+        EXPECT_TRUE(fs::exists(dir / (site + "/index.html")));
+    }
+}
+
 TEST(RunBatch, AFolderWithoutDirIsRefusedByName)
 {
     TempDir dir;
