@@ -278,9 +278,11 @@ private:
             if (static_cast<std::size_t>(FEnd - FCur) >= n + Slack)
                 return;
         }
-        // Committing ahead keeps the zero-filling in cache and rare.
-        constexpr std::size_t ahead = 64 * 1024;
+        // Committing ahead keeps the zero-filling in cache and rare; growing
+        // the step with what is written keeps a small page from zero-filling
+        // many times its own size.
         const std::size_t used = Used();
+        const std::size_t ahead = std::clamp<std::size_t>(used, 4 * 1024, 64 * 1024);
         FOut.resize(used + n + Slack + ahead);
         FCur = FOut.data() + used;
         FEnd = FOut.data() + FOut.size();
