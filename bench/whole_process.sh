@@ -8,13 +8,13 @@
 # them all alike; each figure is the median of its rounds.
 #
 # Environment: ROUNDS (default 5) and BATCH_ROUNDS (default 3) set the rounds;
-# PEERS (default "highlight source-highlight pygments") which peers run;
+# PEERS (default "highlight source-highlight pygments"; empty: none) which peers run;
 # BENCH_WORK a folder to keep the corpus and the outputs in.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-5}
 batch_rounds=${BATCH_ROUNDS:-3}
-peers=${PEERS:-highlight source-highlight pygments}
+peers=${PEERS-highlight source-highlight pygments}
 cores=$(nproc)
 
 # The peers, the corpus text (Free Pascal sources) and the timing tool.
