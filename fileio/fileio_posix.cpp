@@ -185,10 +185,81 @@ void StartWriteBack(int fd)
 #endif
 }
 
-// Writes a durable save's pieces on a thread of its own, flushing them to the
-// disk every FlushStep bytes while more come: the disk works during the
-// conversion, and the fsync that makes the save durable finds little left
-// (8 ms less for a 5 MB page here). The caller only copies each piece.
+// Flushes a file's written bytes to the disk on a thread of its own while
+// more are written. This disk's flush costs about 1.5 ms for each MB written
+// since the last one, so that flushing on the way leaves the fsync that makes
+// a save durable little to do (8 ms less for a 5 MB page here).
+class BackgroundFlush {
+public:
+    BackgroundFlush() = default;
+    BackgroundFlush(const BackgroundFlush&) = delete;
+    BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+    ~BackgroundFlush() { Finish(); }
+
+    // Asks for a flush of everything written to fd so far.
+    void Request(int fd)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            fd_ = fd;
+            pending_ = true;
+        }
+        if (thread_.joinable()) {
+            wake_.notify_one();
+            return;
+        }
+        try {
+            thread_ = std::thread([this] { Loop(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the final fsync does it all.
+        }
+    }
+
+    // Waits for a flush under way and ends the thread. The first error a
+    // flush met, else 0.
+    int Finish()
+    {
+        if (thread_.joinable()) {
+            {
+                const std::lock_guard lock(mutex_);
+                stop_ = true;
+            }
+            wake_.notify_one();
+            thread_.join();
+        }
+        return error_;
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return pending_ || stop_; });
+            if (stop_)
+                return;  // the final fsync comes next anyway
+            pending_ = false;
+            const int fd = fd_;
+            lock.unlock();
+            const int error = ::fdatasync(fd) != 0 ? errno : 0;
+            lock.lock();
+            if (error_ == 0)
+                error_ = error;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    int fd_ = -1;
+    bool pending_ = false;
+    bool stop_ = false;
+    int error_ = 0;
+};
+
+// Writes a durable save's pieces on a thread of its own, with a flush asked
+// for every FlushStep bytes: the caller only copies each piece, and neither
+// the writes nor the flushes hold up the conversion.
 class BackgroundWriter {
 public:
     BackgroundWriter() = default;
@@ -222,8 +293,8 @@ public:
         return error_;
     }
 
-    // Waits until every piece is written and ends the thread; the first error
-    // met, else 0.
+    // Waits until every piece is written and ends the threads; the first
+    // error met, else 0.
     int Finish()
     {
         if (thread_.joinable()) {
@@ -234,7 +305,8 @@ public:
             wake_.notify_one();
             thread_.join();
         }
-        return error_;
+        const int flushError = flush_.Finish();
+        return error_ != 0 ? error_ : flushError;
     }
 
 private:
@@ -261,21 +333,21 @@ private:
     void Loop()
     {
         std::uint64_t written = 0;
-        std::uint64_t flushed = 0;
+        std::uint64_t flushAsked = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return !queued_.empty() || stop_; });
             if (queued_.empty())
-                return;  // stopped, all written: the final fsync comes next
+                return;  // stopped, all written
             std::string piece = std::move(queued_.front());
             queued_.pop_front();
             const int fd = fd_;
             lock.unlock();
-            int error = WriteAll(fd, piece);
+            const int error = WriteAll(fd, piece);
             written += piece.size();
-            if (error == 0 && written - flushed >= FlushStep) {
-                error = ::fdatasync(fd) != 0 ? errno : 0;
-                flushed = written;
+            if (error == 0 && written - flushAsked >= FlushStep) {
+                flush_.Request(fd);
+                flushAsked = written;
             }
             lock.lock();
             spare_.push_back(std::move(piece));
@@ -287,10 +359,12 @@ private:
         }
     }
 
-    // A piece is written and flushed at most this size; this many wait at most.
+    // A piece is written at most this size, and a flush asked for each time
+    // this much more is written; this many pieces wait at most.
     static constexpr std::size_t FlushStep = 1u << 20;
-    static constexpr std::size_t MaxQueued = 4;
+    static constexpr std::size_t MaxQueued = 8;
 
+    BackgroundFlush flush_;
     std::mutex mutex_;
     std::condition_variable wake_;     // a piece is queued, or stop
     std::condition_variable drained_;  // a piece is written
