@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <istream>
@@ -229,92 +230,144 @@ private:
     std::uint64_t bytes_ = 0;
 };
 
-// Converts jobs on several threads; this thread reports in input order and
-// draws the progress line. The workers first make the folders the pages go
-// into, together, each after its parent.
-class Runner {
+// Converts jobs on several threads, taking them while a walk still plans
+// them; this thread reports in input order and draws the progress line once
+// the plan is complete. The workers make the folders of pages first, each
+// after its parent, and a page waits only for its own folder.
+class Runner final : public PlanSink {
 public:
-    // folders: to make, parents first; a failed one is reported before the
-    // jobs, whose pages below it then fail one by one.
-    Runner(const std::vector<SourceJob>& jobs, const std::vector<std::string>& folders, const RunSettings& settings,
-           const BatchStreams& io, Reporter& report, fileio::Durability durability)
-        : jobs_(jobs), settings_(settings), io_(io), report_(report), durability_(durability),
-          order_(TakingTurns(jobs)), folders_(folders), folderParents_(ParentsOf(folders)),
-          folderStates_(folders.size()), folderErrors_(folders.size()), outcomes_(jobs.size())
+    Runner(const RunSettings& settings, const BatchStreams& io, Reporter& report, fileio::Durability durability,
+           unsigned workers)
+        : settings_(settings), io_(io), report_(report), durability_(durability), workers_(std::max(1u, workers)),
+          start_(Clock::now()), partial_(workers_)
     {
-        for (const SourceJob& job : jobs)
-            if (job.kind == SourceJob::Kind::Convert)
-                bytes_ += job.size;
-        folderIndex_.reserve(folders.size());
-        for (std::size_t i = 0; i < folders.size(); ++i)
-            folderIndex_.emplace(folders[i], i);
     }
 
-    // Returns whether every job succeeded (skipped ones count as success).
-    bool Run(unsigned workers)
+    ~Runner()
     {
-        const std::size_t converting = static_cast<std::size_t>(
-            std::count_if(jobs_.begin(), jobs_.end(), [](const SourceJob& j) { return j.kind == SourceJob::Kind::Convert; }));
-        workers = static_cast<unsigned>(std::clamp<std::size_t>(converting, 1, std::max(1u, workers)));
-        partial_ = std::vector<std::atomic<std::uint64_t>>(workers);
-        start_ = Clock::now();
-        if (jobs_.size() == 1 && !io_.showProgress) {
-            // One file with nothing to draw meanwhile: no thread to start.
-            Work(0);
-            ReportAll();
-        } else {
-            std::vector<std::jthread> threads;
-            threads.reserve(workers);
-            for (unsigned w = 0; w < workers; ++w)
-                threads.emplace_back([this, w] { Work(w); });
-            ReportAll();
+        Close();
+    }
+
+    // A folder to make, after its parent; a failed one is reported before
+    // the jobs, whose pages below it then fail one by one.
+    void Folder(std::string folder) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            FolderTask& task = folders_.emplace_back();
+            task.path = std::move(folder);
+            if (const auto parent = folderOf_.find(FolderOf(task.path)); parent != folderOf_.end())
+                task.parent = parent->second;
+            folderOf_.emplace(task.path, &task);
         }
+        workToDo_.notify_one();
+    }
+
+    void Job(SourceJob job) override
+    {
+        std::size_t wanted = 0;
+        {
+            std::lock_guard lock(mutex_);
+            const std::size_t index = tasks_.size();
+            Task& task = tasks_.emplace_back();
+            task.job = std::move(job);
+            if (task.job.kind == SourceJob::Kind::Convert) {
+                bytes_ += task.job.size;
+                ++converting_;
+            }
+            Turn& turn = TurnOf(FolderOf(task.job.output));
+            task.folder = turn.folder;
+            turn.jobs.push_back(index);
+            if (!turn.queued) {
+                queue_.push_back(static_cast<std::size_t>(&turn - turns_.data()));
+                turn.queued = true;
+            }
+            ++pending_;
+            // A lone job is left to Finish, which may spare the thread.
+            if (converting_ >= 2)
+                wanted = std::min<std::size_t>(workers_, converting_);
+        }
+        workToDo_.notify_one();
+        StartWorkers(wanted);
+    }
+
+    // Once every job is in: converts what is left and reports. Returns
+    // whether every job succeeded (skipped ones count as success).
+    bool Finish()
+    {
+        Close();
+        if (threads_.empty()) {
+            std::size_t jobs = 0;
+            std::size_t converting = 0;
+            {
+                std::lock_guard lock(mutex_);
+                jobs = tasks_.size();
+                converting = converting_;
+            }
+            if (jobs == 1 && !io_.showProgress)
+                Work(0);  // one file with nothing to draw meanwhile: no thread to start
+            else
+                StartWorkers(std::clamp<std::size_t>(converting, 1, workers_));
+        }
+        ReportAll();
+        threads_.clear();
         report_.ClearProgress();
         return !failed_;
     }
 
-    // The files written, in input order.
+    // The files written, in input order; after Finish.
     std::vector<std::string> Written() const
     {
         std::vector<std::string> files;
-        for (std::size_t i = 0; i < jobs_.size(); ++i)
-            if (outcomes_[i].ok && jobs_[i].kind == SourceJob::Kind::Convert && !IsStdStream(jobs_[i].output))
-                files.push_back(jobs_[i].output);
+        for (const Task& task : tasks_)
+            if (task.outcome.ok && task.job.kind == SourceJob::Kind::Convert && !IsStdStream(task.job.output))
+                files.push_back(task.job.output);
         return files;
+    }
+
+    // The folders of pages, made or not; after Finish.
+    std::vector<std::string> Folders() const
+    {
+        std::vector<std::string> folders;
+        for (const FolderTask& folder : folders_)
+            folders.push_back(folder.path);
+        return folders;
     }
 
     std::vector<IndexEntry> IndexEntries() const
     {
         std::vector<IndexEntry> entries;
-        for (std::size_t i = 0; i < jobs_.size(); ++i)
-            if (outcomes_[i].ok && !jobs_[i].page.empty())
-                entries.push_back({jobs_[i].page, outcomes_[i].sourceSize, outcomes_[i].pageSize});
+        for (const Task& task : tasks_)
+            if (task.outcome.ok && !task.job.page.empty())
+                entries.push_back({task.job.page, task.outcome.sourceSize, task.outcome.pageSize});
         return entries;
     }
 
 private:
-    // The order to convert in: the folders of the pages take turns, one page
-    // each. Pages written at once into one folder wait on each other for it,
-    // replacing old pages most of all (a third faster over 2,000 pages).
-    static std::vector<std::size_t> TakingTurns(const std::vector<SourceJob>& jobs)
-    {
-        std::vector<std::vector<std::size_t>> folders;
-        std::unordered_map<std::string_view, std::size_t> folderOf;
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            const std::string_view folder = FolderOf(jobs[i].output);
-            const auto [place, added] = folderOf.try_emplace(folder, folders.size());
-            if (added)
-                folders.emplace_back();
-            folders[place->second].push_back(i);
-        }
-        std::vector<std::size_t> order;
-        order.reserve(jobs.size());
-        for (std::size_t turn = 0; order.size() < jobs.size(); ++turn)
-            for (const std::vector<std::size_t>& folder : folders)
-                if (turn < folder.size())
-                    order.push_back(folder[turn]);
-        return order;
-    }
+    enum FolderState : int { Pending, Made, Failed };
+
+    struct FolderTask {
+        std::string path;
+        const FolderTask* parent = nullptr;  // none: the parent exists already
+        std::atomic<int> state{Pending};     // FolderState
+        std::string error;                   // written by its maker before the state
+    };
+
+    struct Task {
+        SourceJob job;
+        const FolderTask* folder = nullptr;  // where the page goes, when the run makes it
+        Outcome outcome;
+    };
+
+    // The pages of one folder. The folders take turns, one page each: pages
+    // written at once into one folder wait on each other for it, replacing
+    // old pages most of all (a third faster over 2,000 pages).
+    struct Turn {
+        const FolderTask* folder = nullptr;
+        std::vector<std::size_t> jobs;
+        std::size_t next = 0;  // the first job not yet taken
+        bool queued = false;   // waits in queue_ for its turn
+    };
 
     // "DIR/a/b.pp.html" -> "DIR/a"; "" for a bare name.
     static std::string_view FolderOf(std::string_view path)
@@ -323,52 +376,85 @@ private:
         return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
     }
 
-    static std::vector<std::size_t> ParentsOf(const std::vector<std::string>& folders)
+    // Under the lock. Most pages go into the same folder as the one before.
+    Turn& TurnOf(std::string_view folder)
     {
-        std::unordered_map<std::string_view, std::size_t> index;
-        std::vector<std::size_t> parents;
-        for (std::size_t i = 0; i < folders.size(); ++i) {
-            const auto parent = index.find(FolderOf(folders[i]));
-            parents.push_back(parent == index.end() ? NoFolder : parent->second);
-            index.emplace(folders[i], i);
+        if (!turns_.empty() && folder == lastFolder_)
+            return turns_[lastTurn_];
+        auto [place, added] = turnOf_.try_emplace(folder, turns_.size());
+        if (added) {
+            Turn& turn = turns_.emplace_back();
+            if (const auto made = folderOf_.find(folder); made != folderOf_.end())
+                turn.folder = made->second;
         }
-        return parents;
+        lastFolder_ = folder;
+        lastTurn_ = place->second;
+        return turns_[lastTurn_];
     }
 
-    enum FolderState : int { Pending, Made, Failed };
-
-    void WaitForFolder(std::size_t folder) const
+    void StartWorkers(std::size_t count)
     {
-        if (folder != NoFolder)
-            folderStates_[folder].wait(Pending, std::memory_order_acquire);
+        while (threads_.size() < count) {
+            const unsigned worker = static_cast<unsigned>(threads_.size());
+            threads_.emplace_back([this, worker] { Work(worker); });
+        }
+    }
+
+    void Close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        workToDo_.notify_all();
+    }
+
+    // What a worker does next: a folder to make, a job, or (neither) stop.
+    struct Next {
+        FolderTask* folder = nullptr;
+        Task* task = nullptr;
+    };
+
+    Next Take()
+    {
+        std::unique_lock lock(mutex_);
+        workToDo_.wait(lock, [&] { return nextFolder_ < folders_.size() || pending_ > 0 || closed_; });
+        if (nextFolder_ < folders_.size())
+            return {&folders_[nextFolder_++], nullptr};
+        if (pending_ == 0)
+            return {};
+        --pending_;
+        Turn& turn = turns_[queue_.front()];
+        queue_.pop_front();
+        Task* task = &tasks_[turn.jobs[turn.next++]];
+        if (turn.next < turn.jobs.size())
+            queue_.push_back(static_cast<std::size_t>(&turn - turns_.data()));
+        else
+            turn.queued = false;
+        return {nullptr, task};
     }
 
     // A folder is taken after its parent, so the wait for the parent is for
     // a worker already making it.
-    void MakeFolders()
+    void Make(FolderTask& folder)
     {
-        for (;;) {
-            const std::size_t taken = nextFolder_.fetch_add(1);
-            if (taken >= folders_.size())
-                return;
-            WaitForFolder(folderParents_[taken]);
-            std::error_code ec;
-            fs::create_directory(fileio::PathOf(folders_[taken]), ec);
-            if (ec)
-                folderErrors_[taken] = ec.message();
-            folderStates_[taken].store(ec ? Failed : Made, std::memory_order_release);
-            folderStates_[taken].notify_all();
-            {
-                std::lock_guard lock(mutex_);
-                ++foldersDone_;
-            }
-            changed_.notify_one();
+        if (folder.parent)
+            folder.parent->state.wait(Pending, std::memory_order_acquire);
+        std::error_code ec;
+        fs::create_directory(fileio::PathOf(folder.path), ec);
+        if (ec)
+            folder.error = ec.message();
+        folder.state.store(ec ? Failed : Made, std::memory_order_release);
+        folder.state.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            ++foldersDone_;
         }
+        changed_.notify_one();
     }
 
     void Work(unsigned worker)
     {
-        MakeFolders();
         TTessivoHTML converter;
         settings_.Configure(converter);
         std::uint64_t size = 0;
@@ -377,22 +463,23 @@ private:
                 partial_[worker].store(size * static_cast<unsigned>(percent) / 100, std::memory_order_relaxed);
             });
         for (;;) {
-            const std::size_t taken = next_.fetch_add(1);
-            if (taken >= order_.size())
-                return;
-            const std::size_t i = order_[taken];
-            const SourceJob& job = jobs_[i];
-            size = job.size;
-            if (job.kind == SourceJob::Kind::Convert && !folderIndex_.empty()) {
-                const auto folder = folderIndex_.find(FolderOf(job.output));
-                WaitForFolder(folder == folderIndex_.end() ? NoFolder : folder->second);
+            const Next next = Take();
+            if (next.folder) {
+                Make(*next.folder);
+                continue;
             }
+            if (!next.task)
+                return;
+            const SourceJob& job = next.task->job;
+            size = job.size;
+            if (job.kind == SourceJob::Kind::Convert && next.task->folder)
+                next.task->folder->state.wait(Pending, std::memory_order_acquire);
             Outcome outcome = Convert(converter, job);
             partial_[worker].store(0, std::memory_order_relaxed);
             {
                 std::lock_guard lock(mutex_);
                 outcome.done = true;
-                outcomes_[i] = std::move(outcome);
+                next.task->outcome = std::move(outcome);
                 ++filesDone_;
                 if (job.kind == SourceJob::Kind::Convert)
                     bytesDone_ += job.size;
@@ -444,6 +531,7 @@ private:
         return outcome;
     }
 
+    // After Close: the jobs and folders are all known.
     void ReportAll()
     {
         std::size_t reported = 0;
@@ -451,11 +539,11 @@ private:
                                      std::chrono::duration<double>(io_.progressDelay));
         std::unique_lock lock(mutex_);
         bool foldersReported = false;
-        while (reported < jobs_.size() || !foldersReported) {
+        while (reported < tasks_.size() || !foldersReported) {
             if (io_.showProgress && Clock::now() >= nextDraw) {
                 ProgressFigures figures;
                 figures.filesDone = filesDone_;
-                figures.files = jobs_.size();
+                figures.files = tasks_.size();
                 figures.bytesDone = bytesDone_;
                 for (const auto& bytes : partial_)
                     figures.bytesDone += bytes.load(std::memory_order_relaxed);
@@ -465,25 +553,26 @@ private:
                 nextDraw = Clock::now() + ProgressInterval;
             }
             changed_.wait_for(lock, ProgressInterval, [&] {
-                return foldersDone_ == folders_.size() && (reported == jobs_.size() || outcomes_[reported].done);
+                return foldersDone_ == folders_.size() &&
+                       (reported == tasks_.size() || tasks_[reported].outcome.done);
             });
             if (foldersDone_ < folders_.size())
                 continue;
             if (!foldersReported) {
-                for (std::size_t f = 0; f < folders_.size(); ++f) {
-                    if (folderStates_[f].load(std::memory_order_acquire) == Failed) {
-                        report_.Line(folders_[f], "Cannot create the folder: " + folderErrors_[f]);
+                for (const FolderTask& folder : folders_) {
+                    if (folder.state.load(std::memory_order_acquire) == Failed) {
+                        report_.Line(folder.path, "Cannot create the folder: " + folder.error);
                         failed_ = true;
                     }
                 }
                 foldersReported = true;
             }
-            for (; reported < jobs_.size() && outcomes_[reported].done; ++reported) {
-                const Outcome& outcome = outcomes_[reported];
+            for (; reported < tasks_.size() && tasks_[reported].outcome.done; ++reported) {
+                const Outcome& outcome = tasks_[reported].outcome;
                 if (!outcome.ok)
                     failed_ = true;
                 if (!outcome.message.empty())
-                    report_.Line(ShownName(jobs_[reported]), outcome.message);
+                    report_.Line(ShownName(tasks_[reported].job), outcome.message);
             }
         }
     }
@@ -493,31 +582,36 @@ private:
         return IsStdStream(job.input) ? StdinName : std::string_view(job.input);
     }
 
-    const std::vector<SourceJob>& jobs_;
     const RunSettings& settings_;
     const BatchStreams& io_;
     Reporter& report_;
     const fileio::Durability durability_;
-    std::uint64_t bytes_ = 0;
-    Clock::time_point start_;
-    const std::vector<std::size_t> order_;
-    std::atomic<std::size_t> next_{0};  // the next place in order_ to take
-    static constexpr std::size_t NoFolder = static_cast<std::size_t>(-1);
-    const std::vector<std::string>& folders_;
-    const std::vector<std::size_t> folderParents_;  // NoFolder: the parent exists already
-    std::unordered_map<std::string_view, std::size_t> folderIndex_;
-    std::atomic<std::size_t> nextFolder_{0};
-    std::vector<std::atomic<int>> folderStates_;  // FolderState
-    std::vector<std::string> folderErrors_;       // each written by its maker before its state
+    const unsigned workers_;  // at most
+    const Clock::time_point start_;
     std::vector<std::atomic<std::uint64_t>> partial_;  // bytes done of the file each worker converts
 
-    std::mutex mutex_;  // guards what follows
-    std::condition_variable changed_;
-    std::vector<Outcome> outcomes_;
+    std::mutex mutex_;  // guards what follows; the deques keep their elements in place
+    std::condition_variable changed_;   // a job or folder is done: for the reporting thread
+    std::condition_variable workToDo_;  // for the workers
+    std::deque<Task> tasks_;            // in input order
+    std::deque<FolderTask> folders_;    // parents first
+    std::unordered_map<std::string_view, const FolderTask*> folderOf_;
+    std::size_t nextFolder_ = 0;  // the first folder not yet taken
+    std::vector<Turn> turns_;
+    std::unordered_map<std::string_view, std::size_t> turnOf_;
+    std::string_view lastFolder_;
+    std::size_t lastTurn_ = 0;
+    std::deque<std::size_t> queue_;  // the turns with jobs to take, next first
+    std::size_t pending_ = 0;        // jobs not yet taken
+    std::size_t converting_ = 0;
+    bool closed_ = false;  // every job is in
+    std::uint64_t bytes_ = 0;
     std::uint64_t bytesDone_ = 0;
     std::size_t filesDone_ = 0;
     std::size_t foldersDone_ = 0;
     bool failed_ = false;
+
+    std::vector<std::jthread> threads_;  // last: they end before what they use
 };
 
 int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const BatchStreams& io,
@@ -529,15 +623,16 @@ int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const 
         report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
         return 1;
     }
-    const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress);
     // Each page is replaced atomically at once; durability is paid once, below.
-    Runner runner(plan.jobs, plan.folders, settings, io, report, fileio::Durability::Deferred);
-    bool ok = runner.Run(options.jobs ? options.jobs : CoresAvailable());
+    Runner runner(settings, io, report, fileio::Durability::Deferred, options.jobs ? options.jobs : CoresAvailable());
+    const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress, runner);
+    bool ok = runner.Finish();
 
     // A new folder is durable once its entry in its parent is: syncing the
     // folder itself syncs that parent too.
     std::vector<std::string> written = runner.Written();
-    written.insert(written.end(), plan.folders.begin(), plan.folders.end());
+    const std::vector<std::string> folders = runner.Folders();
+    written.insert(written.end(), folders.begin(), folders.end());
     written.push_back(options.outputDir);
     if (plan.writeIndex) {
         try {
@@ -598,8 +693,7 @@ int RunBatch(const CliOptions& options, BatchStreams io)
         const std::uintmax_t size = fs::file_size(fileio::PathOf(job.input), ec);
         job.size = ec ? 0 : size;
     }
-    const std::vector<SourceJob> jobs{job};
-    const std::vector<std::string> noFolders;
-    Runner runner(jobs, noFolders, settings, io, report, fileio::Durability::Durable);
-    return runner.Run(1) ? 0 : 1;
+    Runner runner(settings, io, report, fileio::Durability::Durable, 1);
+    runner.Job(std::move(job));
+    return runner.Finish() ? 0 : 1;
 }

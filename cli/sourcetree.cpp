@@ -169,9 +169,9 @@ constexpr std::string_view EarlierInput = "an earlier input";
 
 class Planner {
 public:
-    Planner(const std::string& outputDir, bool withSizes, SourcePlan& plan)
+    Planner(const std::string& outputDir, bool withSizes, SourcePlan& plan, PlanSink& sink)
         : prefix_(FolderPrefix(outputDir)), withSizes_(withSizes), outputId_(fileio::IdOf(outputDir)),
-          claims_(prefix_), plan_(plan)
+          claims_(prefix_), plan_(plan), sink_(sink)
     {
     }
 
@@ -211,7 +211,7 @@ private:
         job.kind = kind;
         job.input = input;
         job.message = std::move(message);
-        plan_.jobs.push_back(std::move(job));
+        sink_.Job(std::move(job));
     }
 
     // relative: the source's place under the folder walked, '/'-separated.
@@ -224,7 +224,7 @@ private:
         }
         // Only a folder with a page somewhere below it gets a folder of pages.
         for (; committed_ < open_.size(); ++committed_)
-            plan_.folders.push_back(open_[committed_]);
+            sink_.Folder(open_[committed_]);
         SourceJob job;
         job.input = input;
         job.output = prefix_ + OnDisk(page);
@@ -234,7 +234,7 @@ private:
             const std::uintmax_t size = fs::file_size(fileio::PathOf(input), ec);
             job.size = ec ? 0 : size;
         }
-        plan_.jobs.push_back(std::move(job));
+        sink_.Job(std::move(job));
     }
 
     // dir: the folder's name as shown; relative: its place under the folder
@@ -310,7 +310,8 @@ private:
     bool withSizes_;
     std::optional<fileio::FileId> outputId_;
     Claims claims_;
-    SourcePlan& plan_;
+    SourcePlan& plan_;  // what is known before the walk
+    PlanSink& sink_;
     std::optional<fs::path> root_;  // canonical form of the folder being walked, once asked for
     std::string rootName_;          // that folder as given
     std::vector<std::string> open_;  // the folders of pages the walk is in, outermost first
@@ -330,10 +331,11 @@ bool IsPascalSourceName(std::string_view fileName)
                        [&](std::string_view known) { return EqualsIgnoringCase(extension, known); });
 }
 
-SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes)
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
+                          PlanSink& sink)
 {
     SourcePlan plan;
-    Planner planner(outputDir, withSizes, plan);
+    Planner planner(outputDir, withSizes, plan, sink);
     std::vector<bool> isFolder;
     for (const std::string& input : inputs) {
         std::error_code ec;
@@ -351,4 +353,20 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
             planner.AddFile(inputs[i]);
     }
     return plan;
+}
+
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes)
+{
+    struct Keeper final : PlanSink {
+        explicit Keeper(SourcePlan& plan) : plan(plan) {}
+        void Folder(std::string folder) override { plan.folders.push_back(std::move(folder)); }
+        void Job(SourceJob job) override { plan.jobs.push_back(std::move(job)); }
+        SourcePlan& plan;
+    };
+    SourcePlan plan;
+    Keeper keeper(plan);
+    SourcePlan rest = PlanIntoFolder(inputs, outputDir, withSizes, keeper);
+    rest.jobs = std::move(plan.jobs);
+    rest.folders = std::move(plan.folders);
+    return rest;
 }

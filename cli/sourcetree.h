@@ -41,3 +41,19 @@ bool IsPascalSourceName(std::string_view fileName);
 // withSizes: each source's size is looked up too (one call per file, which a
 // run without a progress line can spare).
 SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes);
+
+// Takes a plan while the walk is still making it, so that work can start at
+// the first page: each folder of pages before the first job that needs it.
+class PlanSink {
+public:
+    virtual void Folder(std::string folder) = 0;
+    virtual void Job(SourceJob job) = 0;
+
+protected:
+    ~PlanSink() = default;
+};
+
+// The same plan, its jobs and folders handed to sink as they are made instead
+// of kept in the plan returned.
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
+                          PlanSink& sink);
