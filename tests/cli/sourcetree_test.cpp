@@ -194,4 +194,30 @@ TEST(PlanIntoFolder, LeavesOutTheOutputFolderInsideTheTree)
     EXPECT_EQ(plan.jobs[0].input, dir / "src/a.pas");
 }
 
+TEST(PlanIntoFolder, HandsEachFolderOfPagesToASinkBeforeItsFirstPage)
+{
+    TempDir dir;
+    WriteFile(dir / "src/a/b/deep.pas", "d");
+    WriteFile(dir / "src/a/top.pas", "t");
+    WriteFile(dir / "src/a/z/readme.txt", "no source");
+    WriteFile(dir / "src/c.pas", "c");
+    struct Recorder final : PlanSink {
+        void Folder(std::string folder) override { events.push_back("folder " + folder); }
+        void Job(SourceJob job) override { events.push_back("page " + job.output); }
+        std::vector<std::string> events;
+    } recorder;
+
+    const SourcePlan rest = PlanIntoFolder({dir / "src"}, dir / "out", false, recorder);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{
+                                   "folder " + (dir / "out/a"),
+                                   "folder " + (dir / "out/a/b"),
+                                   "page " + (dir / "out/a/b/deep.pas.html"),
+                                   "page " + (dir / "out/a/top.pas.html"),
+                                   "page " + (dir / "out/c.pas.html"),
+                               }));
+    EXPECT_TRUE(rest.jobs.empty());
+    EXPECT_TRUE(rest.folders.empty());
+    EXPECT_EQ(rest.indexFile, dir / "out/index.html");
+}
+
 }  // namespace
