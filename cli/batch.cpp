@@ -349,7 +349,7 @@ private:
     struct FolderTask {
         std::string path;
         const FolderTask* parent = nullptr;  // none: the parent exists already
-        std::atomic<int> state{Pending};     // FolderState
+        std::atomic<int> state{Pending};     // FolderState; changed under the lock
         std::string error;                   // written by its maker before the state
     };
 
@@ -439,18 +439,28 @@ private:
     void Make(FolderTask& folder)
     {
         if (folder.parent)
-            folder.parent->state.wait(Pending, std::memory_order_acquire);
+            WaitFor(*folder.parent);
         std::error_code ec;
         fs::create_directory(fileio::PathOf(folder.path), ec);
         if (ec)
             folder.error = ec.message();
-        folder.state.store(ec ? Failed : Made, std::memory_order_release);
-        folder.state.notify_all();
         {
             std::lock_guard lock(mutex_);
+            folder.state.store(ec ? Failed : Made, std::memory_order_release);
             ++foldersDone_;
         }
+        folderMade_.notify_all();
         changed_.notify_one();
+    }
+
+    // Not std::atomic::wait: where the system has no futex, the library's
+    // version of it can miss a wake-up (seen with mingw-w64's GCC 12).
+    void WaitFor(const FolderTask& folder)
+    {
+        if (folder.state.load(std::memory_order_acquire) != Pending)
+            return;
+        std::unique_lock lock(mutex_);
+        folderMade_.wait(lock, [&] { return folder.state.load(std::memory_order_relaxed) != Pending; });
     }
 
     void Work(unsigned worker)
@@ -473,7 +483,7 @@ private:
             const SourceJob& job = next.task->job;
             size = job.size;
             if (job.kind == SourceJob::Kind::Convert && next.task->folder)
-                next.task->folder->state.wait(Pending, std::memory_order_acquire);
+                WaitFor(*next.task->folder);
             Outcome outcome = Convert(converter, job);
             partial_[worker].store(0, std::memory_order_relaxed);
             {
@@ -593,6 +603,7 @@ private:
     std::mutex mutex_;  // guards what follows; the deques keep their elements in place
     std::condition_variable changed_;   // a job or folder is done: for the reporting thread
     std::condition_variable workToDo_;  // for the workers
+    std::condition_variable folderMade_;
     std::deque<Task> tasks_;            // in input order
     std::deque<FolderTask> folders_;    // parents first
     std::unordered_map<std::string_view, const FolderTask*> folderOf_;
