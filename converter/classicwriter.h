@@ -45,7 +45,7 @@ public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
     TClassicWriter(std::string& out, const TClassicTables& tables, std::string_view source, TOutputSink* sink = nullptr)
-        : FTables(tables), FSteps(tables.Switches()), FOut(out, source.data() + source.size(), sink)
+        : FTables(tables), FSteps(tables.Switches().View()), FOut(out, source.data() + source.size(), sink)
     {
     }
 
@@ -72,11 +72,11 @@ private:
         const TSwitchTable::TStep& step = FSteps.Step(FState, kind);
         FState = step.Next;
         char* out = FOut.Room(step.TagsLength + bytes);
-        return TOutputCursor::Copy(out, FSteps.TagsOf(step), step.TagsLength, FSteps.TagsEnd());
+        return TOutputCursor::Copy(out, FSteps.TagsOf(step), step.TagsLength, FSteps.TagsEnd);
     }
 
     const TClassicTables& FTables;
-    const TSwitchTable& FSteps;
+    const TSwitchTable::TView FSteps;
     std::uint16_t FState = 0;
     TOutputCursor FOut;
 };

@@ -64,7 +64,10 @@ public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
     THtml5Writer(std::string& out, const THtml5Tables& tables, std::string_view source, TOutputSink* sink = nullptr)
-        : FTables(tables), FSourceEnd(source.data() + source.size()), FOut(out, FSourceEnd, sink)
+        : FTables(tables), FSwitches(tables.Switches.View()), FSpanOf(tables.SpanOf.data()),
+          FSpanOpen(tables.SpanOpen.data()), FDecorated(tables.Decorated.data()), FSpanTexts(tables.SpanTexts.data()),
+          FSpanTextsEnd(FSpanTexts + tables.SpanTexts.size()), FMarkupRoom(tables.MarkupRoom),
+          FSourceEnd(source.data() + source.size()), FOut(out, FSourceEnd, sink)
     {
     }
 
@@ -72,7 +75,7 @@ public:
     void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
     void Finish() override
     {
-        char* out = UseSpan(FOut.Room(FTables.MarkupRoom), 0);
+        char* out = UseSpan(FOut.Room(FMarkupRoom), 0);
         if (Lines && FLineOpen)
             out = TOutputCursor::Copy(out, SpanEndTag);
         FOut.Advance(out);
@@ -85,12 +88,11 @@ private:
     {
         if (span == FOpen)
             return out;
-        const char* const textsEnd = FTables.SpanTexts.data() + FTables.SpanTexts.size();
         if (FOpen != 0)
-            out = TOutputCursor::Copy(out, FTables.SpanTexts.data(), SpanEndTag.size(), textsEnd);
-        const THtml5Tables::TText open = FTables.SpanOpen[span];
+            out = TOutputCursor::Copy(out, FSpanTexts, SpanEndTag.size(), FSpanTextsEnd);
+        const THtml5Tables::TText open = FSpanOpen[span];
         FOpen = span;
-        return TOutputCursor::Copy(out, FTables.SpanTexts.data() + open.Offset, open.Length, textsEnd);
+        return TOutputCursor::Copy(out, FSpanTexts + open.Offset, open.Length, FSpanTextsEnd);
     }
 
     char* OpenLine(char* out)
@@ -118,26 +120,26 @@ private:
         }
     }
 
-    void Step(TElementKind kind, const char* begin, const char* end, bool escape)
+    TESSIVO_ALWAYS_INLINE void Step(TElementKind kind, const char* begin, const char* end, bool escape)
     {
-        FState = FTables.Switches.Step(FState, kind).Next;
-        const std::uint8_t span = FTables.SpanOf[FState];
+        FState = FSwitches.Step(FState, kind).Next;
+        const std::uint8_t span = FSpanOf[FState];
         // Blanks and line ends stay in whatever span is open, unless it draws a line through them.
         const bool blank = kind == ekWhitespace && bytescan::All<bytescan::Blank>(begin, end, FSourceEnd);
         if constexpr (!Lines) {
-            char* out = FOut.Room(FTables.MarkupRoom + (escape ? 0 : static_cast<std::size_t>(end - begin)));
-            if (blank && FTables.Decorated[FOpen])
+            char* out = FOut.Room(FMarkupRoom + (escape ? 0 : static_cast<std::size_t>(end - begin)));
+            if (blank && FDecorated[FOpen])
                 out = UseSpan(out, 0);
             if (!blank)
                 out = UseSpan(out, span);
             Piece(out, begin, end, escape);
         } else {
-            if (blank && FTables.Decorated[FOpen])
-                FOut.Advance(UseSpan(FOut.Room(FTables.MarkupRoom), 0));
+            if (blank && FDecorated[FOpen])
+                FOut.Advance(UseSpan(FOut.Room(FMarkupRoom), 0));
             while (begin < end) {
                 const char* p = bytescan::FindFirst<bytescan::LineEnd>(begin, end, FSourceEnd);
                 if (p > begin) {
-                    char* out = OpenLine(FOut.Room(FTables.MarkupRoom + (escape ? 0 : static_cast<std::size_t>(p - begin))));
+                    char* out = OpenLine(FOut.Room(FMarkupRoom + (escape ? 0 : static_cast<std::size_t>(p - begin))));
                     if (!blank)
                         out = UseSpan(out, span);
                     Piece(out, begin, p, escape);
@@ -146,7 +148,7 @@ private:
                     break;
                 const char* next = p + (*p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1);
                 // Each line carries its own spans, so a long comment is cut here.
-                char* out = UseSpan(OpenLine(FOut.Room(FTables.MarkupRoom)), 0);
+                char* out = UseSpan(OpenLine(FOut.Room(FMarkupRoom)), 0);
                 out = TOutputCursor::Copy(out, std::string_view(p, static_cast<std::size_t>(next - p)));
                 FOut.Advance(TOutputCursor::Copy(out, SpanEndTag));
                 FLineOpen = false;
@@ -157,6 +159,14 @@ private:
     }
 
     const THtml5Tables& FTables;
+    // The tables' lookups of every step, held here: one load fewer each.
+    const TSwitchTable::TView FSwitches;
+    const std::uint8_t* const FSpanOf;
+    const THtml5Tables::TText* const FSpanOpen;
+    const std::uint8_t* const FDecorated;
+    const char* const FSpanTexts;
+    const char* const FSpanTextsEnd;
+    const std::size_t FMarkupRoom;
     std::uint16_t FState = 0;
     const char* const FSourceEnd;
     TOutputCursor FOut;

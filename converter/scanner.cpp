@@ -216,7 +216,11 @@ public:
         FPause = PositionOf(FNextPercent);
     }
 
-    void Run()
+    // Run and Token are inlined into ScanSource, whose scanner is then a
+    // local with its fields in registers. Out of line, every byte a writer
+    // stores could alias them, and they were read from memory again at each
+    // token: 10% slower, whenever the compiler chose to leave one out.
+    TESSIVO_ALWAYS_INLINE void Run()
     {
         if (FStopRequested)
             return;
@@ -309,7 +313,7 @@ private:
     }
 
     // Writes the token at p and gives its end; null when stopped inside it.
-    const char* Token(const char* p)
+    TESSIVO_ALWAYS_INLINE const char* Token(const char* p)
     {
         const char* const next = p + 1;
         switch (kTables.start[Byte(*p)]) {

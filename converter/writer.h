@@ -14,6 +14,16 @@
 #include "bytescan.h"
 #include "tessivohtml.h"
 
+// For the few functions of the scan whose inlining decides the speed: left
+// to itself, the compiler drops one now and then as the code around changes.
+#if defined(__GNUC__)
+#define TESSIVO_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define TESSIVO_ALWAYS_INLINE __forceinline
+#else
+#define TESSIVO_ALWAYS_INLINE inline
+#endif
+
 class TWriter {
 public:
     virtual ~TWriter() = default;
@@ -121,6 +131,18 @@ public:
     // Tags writes into the string its Target member points to.
     template <class Tags>
     TSwitchTable(const TElementTable& table, Tags tags);
+
+    // The lookups of the steps as plain pointers, for a writer to keep in
+    // its own members: one load fewer per step than through the table.
+    struct TView {
+        const TStep* Steps;
+        const char* Tags;
+        const char* TagsEnd;
+
+        const TStep& Step(std::uint16_t state, TElementKind kind) const { return Steps[state * ElementKindCount + kind]; }
+        const char* TagsOf(const TStep& step) const { return Tags + step.TagsOffset; }
+    };
+    TView View() const { return {FSteps.data(), FTags.data(), TagsEnd()}; }
 
     const TStep& Step(std::uint16_t state, TElementKind kind) const { return FSteps[state * ElementKindCount + kind]; }
     const TSwitchState& State(std::uint16_t state) const { return FStates[state]; }
