@@ -172,14 +172,21 @@ struct RunSettings {
     const TTessivoHTML& prototype;
     std::string stylesheet;  // set: every page links it relative to the page's own folder
 
+    // One worker's links to the style sheet by page folder: working one out
+    // takes a dozen file system calls, and a folder holds many pages.
+    using Links = std::unordered_map<fs::path::string_type, std::string>;
+
     // The options for one page: the style sheet's link depends on where it goes.
-    void ConfigureFor(TTessivoHTML& converter, const std::string& output) const
+    void ConfigureFor(TTessivoHTML& converter, const std::string& output, Links& links) const
     {
         if (stylesheet.empty())
             return;
-        TOutputOptions options = prototype.OutputOptions();
         const fs::path pageFolder = IsStdStream(output) ? fs::path(".") : fileio::PathOf(output).parent_path();
-        options.StylesheetHref = LinkTo(fileio::PathOf(stylesheet), pageFolder);
+        auto link = links.find(pageFolder.native());
+        if (link == links.end())
+            link = links.emplace(pageFolder.native(), LinkTo(fileio::PathOf(stylesheet), pageFolder)).first;
+        TOutputOptions options = prototype.OutputOptions();
+        options.StylesheetHref = link->second;
         converter.SetOutputOptions(std::move(options));
     }
 
@@ -467,6 +474,7 @@ private:
     {
         TTessivoHTML converter;
         settings_.Configure(converter);
+        RunSettings::Links links;
         std::uint64_t size = 0;
         if (io_.showProgress)
             converter.SetOnProgress([&](TTessivoHTML&, int percent) {
@@ -484,7 +492,7 @@ private:
             size = job.size;
             if (job.kind == SourceJob::Kind::Convert && next.task->folder)
                 WaitFor(*next.task->folder);
-            Outcome outcome = Convert(converter, job);
+            Outcome outcome = Convert(converter, links, job);
             partial_[worker].store(0, std::memory_order_relaxed);
             {
                 std::lock_guard lock(mutex_);
@@ -498,7 +506,7 @@ private:
         }
     }
 
-    Outcome Convert(TTessivoHTML& converter, const SourceJob& job) const
+    Outcome Convert(TTessivoHTML& converter, RunSettings::Links& links, const SourceJob& job) const
     {
         Outcome outcome;
         if (job.kind != SourceJob::Kind::Convert) {
@@ -514,7 +522,7 @@ private:
                 if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }
-            settings_.ConfigureFor(converter, job.output);
+            settings_.ConfigureFor(converter, job.output, links);
             if (IsStdStream(job.output)) {
                 if (!converter.Convert())
                     throw TessivoError("Conversion was stopped");

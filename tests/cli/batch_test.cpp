@@ -451,18 +451,30 @@ TEST(RunBatch, FolderBatchWritesTheStyleSheetOnceAndLinksIt)
 
 TEST(RunBatch, PagesInSubfoldersLinkTheStyleSheetFromWhereTheyAre)
 {
-    TempDir dir;
-    WriteFile(dir / "src/a.pas", "begin end");
-    WriteFile(dir / "src/sub/b.pas", "{c}");
-    CliOptions options;
-    options.format = TOutputFormat::Css;
-    options.stylesheet = dir / "site/tv.css";
-    options.outputDir = dir / "site";
-    options.inputs = {dir / "src"};
-    const Outcome run = RunWith(options);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(ReadFile(dir / "site/a.pas.html").find("href=\"tv.css\""), std::string::npos);
-    EXPECT_NE(ReadFile(dir / "site/sub/b.pas.html").find("href=\"../tv.css\""), std::string::npos);
+    // Several pages per folder, the folders taking turns, on one worker and on many.
+    const std::pair<const char*, const char*> pages[] = {
+        {"a.pas", "tv.css"},         {"c.pas", "tv.css"},           {"sub/b.pas", "../tv.css"},
+        {"sub/d.pas", "../tv.css"},  {"sub/x/e.pas", "../../tv.css"}, {"sub/x/f.pas", "../../tv.css"},
+        {"sub2/g.pas", "../tv.css"},
+    };
+    for (unsigned jobs : {1u, 4u}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        for (const auto& [source, href] : pages)
+            WriteFile(dir / ("src/" + std::string(source)), "begin end");
+        CliOptions options;
+        options.format = TOutputFormat::Css;
+        options.stylesheet = dir / "site/tv.css";
+        options.outputDir = dir / "site";
+        options.inputs = {dir / "src"};
+        options.jobs = jobs;
+        const Outcome run = RunWith(options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const auto& [source, href] : pages) {
+            const std::string html = ReadFile(dir / ("site/" + std::string(source) + ".html"));
+            EXPECT_NE(html.find("href=\"" + std::string(href) + "\""), std::string::npos) << source << "\n" << html;
+        }
+    }
 }
 
 // Names beyond ASCII reach the pages, their folders and their links unchanged,
