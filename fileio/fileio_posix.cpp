@@ -646,6 +646,47 @@ void SaveFile(const std::string& path, std::string_view data, Durability durabil
     saver.Commit();
 }
 
+#ifdef __linux__
+namespace {
+
+struct PathStatus {
+    int error = 0;
+    dev_t device = 0;
+    bool stream = false;
+};
+
+// A status call costs microseconds, which thousands of pages make
+// milliseconds at the end of a batch (7 ms for 2,000 on a virtual machine):
+// from a few hundred on, several threads share them.
+std::vector<PathStatus> StatusesOf(const std::vector<std::string>& paths)
+{
+    std::vector<PathStatus> statuses(paths.size());
+    auto look = [&](std::size_t first, std::size_t step) {
+        for (std::size_t i = first; i < paths.size(); i += step) {
+            struct stat st {};
+            if (::stat(paths[i].c_str(), &st) != 0) {
+                statuses[i].error = errno;
+            } else {
+                statuses[i].device = st.st_dev;
+                statuses[i].stream = IsStream(st);
+            }
+        }
+    };
+    constexpr std::size_t PathsPerThread = 256;
+    const std::size_t threads =
+        std::clamp<std::size_t>(paths.size() / PathsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(look, t, threads);
+        look(0, threads);
+    }
+    return statuses;
+}
+
+}  // namespace
+#endif
+
 void SyncPaths(const std::vector<std::string>& paths)
 {
     int firstError = 0;
@@ -662,13 +703,13 @@ void SyncPaths(const std::vector<std::string>& paths)
     // times faster for a batch of thousands. It reports a failed write-back of
     // any of them. Only one file per file system is opened for it.
     if (paths.size() >= ManyPaths) {
+        const std::vector<PathStatus> statuses = StatusesOf(paths);
         std::map<dev_t, std::string> fileSystems;  // a file on each
-        for (const std::string& path : paths) {
-            struct stat st {};
-            if (::stat(path.c_str(), &st) != 0)
-                note(path, errno);
-            else if (!IsStream(st))
-                fileSystems.try_emplace(st.st_dev, path);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (statuses[i].error != 0)
+                note(paths[i], statuses[i].error);
+            else if (!statuses[i].stream)
+                fileSystems.try_emplace(statuses[i].device, paths[i]);
         }
         for (const auto& [device, path] : fileSystems) {
             Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

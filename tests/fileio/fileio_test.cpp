@@ -279,6 +279,27 @@ TEST_F(FileLayer, SyncPathsFlushesDeferredSavesAndNamesAFailure)
     EXPECT_NE(std::string(batch.what()).find(Path("gone2.htm")), std::string::npos) << batch.what();
 }
 
+#ifdef __linux__
+// Where many paths are flushed a file system at a time.
+TEST_F(FileLayer, SyncPathsOfThousandsNamesTheFirstFailureInTheirOrder)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 1500; ++i) {
+        std::string name = "p";  // built piece by piece: GCC 12 warns of a false overlap otherwise
+        name += std::to_string(i);
+        name += ".htm";
+        many.push_back(Path(name));
+        fileio::SaveFile(many.back(), "p", fileio::Durability::Deferred);
+    }
+    EXPECT_NO_THROW(fileio::SyncPaths(many));
+    // The statuses are looked up on several threads, the later one perhaps first.
+    many[1201] = Path("gone-later.htm");
+    many[700] = Path("gone-first.htm");
+    const fileio::FileError e = ErrorOf([&] { fileio::SyncPaths(many); });
+    EXPECT_NE(std::string(e.what()).find(Path("gone-first.htm")), std::string::npos) << e.what();
+}
+#endif
+
 TEST_F(FileLayer, PrivateFileReplacesWhatWasPlantedUnderItsName)
 {
     const std::string folder = Path("private");
