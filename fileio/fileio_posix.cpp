@@ -110,15 +110,28 @@ extern "C" void RemoveTemporariesAndDie(int signal)
 }
 
 // A link as target leads to the file it points to, as a plain open would; a
-// dangling one to the name it points to.
-std::string ResolveTarget(const std::string& path)
+// dangling one to the name it points to. Where the path is no link, status
+// gets its attributes (errno set when there is no such file), which saves a
+// second look at a path of thousands in a batch.
+std::string ResolveTarget(const std::string& path, struct stat* status = nullptr, bool* exists = nullptr)
 {
     namespace fs = std::filesystem;
+    {
+        struct stat st {};
+        const bool found = ::lstat(path.c_str(), &st) == 0;
+        if (!found || !S_ISLNK(st.st_mode)) {
+            if (status != nullptr) {
+                *status = st;
+                *exists = found;
+            }
+            return path;
+        }
+    }
     fs::path current(path);
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(current, ec)))
-            return current.string();
+            break;
         const fs::path resolved = fs::canonical(current, ec);
         if (!ec)
             return resolved.string();
@@ -126,6 +139,9 @@ std::string ResolveTarget(const std::string& path)
         if (ec)
             return current.string();
         current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    if (status != nullptr) {
+        *exists = ::stat(current.c_str(), status) == 0;
     }
     return current.string();
 }
@@ -393,7 +409,12 @@ bool LinkUnnamed(int fd, const std::string& name)
 Descriptor CreateUnnamed(const std::string& folder, const Target& target)
 {
     Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, CreationMode(target)));
-    if (fd && ::access(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), F_OK) != 0 && ::geteuid() != 0)
+    if (!fd)
+        return fd;
+    // Whether /proc shows the process's files does not change while it runs.
+    static const bool linkable =
+        ::access(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), F_OK) == 0 || ::geteuid() == 0;
+    if (!linkable)
         return Descriptor();
     return fd;
 }
@@ -569,8 +590,7 @@ FileSaver::FileSaver(const std::string& path, Durability durability) : state_(st
     State& s = *state_;
     s.name = path;
     s.durability = durability;
-    s.target.path = ResolveTarget(path);
-    s.target.exists = ::stat(s.target.path.c_str(), &s.target.st) == 0;
+    s.target.path = ResolveTarget(path, &s.target.st, &s.target.exists);
     if (s.target.exists && IsStream(s.target.st)) {
         s.stream = true;
         s.fd = Descriptor(::open(s.target.path.c_str(), O_WRONLY | O_CLOEXEC));
@@ -818,8 +838,9 @@ void AdviseLargePages(void* data, std::size_t size)
 
 bool SameFile(const std::string& a, const std::string& b)
 {
+    // b first: it is mostly a page not written yet, and then a is not looked at.
     struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    return ::stat(b.c_str(), &sb) == 0 && ::stat(a.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
