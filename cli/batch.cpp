@@ -451,13 +451,15 @@ private:
         fs::create_directory(fileio::PathOf(folder.path), ec);
         if (ec)
             folder.error = ec.message();
+        bool last = false;
         {
             std::lock_guard lock(mutex_);
             folder.state.store(ec ? Failed : Made, std::memory_order_release);
-            ++foldersDone_;
+            last = ++foldersDone_ == folders_.size();
         }
         folderMade_.notify_all();
-        changed_.notify_one();
+        if (last)
+            changed_.notify_one();
     }
 
     // Not std::atomic::wait: where the system has no futex, the library's
@@ -494,6 +496,7 @@ private:
                 WaitFor(*next.task->folder);
             Outcome outcome = Convert(converter, links, job);
             partial_[worker].store(0, std::memory_order_relaxed);
+            bool awaited = false;
             {
                 std::lock_guard lock(mutex_);
                 outcome.done = true;
@@ -501,8 +504,12 @@ private:
                 ++filesDone_;
                 if (job.kind == SourceJob::Kind::Convert)
                     bytesDone_ += job.size;
+                awaited = next.task == awaited_;
             }
-            changed_.notify_one();
+            // Only the job the report is at wakes it: thousands of wake-ups
+            // for pages it cannot report yet cost more than the pages' writes.
+            if (awaited)
+                changed_.notify_one();
         }
     }
 
@@ -570,6 +577,7 @@ private:
                 report_.Progress(figures);
                 nextDraw = Clock::now() + ProgressInterval;
             }
+            awaited_ = reported < tasks_.size() ? &tasks_[reported] : nullptr;
             changed_.wait_for(lock, ProgressInterval, [&] {
                 return foldersDone_ == folders_.size() &&
                        (reported == tasks_.size() || tasks_[reported].outcome.done);
@@ -628,6 +636,7 @@ private:
     std::uint64_t bytesDone_ = 0;
     std::size_t filesDone_ = 0;
     std::size_t foldersDone_ = 0;
+    const Task* awaited_ = nullptr;  // the job the report waits for
     bool failed_ = false;
 
     std::vector<std::jthread> threads_;  // last: they end before what they use
