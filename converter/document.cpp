@@ -241,10 +241,8 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     if (FOutput.capacity() > 2 * estimate + (1u << 20))
         std::string().swap(FOutput);
     FOutput.clear();
-    if (FOutput.capacity() < estimate) {
+    if (FOutput.capacity() < estimate)
         FOutput.reserve(estimate);
-        fileio::AdviseLargePages(FOutput.data(), FOutput.capacity());
-    }
 
     AppendDocumentStart(FOutput, *this, table, options, plan);
 

@@ -132,11 +132,6 @@ private:
 // that name is not followed. The file gets mode 0600. Throws FileError.
 void WritePrivateFile(const std::string& folder, const std::string& name, std::string_view data);
 
-// Asks the system to back the whole large pages inside a big buffer, not yet
-// written, with large pages: a few page faults instead of one per 4 KB while
-// it fills, and a quicker release. Only a hint; does nothing where the system
-// has no such pages, or for a buffer too small to hold one.
-void AdviseLargePages(void* data, std::size_t size);
 
 // Whether both names reach one file (another spelling, a link, a hard link).
 // False when either does not exist.

@@ -26,7 +26,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -476,8 +475,6 @@ std::string ReadToEnd(int fd, const std::string& name)
     std::string text;
     // The reported size only sizes the buffer: the file is read to its end.
     std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-    text.reserve(capacity);
-    AdviseLargePages(text.data(), text.capacity());
     text.resize(capacity);
     std::size_t used = 0;
     for (;;) {
@@ -818,22 +815,6 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
         ::unlinkat(dir.get(), temporary.c_str(), 0);
         Fail("Cannot write", full, error);
     }
-}
-
-void AdviseLargePages(void* data, std::size_t size)
-{
-#ifdef MADV_HUGEPAGE
-    // The size of a large page on x86-64 and on ARM with 4 KB pages; only the
-    // whole ones inside the buffer are asked for.
-    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(large - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
 }
 
 bool SameFile(const std::string& a, const std::string& b)

@@ -385,11 +385,6 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
     }
 }
 
-void AdviseLargePages(void*, std::size_t)
-{
-    // Large pages need a privilege that ordinary users lack: nothing to ask for.
-}
-
 std::filesystem::path PathOf(const std::string& name)
 {
     return std::filesystem::path(Wide(name));
