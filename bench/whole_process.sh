@@ -3,7 +3,10 @@
 # Debian (highlight, source-highlight, Pygments), on one generated corpus:
 #   - one 5 MB file, every program reading a file and writing a page file;
 #   - a folder of about 2,000 files: tessivohtml-cli in one call (-d, every
-#     core), each peer over the same files on every core through xargs -P.
+#     core), each peer over the same files on every core through xargs -P;
+#     beside them "pages-only" (bench/write_floor.cpp), which writes the same
+#     pages without converting anything, as the batch saves them: the file
+#     system's share of the batch.
 # The programs take turns round by round, so a slow spell of the machine hits
 # them all alike; each figure is the median of its rounds.
 #
@@ -33,6 +36,7 @@ if ((${#missing[@]})); then
 fi
 bash "$root/scripts/setup.sh" >/dev/null
 cli="$root/build/cli/tessivohtml-cli"
+floor="$root/build/bench/tessivo_write_floor"
 
 if [ -n "${BENCH_WORK:-}" ]; then
   work=$BENCH_WORK  # kept afterwards, to look into
@@ -129,6 +133,7 @@ have() {
     highlight) command -v highlight >/dev/null ;;
     source-highlight) command -v source-highlight >/dev/null ;;
     pygments) [ -x /usr/bin/pygmentize ] ;;
+    pages-only) [ -x "$floor" ] ;;
   esac
 }
 
@@ -154,6 +159,7 @@ run_batch() {
   local out="$work/out-batch"
   case $1 in
     tessivohtml-cli) "$cli" "$tree" -d "$out" --quiet ;;
+    pages-only) "$floor" "$work/pages.txt" "$out" ;;
     highlight)
       find "$tree" -type f -print0 | xargs -0 -P "$cores" -n 20 highlight --syntax=pas -q -d "$out" ;;
     source-highlight)
@@ -179,9 +185,11 @@ for p in $peers; do
   if have "$p"; then programs+=("$p"); else echo "warning: $p not installed, left out" >&2; fi
 done
 
-# kind: one or batch; prints "program median-seconds" lines.
+# kind: one or batch, then the programs; prints "program median-seconds" lines.
 measure() {
   local kind=$1 count=$2
+  shift 2
+  local programs=("$@")
   declare -A times=()
   for p in "${programs[@]}"; do prepare; "run_$kind" "$p" >/dev/null 2>&1 || true; done  # warm the caches
   for ((r = 1; r <= count; r++)); do
@@ -211,8 +219,17 @@ report() {
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $cores cores available, $(uname -sr)"
 echo "corpus: one file of $one_bytes bytes; $tree_files files of $tree_bytes bytes in a folder tree"
-measure one "$rounds" | report "One file, file to file (median of $rounds rounds)" "$one_bytes"
-measure batch "$batch_rounds" | report "Folder of $tree_files files, every core (median of $batch_rounds rounds)" "$tree_bytes"
+measure one "$rounds" "${programs[@]}" | report "One file, file to file (median of $rounds rounds)" "$one_bytes"
+# The pages the batch writes, for pages-only: their sizes and their paths.
+batch_programs=("${programs[@]}")
+if have pages-only; then
+  prepare
+  "$cli" "$tree" -d "$work/out-batch" --quiet
+  find "$work/out-batch" -type f -printf '%s %P\n' >"$work/pages.txt"
+  batch_programs+=(pages-only)
+fi
+measure batch "$batch_rounds" "${batch_programs[@]}" |
+  report "Folder of $tree_files files, every core (median of $batch_rounds rounds)" "$tree_bytes"
 
 # Peak memory of the CLI against its bounds.
 largest=$(find "$tree" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
