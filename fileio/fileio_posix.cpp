@@ -109,28 +109,15 @@ extern "C" void RemoveTemporariesAndDie(int signal)
 }
 
 // A link as target leads to the file it points to, as a plain open would; a
-// dangling one to the name it points to. Where the path is no link, status
-// gets its attributes (errno set when there is no such file), which saves a
-// second look at a path of thousands in a batch.
-std::string ResolveTarget(const std::string& path, struct stat* status = nullptr, bool* exists = nullptr)
+// dangling one to the name it points to.
+std::string ResolveLinks(const std::string& path)
 {
     namespace fs = std::filesystem;
-    {
-        struct stat st {};
-        const bool found = ::lstat(path.c_str(), &st) == 0;
-        if (!found || !S_ISLNK(st.st_mode)) {
-            if (status != nullptr) {
-                *status = st;
-                *exists = found;
-            }
-            return path;
-        }
-    }
     fs::path current(path);
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(current, ec)))
-            break;
+            return current.string();
         const fs::path resolved = fs::canonical(current, ec);
         if (!ec)
             return resolved.string();
@@ -139,10 +126,24 @@ std::string ResolveTarget(const std::string& path, struct stat* status = nullptr
             return current.string();
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
-    if (status != nullptr) {
-        *exists = ::stat(current.c_str(), status) == 0;
-    }
     return current.string();
+}
+
+// The target with links resolved, and its attributes (exists false where
+// there is no such file). A path that is no link is looked at once, which
+// saves a status call on each of the thousands of pages of a batch.
+std::string ResolveTarget(const std::string& path, struct stat& status, bool& exists)
+{
+    exists = ::lstat(path.c_str(), &status) == 0;
+    if (!exists)
+        status = {};
+    if (!exists || !S_ISLNK(status.st_mode))
+        return path;
+    std::string target = ResolveLinks(path);
+    exists = ::stat(target.c_str(), &status) == 0;
+    if (!exists)
+        status = {};
+    return target;
 }
 
 std::string FolderOf(const std::string& path)
@@ -587,7 +588,7 @@ FileSaver::FileSaver(const std::string& path, Durability durability) : state_(st
     State& s = *state_;
     s.name = path;
     s.durability = durability;
-    s.target.path = ResolveTarget(path, &s.target.st, &s.target.exists);
+    s.target.path = ResolveTarget(path, s.target.st, s.target.exists);
     if (s.target.exists && IsStream(s.target.st)) {
         s.stream = true;
         s.fd = Descriptor(::open(s.target.path.c_str(), O_WRONLY | O_CLOEXEC));
@@ -740,7 +741,7 @@ void SyncPaths(const std::vector<std::string>& paths)
 #endif
     std::set<std::string> folders;
     for (const std::string& path : paths) {
-        const std::string target = ResolveTarget(path);
+        const std::string target = ResolveLinks(path);
         Descriptor fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!fd) {
             note(path, errno);

@@ -377,6 +377,47 @@ TEST_F(FileLayer, ReplacedFileKeepsItsMode)
     EXPECT_EQ(Stat(Path("out.htm")).st_mode & 07777, 0604u);
 }
 
+#ifndef _WIN32
+// A save through a link treats the file linked to as it treats that file named
+// directly: a pipe is written into, a read-only file refused, a mode kept.
+TEST_F(FileLayer, SaveThroughALinkTreatsTheLinkedFileAsItself)
+{
+    {
+        ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+        ASSERT_EQ(::symlink(Path("pipe").c_str(), Path("to-pipe.htm").c_str()), 0);
+        const int readEnd = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(readEnd, 0);
+        EXPECT_NO_THROW(fileio::SaveFile(Path("to-pipe.htm"), "into the pipe"));
+        std::string received(64, '\0');
+        const ssize_t n = ::read(readEnd, received.data(), received.size());
+        received.resize(n > 0 ? std::size_t(n) : 0);
+        ::close(readEnd);
+        EXPECT_EQ(received, "into the pipe");
+        EXPECT_TRUE(S_ISFIFO(Stat(Path("pipe")).st_mode));
+    }
+    {
+        Write(Path("locked.htm"), "locked");
+        ::chmod(Path("locked.htm").c_str(), 0444);
+        ASSERT_EQ(::symlink(Path("locked.htm").c_str(), Path("to-locked.htm").c_str()), 0);
+        const fileio::FileError e = ErrorOf([&] { fileio::SaveFile(Path("to-locked.htm"), "new"); });
+        EXPECT_EQ(e.error(), EACCES) << e.what();
+        EXPECT_EQ(Read(Path("locked.htm")), "locked");
+        ::chmod(Path("locked.htm").c_str(), 0644);
+    }
+    {
+        Write(Path("shared.htm"), "old");
+        ::chmod(Path("shared.htm").c_str(), 0604);
+        ASSERT_EQ(::symlink("shared.htm", Path("to-shared.htm").c_str()), 0);  // relative, as most links are
+        fileio::SaveFile(Path("to-shared.htm"), "new page");
+        EXPECT_EQ(Read(Path("shared.htm")), "new page");
+        EXPECT_EQ(Stat(Path("shared.htm")).st_mode & 07777, 0604u);
+        EXPECT_TRUE(S_ISLNK(Stat(Path("to-shared.htm")).st_mode));
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"pipe", "to-pipe.htm", "locked.htm", "to-locked.htm", "shared.htm",
+                                                "to-shared.htm"}));
+}
+#endif
+
 TEST_F(FileLayer, AsRootAReplacedFileKeepsOwnerAndGroup)
 {
     if (::geteuid() != 0)
