@@ -132,7 +132,6 @@ private:
 // that name is not followed. The file gets mode 0600. Throws FileError.
 void WritePrivateFile(const std::string& folder, const std::string& name, std::string_view data);
 
-
 // Whether both names reach one file (another spelling, a link, a hard link).
 // False when either does not exist.
 bool SameFile(const std::string& a, const std::string& b);
