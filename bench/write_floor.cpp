@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,10 +101,20 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The folders first, as the batch makes them before their pages.
-    std::set<std::string> folders;
-    for (const Page& page : pages)
-        folders.insert(std::filesystem::path(page.path).parent_path().string());
+    // Grouped by folder, the folders made first as the batch makes them before
+    // their pages, then the pages taken a folder at a time in turn, as the
+    // batch takes them, so that pages written at once seldom wait on one folder.
+    std::vector<std::string> folders;
+    std::vector<std::vector<Page>> byFolder;
+    for (Page& page : pages) {
+        const std::string folder = std::filesystem::path(page.path).parent_path().string();
+        const auto index = static_cast<std::size_t>(std::find(folders.begin(), folders.end(), folder) - folders.begin());
+        if (index == folders.size()) {
+            folders.push_back(folder);
+            byFolder.emplace_back();
+        }
+        byFolder[index].push_back(std::move(page));
+    }
     for (const std::string& folder : folders) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
@@ -114,32 +123,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-
-    // Taken a folder at a time in turn, as the batch takes them, so that pages
-    // written at once seldom wait on one folder.
-    {
-        std::vector<std::vector<Page>> byFolder;
-        std::vector<std::string> names;
-        for (Page& page : pages) {
-            const std::string folder = std::filesystem::path(page.path).parent_path().string();
-            const auto index = static_cast<std::size_t>(std::find(names.begin(), names.end(), folder) - names.begin());
-            if (index == names.size()) {
-                names.push_back(folder);
-                byFolder.emplace_back();
+    pages.clear();
+    for (std::size_t round = 0;; ++round) {
+        bool any = false;
+        for (auto& group : byFolder)
+            if (round < group.size()) {
+                pages.push_back(std::move(group[round]));
+                any = true;
             }
-            byFolder[index].push_back(std::move(page));
-        }
-        pages.clear();
-        for (std::size_t round = 0;; ++round) {
-            bool any = false;
-            for (auto& group : byFolder)
-                if (round < group.size()) {
-                    pages.push_back(std::move(group[round]));
-                    any = true;
-                }
-            if (!any)
-                break;
-        }
+        if (!any)
+            break;
     }
 
     const std::string bytes(1 << 20, 'x');
