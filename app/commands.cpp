@@ -22,6 +22,7 @@
 #include "mainform.h"
 #include "outputchoice.h"
 #include "richclip.h"
+#include "sourcefile.h"
 #include "statustext.h"
 
 namespace {
@@ -147,7 +148,7 @@ void TForm1::LoadSource(TTextPlace source, const QString& path)
     if (source == tpClipboard)
         FConverter->SetPlain(ClipboardSource());
     else
-        FConverter->LoadFromFile(LocalName(path));
+        LoadFromFile(*FConverter, LocalName(path));
 }
 
 void TForm1::DeliverResult(TTextPlace target, const QString& output, const TElementTable& table)
@@ -160,7 +161,7 @@ void TForm1::DeliverResult(TTextPlace target, const QString& output, const TElem
         const std::string listing = InlineListing(table, FConverter->Plain());
         QGuiApplication::clipboard()->setMimeData(ClipboardResult(html, listing).release());
     } else {
-        FConverter->SaveToFile(LocalName(output));
+        SaveToFile(*FConverter, LocalName(output));
     }
     FLastResult = QByteArray(html.data(), qsizetype(html.size()));
     FLastFragment = FConverter->OutputOptions().Fragment;

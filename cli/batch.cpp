@@ -24,6 +24,7 @@
 #include "progress.h"
 #include "schemes.h"
 #include "siteindex.h"
+#include "sourcefile.h"
 #include "sourcetree.h"
 #include "tessivohtml.h"
 
@@ -525,7 +526,7 @@ private:
             if (IsStdStream(job.input)) {
                 converter.SetPlain(io_.readIn ? io_.readIn() : ReadAll(io_.in));
             } else {
-                converter.LoadFromFile(job.input);
+                LoadFromFile(converter, job.input);
                 if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }

@@ -15,13 +15,9 @@ std::string Quoted(std::string_view text)
 // ASCII case is ignored, as for scheme names.
 TOutputFormat ParseFormat(std::string_view name)
 {
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    if (const std::optional<TOutputFormat> format = FormatByName(lower))
+    if (const std::optional<TOutputFormat> format = FormatByName(name))
         return *format;
-    throw UsageError("unknown format " + Quoted(name) + " (valid: classic, inline, css)");
+    throw UsageError("unknown format " + Quoted(name) + " (valid: " + FormatNameList() + ")");
 }
 
 // An option with a value, or (set == nullptr) a switch stored in flag.

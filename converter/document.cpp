@@ -1,6 +1,6 @@
-// The document frame of a run: the check of the output options, refusal of
-// HTML sources, the page around the listing in each format, progress at start
-// and end, and stop handling.
+// The frame of a run: the check of the output options, refusal of HTML
+// sources, the writer of the format between its document's start and end,
+// progress at start and end, and stop handling.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -34,48 +34,6 @@ bool ContainsHTMLTag(const std::string& text)
     return false;
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    const char* const readEnd = text.data() + text.size();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            // Sources are mostly ASCII: whole runs of it at a time.
-            const char* run = reinterpret_cast<const char*>(p);
-            p = reinterpret_cast<const unsigned char*>(bytescan::SkipRun<bytescan::Ascii>(run, readEnd, readEnd));
-            continue;
-        }
-        int extra;
-        std::uint32_t code;
-        if ((*p & 0xE0) == 0xC0) {
-            extra = 1;
-            code = *p & 0x1F;
-        } else if ((*p & 0xF0) == 0xE0) {
-            extra = 2;
-            code = *p & 0x0F;
-        } else if ((*p & 0xF8) == 0xF0) {
-            extra = 3;
-            code = *p & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr std::uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
-        if (code < smallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
 void CheckOutputOptions(const TOutputOptions& options)
 {
     const bool classic = options.Format == TOutputFormat::Classic;
@@ -94,76 +52,6 @@ void CheckOutputOptions(const TOutputOptions& options)
         throw TessivoError("A dark scheme needs the css format, not " + std::string(FormatName(options.Format)));
 }
 
-void AppendLink(std::string& out, const std::string& href)
-{
-    out += "<link rel=\"stylesheet\" href=\"";
-    AppendEscaped(out, href.data(), href.data() + href.size());
-    out += "\">\n";
-}
-
-// Everything in front of the listing's first byte.
-void AppendDocumentStart(std::string& out, const TTessivoHTML& c, const TElementTable& table,
-                         const TOutputOptions& options, const TRunPlan& plan)
-{
-    const bool classic = options.Format == TOutputFormat::Classic;
-    // A linked style sheet carries the rules instead.
-    const std::string_view rules = options.StylesheetHref.empty() ? std::string_view(plan.Rules) : std::string_view();
-    if (options.Fragment) {
-        if (!options.StylesheetHref.empty())
-            AppendLink(out, options.StylesheetHref);
-        if (!rules.empty())
-            out.append("<style>\n").append(rules).append("</style>\n");
-    } else if (classic) {
-        out += "<HTML>\r\n<HEAD>\r\n<TITLE>";
-        out += c.Title();
-        out += "</TITLE>\r\n<META NAME=\"GENERATOR\" CONTENT=\"TessivoHTML by ";
-        out += AuthorCredit;
-        out += "\">\r\n";
-        out += c.AddHeader();
-        out += "</HEAD>\r\n<BODY TEXT=\"";
-        out += ColorToHTML(table[ekIdentifier].Color);
-        out += "\" BGCOLOR=\"";
-        out += ColorToHTML(table[ekWhitespace].Color);
-        out += "\">\r\n";
-        out += c.AddBodyStart();
-    } else {
-        // Old Delphi sources are not UTF-8; their bytes are declared, not re-encoded.
-        const bool utf8 = IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
-                          IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
-        out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
-        out += utf8 ? "utf-8" : "windows-1252";
-        out += "\">\n<title>";
-        out += c.Title();
-        out += "</title>\n<meta name=\"generator\" content=\"TessivoHTML by ";
-        out += AuthorCredit;
-        out += "\">\n";
-        if (!options.StylesheetHref.empty())
-            AppendLink(out, options.StylesheetHref);
-        if (!rules.empty())
-            out.append("<style>\n").append(rules).append("</style>\n");
-        out += c.AddHeader();
-        out += "</head>\n<body";
-        out += plan.BodyAttributes;
-        out += ">\n";
-        out += c.AddBodyStart();
-    }
-    out += classic ? std::string_view("<PRE>") : std::string_view(plan.ListingStart);
-    // A browser drops a line feed right after the start tag; this one is the one dropped.
-    const std::string& plain = c.Plain();
-    if (!plain.empty() && (plain[0] == '\n' || plain[0] == '\r'))
-        out += '\n';
-}
-
-void AppendDocumentEnd(std::string& out, const TTessivoHTML& c, const TOutputOptions& options)
-{
-    const bool classic = options.Format == TOutputFormat::Classic;
-    out += classic ? "</PRE>" : "</pre>";
-    if (options.Fragment)
-        return;
-    out += c.AddBodyEnd();
-    out += classic ? "</BODY>\r\n</HTML>" : "\n</body>\n</html>\n";
-}
-
 }  // namespace
 
 std::string_view FormatName(TOutputFormat format)
@@ -178,24 +66,31 @@ std::string_view FormatName(TOutputFormat format)
 
 std::optional<TOutputFormat> FormatByName(std::string_view name)
 {
-    for (TOutputFormat format : {TOutputFormat::Classic, TOutputFormat::Inline, TOutputFormat::Css})
-        if (FormatName(format) == name)
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (TOutputFormat format : OutputFormats) {
+        const std::string_view candidate = FormatName(format);
+        if (candidate.size() == name.size() &&
+            std::equal(name.begin(), name.end(), candidate.begin(), [&](char a, char b) { return lower(a) == b; }))
             return format;
+    }
     return std::nullopt;
 }
 
-std::string ColorToHTML(TColor color)
+std::string FormatNameList()
 {
-    for (const TStandardColor& standard : StandardColors)
-        if (standard.color == color)
-            return std::string(standard.name);
-    return HexColor(color, "0123456789ABCDEF");
+    std::string list;
+    for (TOutputFormat format : OutputFormats) {
+        if (!list.empty())
+            list += ", ";
+        list += FormatName(format);
+    }
+    return list;
 }
 
 void TTessivoHTML::ReportProgress(int percent)
 {
-    if (FOnProgress)
-        FOnProgress(*this, percent);
+    if (onProgress_)
+        onProgress_(*this, percent);
 }
 
 bool TTessivoHTML::Convert()
@@ -210,24 +105,24 @@ bool TTessivoHTML::Convert(TOutputSink& sink)
 
 bool TTessivoHTML::Run(TOutputSink* sink)
 {
-    if (FRunning)
+    if (running_)
         throw TessivoError("A conversion is already running");
-    CheckOutputOptions(FOutputOptions);
-    if (ContainsHTMLTag(FPlain))
+    CheckOutputOptions(outputOptions_);
+    if (ContainsHTMLTag(plain_))
         throw TessivoError(std::string(HTMLSourceRefusal));
 
-    FStopRequested = false;
-    FElements[ekWhitespace].Styles = 0;
+    stopRequested_ = false;
+    elements_[ekWhitespace].Styles = 0;
     // Edits made while the run lets other code in (the progress handler) must
     // not change the tags half-way: the run keeps its own copies.
-    const TElementTable table = FElements;
-    const TOutputOptions options = FOutputOptions;
+    const TElementTable table = elements_;
+    const TOutputOptions options = outputOptions_;
     const bool classic = options.Format == TOutputFormat::Classic;
-    const std::size_t len = FPlain.size();
+    const std::size_t len = plain_.size();
     // A batch converts thousands of sources with one table and one set of options.
-    if (!FPlan || !FPlan->BuiltFrom(table, options))
-        FPlan = std::make_unique<TRunPlan>(table, options);
-    const TRunPlan& plan = *FPlan;
+    if (!plan_ || !plan_->BuiltFrom(table, options))
+        plan_ = std::make_unique<TRunPlan>(table, options);
+    const TRunPlan& plan = *plan_;
 
     // Untouched reserved pages cost no memory; growing past the estimate would
     // copy the whole document once, so the estimate is generous. A buffer left
@@ -237,14 +132,17 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     const std::size_t listing = sink ? std::min(len * perByte, SinkPiece + (128u << 10))
                                      : len * perByte + (options.LineNumbers || !options.HighlightLines.empty() ? len : 0);
     const std::size_t estimate =
-        listing + FTitle.size() + FAddHeader.size() + FAddBodyStart.size() + FAddBodyEnd.size() + 8192;
-    if (FOutput.capacity() > 2 * estimate + (1u << 20))
-        std::string().swap(FOutput);
-    FOutput.clear();
-    if (FOutput.capacity() < estimate)
-        FOutput.reserve(estimate);
+        listing + title_.size() + addHeader_.size() + addBodyStart_.size() + addBodyEnd_.size() + 8192;
+    if (output_.capacity() > 2 * estimate + (1u << 20))
+        std::string().swap(output_);
+    output_.clear();
+    if (output_.capacity() < estimate)
+        output_.reserve(estimate);
 
-    AppendDocumentStart(FOutput, *this, table, options, plan);
+    if (classic)
+        AppendClassicStart(output_, *this, table, options);
+    else
+        AppendHtml5Start(output_, *this, options, *plan.Html5);
 
     // Clears the running state on every way out, a throwing progress handler
     // or sink included. A sink's document is never kept.
@@ -253,37 +151,40 @@ bool TTessivoHTML::Run(TOutputSink* sink)
         bool toSink;
         ~RunGuard()
         {
-            converter.FRunning = false;
+            converter.running_ = false;
             if (toSink)
-                converter.FOutput.clear();
+                converter.output_.clear();
         }
     } guard{*this, sink != nullptr};
-    FRunning = true;
+    running_ = true;
     ReportProgress(1);
-    // A writer writes into FOutput ahead of its length and cuts it back to
+    // A writer writes into output_ ahead of its length and cuts it back to
     // what was written when it goes, at the end of its scan(...) statement.
     const auto scan = [this](auto&& writer) {
         ScanSource(*this, writer);
         writer.Finish();
     };
     if (classic) {
-        scan(TClassicWriter(FOutput, *plan.Classic, FPlain, sink));
+        scan(TClassicWriter(output_, *plan.Classic, plain_, sink));
     } else {
         if (options.LineNumbers || !options.HighlightLines.empty())
-            scan(THtml5Writer<true>(FOutput, *plan.Html5, FPlain, sink));
+            scan(THtml5Writer<true>(output_, *plan.Html5, plain_, sink));
         else
-            scan(THtml5Writer<false>(FOutput, *plan.Html5, FPlain, sink));
+            scan(THtml5Writer<false>(output_, *plan.Html5, plain_, sink));
     }
 
-    if (FStopRequested) {
-        FOutput.clear();
+    if (stopRequested_) {
+        output_.clear();
         ReportProgress(0);
         return false;
     }
-    AppendDocumentEnd(FOutput, *this, options);
+    if (classic)
+        AppendClassicEnd(output_, *this, options);
+    else
+        AppendHtml5End(output_, *this, options);
     if (sink) {
-        sink->Write(FOutput);
-        FOutput.clear();
+        sink->Write(output_);
+        output_.clear();
     }
     ReportProgress(100);
     return true;

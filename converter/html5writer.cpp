@@ -227,6 +227,82 @@ bool MarksLines(const TOutputOptions& options)
     return options.LineNumbers || !options.HighlightLines.empty();
 }
 
+std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& options)
+{
+    const RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty()};
+    if (options.Format == TOutputFormat::Css)
+        return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set);
+    std::string out;
+    AppendLineRules(out, set);
+    return out;
+}
+
+std::string ListingStartTag(const TElementTable& table, const TOutputOptions& options)
+{
+    const std::string_view gutter = options.LineNumbers ? GutterClass : std::string_view();
+    if (options.Format == TOutputFormat::Css)
+        return Join({"<pre class=\"", ListingClass, gutter.empty() ? "" : " ", gutter, "\">"});
+    if (options.LineNumbers)
+        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\">"});
+    return Join({"<pre style=\"", ListingColors(table), "\">"});
+}
+
+std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
+{
+    if (options.Format == TOutputFormat::Css)
+        return Join({" class=\"", PageClass, "\""});
+    return Join({" style=\"", ListingColors(table), "\""});
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    const char* const readEnd = text.data() + text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            // Sources are mostly ASCII: whole runs of it at a time.
+            const char* run = reinterpret_cast<const char*>(p);
+            p = reinterpret_cast<const unsigned char*>(bytescan::SkipRun<bytescan::Ascii>(run, readEnd, readEnd));
+            continue;
+        }
+        int extra;
+        std::uint32_t code;
+        if ((*p & 0xE0) == 0xC0) {
+            extra = 1;
+            code = *p & 0x1F;
+        } else if ((*p & 0xF0) == 0xE0) {
+            extra = 2;
+            code = *p & 0x0F;
+        } else if ((*p & 0xF8) == 0xF0) {
+            extra = 3;
+            code = *p & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
+        if (code < smallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+void AppendLink(std::string& out, const std::string& href)
+{
+    out += "<link rel=\"stylesheet\" href=\"";
+    AppendEscaped(out, href.data(), href.data() + href.size());
+    out += "\">\n";
+}
+
 }  // namespace
 
 std::string StyleSheetText(const TElementTable& table, const TElementTable* dark)
@@ -307,31 +383,51 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     }
     MarkupRoom = std::string_view("<span id=\"L").size() + 11 + std::max(LineEnd.size(), MarkedLineEnd.size()) +
                  SpanEndTag.size() + longestSpan + SpanEndTag.size() * 2 + 2;
+    Rules = EmbeddedRules(table, options);
+    ListingStart = ListingStartTag(table, options);
+    BodyAttributes = PageBodyAttributes(table, options);
 }
 
-std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& options)
+void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOptions& options,
+                      const THtml5Tables& tables)
 {
-    const RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty()};
-    if (options.Format == TOutputFormat::Css)
-        return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set);
-    std::string out;
-    AppendLineRules(out, set);
-    return out;
+    // A linked style sheet carries the rules instead.
+    const std::string_view rules = options.StylesheetHref.empty() ? std::string_view(tables.Rules) : std::string_view();
+    if (options.Fragment) {
+        if (!options.StylesheetHref.empty())
+            AppendLink(out, options.StylesheetHref);
+        if (!rules.empty())
+            out.append("<style>\n").append(rules).append("</style>\n");
+    } else {
+        // Old Delphi sources are not UTF-8; their bytes are declared, not re-encoded.
+        const bool utf8 = IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
+                          IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
+        out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
+        out += utf8 ? "utf-8" : "windows-1252";
+        out += "\">\n<title>";
+        out += c.Title();
+        out += "</title>\n<meta name=\"generator\" content=\"TessivoHTML by ";
+        out += AuthorCredit;
+        out += "\">\n";
+        if (!options.StylesheetHref.empty())
+            AppendLink(out, options.StylesheetHref);
+        if (!rules.empty())
+            out.append("<style>\n").append(rules).append("</style>\n");
+        out += c.AddHeader();
+        out += "</head>\n<body";
+        out += tables.BodyAttributes;
+        out += ">\n";
+        out += c.AddBodyStart();
+    }
+    out += tables.ListingStart;
+    KeepFirstLineFeed(out, c.Plain());
 }
 
-std::string ListingStartTag(const TElementTable& table, const TOutputOptions& options)
+void AppendHtml5End(std::string& out, const TTessivoHTML& c, const TOutputOptions& options)
 {
-    const std::string_view gutter = options.LineNumbers ? GutterClass : std::string_view();
-    if (options.Format == TOutputFormat::Css)
-        return Join({"<pre class=\"", ListingClass, gutter.empty() ? "" : " ", gutter, "\">"});
-    if (options.LineNumbers)
-        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\">"});
-    return Join({"<pre style=\"", ListingColors(table), "\">"});
-}
-
-std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
-{
-    if (options.Format == TOutputFormat::Css)
-        return Join({" class=\"", PageClass, "\""});
-    return Join({" style=\"", ListingColors(table), "\""});
+    out += "</pre>";
+    if (options.Fragment)
+        return;
+    out += c.AddBodyEnd();
+    out += "\n</body>\n</html>\n";
 }

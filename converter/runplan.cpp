@@ -20,9 +20,6 @@ TRunPlan::TRunPlan(const TElementTable& table, const TOutputOptions& options)
         return;
     }
     Html5.emplace(Table, Options);
-    Rules = EmbeddedRules(Table, Options);
-    ListingStart = ListingStartTag(Table, Options);
-    BodyAttributes = PageBodyAttributes(Table, Options);
 }
 
 bool TRunPlan::BuiltFrom(const TElementTable& table, const TOutputOptions& options) const

@@ -25,7 +25,6 @@ constexpr std::array<std::string_view, 99> ReservedWords = {
 
 constexpr std::string_view SymbolChars = "!%()*+,-./:;=?@[\\]^`{|}~";
 constexpr std::string_view EscapedChars = "&<>\"";
-constexpr std::array<std::string_view, 4> HTMLEntities = {"&amp;", "&lt;", "&gt;", "&quot;"};
 
 namespace {
 
@@ -201,19 +200,19 @@ inline const char* FindIn(const char* p, const char* stop, char c)
     return hit ? static_cast<const char*>(hit) : stop;
 }
 
-// One forward pass over the text. Token scans stop at FPause, the position of
+// One forward pass over the text. Token scans stop at pause_, the position of
 // the next whole percentage to report, so that progress moves and a stop is
 // seen inside a token as long as the whole text, too.
 template <class Writer, class Report>
 class TScanner {
 public:
     TScanner(const std::string& text, Writer& writer, Report& report, const bool& stopRequested, bool reporting)
-        : FBegin(text.data()), FEnd(text.data() + text.size()), FWriter(writer), FReport(report),
-          FStopRequested(stopRequested)
+        : begin_(text.data()), end_(text.data() + text.size()), writer_(writer), report_(report),
+          stopRequested_(stopRequested)
     {
         // The run itself reports 1 before and 100 after the pass.
-        FNextPercent = reporting ? 2 : 100;
-        FPause = PositionOf(FNextPercent);
+        nextPercent_ = reporting ? 2 : 100;
+        pause_ = PositionOf(nextPercent_);
     }
 
     // Run and Token are inlined into ScanSource, whose scanner is then a
@@ -222,13 +221,13 @@ public:
     // token: 10% slower, whenever the compiler chose to leave one out.
     TESSIVO_ALWAYS_INLINE void Run()
     {
-        if (FStopRequested)
+        if (stopRequested_)
             return;
-        for (const char* p = FBegin; p < FEnd;) {
+        for (const char* p = begin_; p < end_;) {
             p = Token(p);
             if (!p)
                 return;
-            while (p >= FPause && FPause != FEnd)
+            while (p >= pause_ && pause_ != end_)
                 if (!Pause())
                     return;
         }
@@ -239,21 +238,21 @@ private:
     // when there is nothing more to report.
     const char* PositionOf(int percent) const
     {
-        const auto len = static_cast<std::size_t>(FEnd - FBegin);
+        const auto len = static_cast<std::size_t>(end_ - begin_);
         if (percent >= 100)
-            return FEnd;
-        return FBegin + (static_cast<std::size_t>(percent) * len + 99) / 100;
+            return end_;
+        return begin_ + (static_cast<std::size_t>(percent) * len + 99) / 100;
     }
 
-    // Reports the percentage reached at FPause. False when a stop is requested.
+    // Reports the percentage reached at pause_. False when a stop is requested.
     bool Pause()
     {
-        const auto len = static_cast<std::size_t>(FEnd - FBegin);
-        const int percent = static_cast<int>(static_cast<std::size_t>(FPause - FBegin) * 100 / len);
-        FNextPercent = percent + 1;
-        FPause = PositionOf(FNextPercent);
-        FReport(percent);
-        return !FStopRequested;
+        const auto len = static_cast<std::size_t>(end_ - begin_);
+        const int percent = static_cast<int>(static_cast<std::size_t>(pause_ - begin_) * 100 / len);
+        nextPercent_ = percent + 1;
+        pause_ = PositionOf(nextPercent_);
+        report_(percent);
+        return !stopRequested_;
     }
 
     // scan(p, stop): where the token ends in [p, stop), or stop when it goes
@@ -263,9 +262,9 @@ private:
     {
         for (;;) {
             // A token's opening may already reach past the pause.
-            if (p < FPause || FPause == FEnd) {
-                p = scan(p, FPause);
-                if (p < FPause || FPause == FEnd)
+            if (p < pause_ || pause_ == end_) {
+                p = scan(p, pause_);
+                if (p < pause_ || pause_ == end_)
                     return p;
             }
             if (!Pause())
@@ -277,7 +276,7 @@ private:
     const char* ClassRun(const char* p)
     {
         return Through(p, [this](const char* from, const char* stop) {
-            return bytescan::SkipRun<Class>(from, stop, FEnd);
+            return bytescan::SkipRun<Class>(from, stop, end_);
         });
     }
 
@@ -302,13 +301,13 @@ private:
     const char* Text(TElementKind kind, const char* p, const char* end)
     {
         if (end)
-            FWriter.Text(kind, p, end);
+            writer_.Text(kind, p, end);
         return end;
     }
     const char* Escaped(TElementKind kind, const char* p, const char* end)
     {
         if (end)
-            FWriter.Escaped(kind, p, end);
+            writer_.Escaped(kind, p, end);
         return end;
     }
 
@@ -322,16 +321,16 @@ private:
         case bcApostrophe:
             return Escaped(ekString, p, Closed(FindByte(next, '\''), 1));
         case bcSlash:
-            if (next < FEnd && *next == '/') {
+            if (next < end_ && *next == '/') {
                 return Escaped(ekComment, p, Through(p + 2, [this](const char* from, const char* stop) {
-                    return bytescan::FindFirst<bytescan::LineEnd>(from, stop, FEnd);
+                    return bytescan::FindFirst<bytescan::LineEnd>(from, stop, end_);
                 }));
             }
             return Text(ekWhitespace, p, next);
         case bcLeftBrace:
             return Escaped(ekComment, p, Closed(FindByte(next, '}'), 1));
         case bcLeftParen:
-            if (next < FEnd && *next == '*')
+            if (next < end_ && *next == '*')
                 return Escaped(ekComment, p, Closed(FindCommentClose(p + 2), 2));
             [[fallthrough]];
         case bcSymbol:
@@ -340,7 +339,7 @@ private:
             const char* const end = ClassRun<bytescan::IdentBody>(next);
             if (!end)
                 return nullptr;
-            return Text(IsReserved(p, static_cast<std::size_t>(end - p), FEnd) ? ekReservedWord : ekIdentifier, p, end);
+            return Text(IsReserved(p, static_cast<std::size_t>(end - p), end_) ? ekReservedWord : ekIdentifier, p, end);
         }
         case bcDigit:
             return Text(ekNumber, p, FlagRun<bfDecimalBody>(next));
@@ -359,7 +358,7 @@ private:
     // none, the token runs to the end; null: stopped).
     const char* Closed(const char* close, int width) const
     {
-        return close && close != FEnd ? close + width : close;
+        return close && close != end_ ? close + width : close;
     }
 
     // The "*)" that closes a comment whose body starts at p: the end when
@@ -369,20 +368,20 @@ private:
         return Through(p, [this](const char* from, const char* stop) {
             for (;;) {
                 const char* star = FindIn(from, stop, '*');
-                if (star == stop || (FEnd - star >= 2 && star[1] == ')'))
+                if (star == stop || (end_ - star >= 2 && star[1] == ')'))
                     return star;
                 from = star + 1;
             }
         });
     }
 
-    const char* const FBegin;
-    const char* const FEnd;
-    Writer& FWriter;
-    Report& FReport;
-    const bool& FStopRequested;
-    int FNextPercent;
-    const char* FPause;
+    const char* const begin_;
+    const char* const end_;
+    Writer& writer_;
+    Report& report_;
+    const bool& stopRequested_;
+    int nextPercent_;
+    const char* pause_;
 };
 
 }  // namespace
@@ -393,26 +392,11 @@ bool IsReservedWord(std::string_view word)
     return !word.empty() && IsReserved(word.data(), word.size(), word.data() + word.size());
 }
 
-std::string_view ExtractIdentifier(std::string_view text, std::size_t start)
-{
-    std::size_t end = start;
-    while (end < text.size() && Has(static_cast<unsigned char>(text[end]), bfIdentBody))
-        ++end;
-    return text.substr(start, end - start);
-}
-
-std::size_t FindFrom(std::string_view target, std::string_view text, std::size_t start)
-{
-    if (start > text.size())
-        return std::string_view::npos;
-    return text.find(target, start);
-}
-
 template <class Writer>
 void ScanSource(TTessivoHTML& converter, Writer& writer)
 {
     const auto report = [&converter](int percent) { converter.ReportProgress(percent); };
-    TScanner scanner(converter.FPlain, writer, report, converter.FStopRequested, static_cast<bool>(converter.FOnProgress));
+    TScanner scanner(converter.plain_, writer, report, converter.stopRequested_, static_cast<bool>(converter.onProgress_));
     scanner.Run();
 }
 

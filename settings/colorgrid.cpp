@@ -20,20 +20,24 @@ QColor contrastTo(const QColor& color)
     return color.red() * 299 + color.green() * 587 + color.blue() * 114 >= 128'000 ? Qt::black : Qt::white;
 }
 
+QString ColorName(TColor color)
+{
+    return QString::fromStdString(ColorToHTML(color));
+}
+
 }  // namespace
 
 TColorGrid::TColorGrid(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Color"));
-    setAccessibleDescription(QString::fromLatin1(StandardColors[m_foreground].name.data(),
-                                                 static_cast<qsizetype>(StandardColors[m_foreground].name.size())));
+    setAccessibleDescription(ColorName(StandardColors[m_foreground]));
 }
 
 int TColorGrid::ColorToIndex(TColor color)
 {
     for (int i = 0; i < CellCount; ++i) {
-        if (StandardColors[i].color == color)
+        if (StandardColors[i] == color)
             return i;
     }
     return -1;
@@ -51,9 +55,7 @@ void TColorGrid::SetForegroundIndex(int index)
     if (index == m_foreground)
         return;
     m_foreground = index;
-    setAccessibleDescription(index < 0 ? QString()
-                                       : QString::fromLatin1(StandardColors[index].name.data(),
-                                                             static_cast<qsizetype>(StandardColors[index].name.size())));
+    setAccessibleDescription(index < 0 ? QString() : ColorName(StandardColors[index]));
     update();
     emit changed();
 }
@@ -62,7 +64,7 @@ std::optional<TColor> TColorGrid::GetForegroundColor() const
 {
     if (m_foreground < 0)
         return std::nullopt;
-    return StandardColors[m_foreground].color;
+    return StandardColors[m_foreground];
 }
 
 void TColorGrid::EnableForeground(bool enabled)
@@ -110,7 +112,7 @@ void TColorGrid::paintEvent(QPaintEvent*)
     const QColor lineColor = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Dark);
     for (int i = 0; i < CellCount; ++i) {
         const QRect cell = cellRect(i);
-        painter.fillRect(cell, ToQColor(StandardColors[i].color));
+        painter.fillRect(cell, ToQColor(StandardColors[i]));
         painter.setPen(lineColor);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
@@ -118,7 +120,7 @@ void TColorGrid::paintEvent(QPaintEvent*)
     const bool showSelection = m_foregroundEnabled && m_foreground >= 0;
     if (showSelection) {
         const QRect cell = cellRect(m_foreground);
-        const QColor mark = contrastTo(ToQColor(StandardColors[m_foreground].color));
+        const QColor mark = contrastTo(ToQColor(StandardColors[m_foreground]));
         painter.setPen(QPen(mark, 2));
         painter.drawRect(cell.adjusted(2, 2, -2, -2));
         QFont font = painter.font();

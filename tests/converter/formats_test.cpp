@@ -305,11 +305,15 @@ TEST(Formats, EditsDuringARunApplyToTheNextRun)
 
 TEST(Formats, NamesOfTheFormats)
 {
-    for (TOutputFormat format : {TOutputFormat::Classic, TOutputFormat::Inline, TOutputFormat::Css})
+    for (TOutputFormat format : OutputFormats)
         EXPECT_EQ(FormatByName(FormatName(format)), format);
     EXPECT_EQ(FormatName(TOutputFormat::Css), "css");
-    EXPECT_EQ(FormatByName("CSS"), std::nullopt);
+    EXPECT_EQ(FormatByName("CSS"), TOutputFormat::Css);
+    EXPECT_EQ(FormatByName("Inline"), TOutputFormat::Inline);
     EXPECT_EQ(FormatByName(""), std::nullopt);
+    EXPECT_EQ(FormatByName("cs"), std::nullopt);
+    EXPECT_EQ(FormatByName("css "), std::nullopt);
+    EXPECT_EQ(FormatNameList(), "classic, inline, css");
 }
 
 TEST(Formats, EntriesAreStoredExactly)
