@@ -154,7 +154,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
             if (!options.outputDir.empty())
                 fs::create_directories(fileio::PathOf(options.outputDir));
             const TElementTable* dark = output.DarkScheme ? &*output.DarkScheme : nullptr;
-            fileio::SaveFile(options.stylesheet, StyleSheetText(prototype.Elements(), dark));
+            fileio::SaveFile(options.stylesheet, StyleSheetText(prototype.Elements(), dark, output.Reading));
         } catch (const std::exception& e) {
             report.Line(options.stylesheet, e.what());
             return false;

@@ -80,10 +80,13 @@ void AppendClassicEnd(std::string& out, const TTessivoHTML& c, const TOutputOpti
     out += "</BODY>\r\n</HTML>";
 }
 
-TClassicTables::TClassicTables(const TElementTable& table) : TClassicTables(table, MakeTags(table)) {}
+TClassicTables::TClassicTables(const TElementTable& table, TKindSet kinds)
+    : TClassicTables(table, kinds, MakeTags(table))
+{
+}
 
-TClassicTables::TClassicTables(const TElementTable& table, const TClassicTags& tags)
-    : switches_(table, TTagWriter{tags})
+TClassicTables::TClassicTables(const TElementTable& table, TKindSet kinds, const TClassicTags& tags)
+    : switches_(table, kinds, TTagWriter{tags})
 {
     tails_.reserve(switches_.StateCount());
     TTagWriter writer{tags};

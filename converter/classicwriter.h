@@ -25,7 +25,7 @@ struct TClassicTags {
 // left in it. Runs with the same table share it.
 class TClassicTables {
 public:
-    explicit TClassicTables(const TElementTable& table);
+    TClassicTables(const TElementTable& table, TKindSet kinds);
 
     const TSwitchTable& Switches() const { return switches_; }
     const std::string& Tail(std::uint16_t state) const { return tails_[state]; }
@@ -42,7 +42,7 @@ public:
     };
 
 private:
-    TClassicTables(const TElementTable& table, const TClassicTags& tags);
+    TClassicTables(const TElementTable& table, TKindSet kinds, const TClassicTags& tags);
 
     TSwitchTable switches_;
     std::vector<std::string> tails_;

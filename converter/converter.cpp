@@ -15,6 +15,7 @@ TTessivoHTML::TTessivoHTML()
         {0xFF0000, false, 0},        // string
         {0x000000, true, 0},         // number
         {0x000000, true, 0},         // assembler
+        {0x008000, false, 0},        // directive
     }};
 }
 

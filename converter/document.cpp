@@ -64,27 +64,61 @@ std::string_view FormatName(TOutputFormat format)
     return {};
 }
 
+std::string_view ReadingName(TReading reading)
+{
+    return reading == TReading::Classic ? "classic" : "modern";
+}
+
+namespace {
+
+bool SameIgnoringCase(std::string_view name, std::string_view lower)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return name.size() == lower.size() &&
+           std::equal(name.begin(), name.end(), lower.begin(), [&](char a, char b) { return fold(a) == b; });
+}
+
+template <class T, std::size_t N>
+std::optional<T> ByName(const std::array<T, N>& values, std::string_view (*nameOf)(T), std::string_view name)
+{
+    for (T value : values)
+        if (SameIgnoringCase(name, nameOf(value)))
+            return value;
+    return std::nullopt;
+}
+
+template <class T, std::size_t N>
+std::string NameList(const std::array<T, N>& values, std::string_view (*nameOf)(T))
+{
+    std::string list;
+    for (T value : values) {
+        if (!list.empty())
+            list += ", ";
+        list += nameOf(value);
+    }
+    return list;
+}
+
+}  // namespace
+
 std::optional<TOutputFormat> FormatByName(std::string_view name)
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (TOutputFormat format : OutputFormats) {
-        const std::string_view candidate = FormatName(format);
-        if (candidate.size() == name.size() &&
-            std::equal(name.begin(), name.end(), candidate.begin(), [&](char a, char b) { return lower(a) == b; }))
-            return format;
-    }
-    return std::nullopt;
+    return ByName(OutputFormats, &FormatName, name);
 }
 
 std::string FormatNameList()
 {
-    std::string list;
-    for (TOutputFormat format : OutputFormats) {
-        if (!list.empty())
-            list += ", ";
-        list += FormatName(format);
-    }
-    return list;
+    return NameList(OutputFormats, &FormatName);
+}
+
+std::optional<TReading> ReadingByName(std::string_view name)
+{
+    return ByName(Readings, &ReadingName, name);
+}
+
+std::string ReadingNameList()
+{
+    return NameList(Readings, &ReadingName);
 }
 
 void TTessivoHTML::ReportProgress(int percent)

@@ -93,9 +93,9 @@ std::string ListingColors(const TElementTable& table)
 
 // The (colour element, open element) pairs a run can reach with this table:
 // only those need a class, so no rule is written for a state that never occurs.
-std::array<bool, ElementKindCount * ElementKindCount> ReachableStates(const TElementTable& table)
+std::array<bool, ElementKindCount * ElementKindCount> ReachableStates(const TElementTable& table, TKindSet kinds)
 {
-    const TSwitchTable switches(table, TNoTags{});
+    const TSwitchTable switches(table, kinds, TNoTags{});
     std::array<bool, ElementKindCount * ElementKindCount> reached{};
     for (std::size_t s = 0; s < switches.StateCount(); ++s) {
         const TSwitchState& state = switches.State(static_cast<std::uint16_t>(s));
@@ -114,7 +114,7 @@ struct CssClasses {
     std::array<bool, ElementKindCount> ColorRule{};  // a "tv-x<k>" rule is written
 };
 
-CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark)
+CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark, TKindSet kinds)
 {
     CssClasses classes;
     for (int k = 0; k < ElementKindCount; ++k) {
@@ -140,7 +140,7 @@ CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark)
         classes.KindRule[canonical] = true;
         return Join({"tv-", KindLetters.substr(canonical, 1)});
     };
-    const auto reached = ReachableStates(table);
+    const auto reached = ReachableStates(table, kinds);
     for (int c = 0; c < ElementKindCount; ++c) {
         for (int o = 0; o < ElementKindCount; ++o) {
             if (!reached[c * ElementKindCount + o])
@@ -208,9 +208,9 @@ void AppendLineRules(std::string& out, RuleSet set)
                      "width:4ch;text-align:right;opacity:.6;-webkit-user-select:none;user-select:none}\n"});
 }
 
-std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set)
+std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set, TKindSet kinds)
 {
-    const CssClasses classes = MakeCssClasses(table, dark);
+    const CssClasses classes = MakeCssClasses(table, dark, kinds);
     std::string out;
     AppendSchemeRules(out, table, classes, set, false);
     AppendLineRules(out, set);
@@ -231,7 +231,7 @@ std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& opti
 {
     const RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty()};
     if (options.Format == TOutputFormat::Css)
-        return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set);
+        return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set, KindsOf(options.Reading));
     std::string out;
     AppendLineRules(out, set);
     return out;
@@ -305,18 +305,19 @@ void AppendLink(std::string& out, const std::string& href)
 
 }  // namespace
 
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark)
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading)
 {
     TElementTable light = table;
     light[ekWhitespace].Styles = 0;
     if (!dark)
-        return CssRules(light, nullptr, {});
+        return CssRules(light, nullptr, {}, KindsOf(reading));
     TElementTable darkTable = *dark;
     darkTable[ekWhitespace].Styles = 0;
-    return CssRules(light, &darkTable, {});
+    return CssRules(light, &darkTable, {}, KindsOf(reading));
 }
 
-THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& options) : Switches(table, TNoTags{})
+THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& options)
+    : Switches(table, KindsOf(options.Reading), TNoTags{})
 {
     // Span numbers for each (colour element * 8 + open element) of the
     // switching state, by their start tags.
@@ -335,7 +336,7 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     };
     const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
     const bool css = options.Format == TOutputFormat::Css;
-    const CssClasses classes = css ? MakeCssClasses(table, dark) : CssClasses{};
+    const CssClasses classes = css ? MakeCssClasses(table, dark, KindsOf(options.Reading)) : CssClasses{};
     const TColor pageText = table[ekIdentifier].Color;
     for (int c = 0; c < ElementKindCount; ++c) {
         for (int o = 0; o < ElementKindCount; ++o) {

@@ -17,7 +17,7 @@ inline constexpr std::string_view LineClass = "tv-l";        // one line
 inline constexpr std::string_view GutterClass = "tv-g";      // a <pre> whose lines show numbers
 inline constexpr std::string_view HighlightClass = "tv-h";   // a marked line
 // Per element kind: "tv-" and this letter; "tv-x" and it for the colour alone.
-inline constexpr std::string_view KindLetters = "wckiysna";
+inline constexpr std::string_view KindLetters = "wckiysnad";
 
 inline constexpr std::string_view SpanEndTag = "</span>";
 

@@ -16,7 +16,7 @@ TRunPlan::TRunPlan(const TElementTable& table, const TOutputOptions& options)
     : Table(table), Options(WithoutHref(options))
 {
     if (Options.Format == TOutputFormat::Classic) {
-        Classic.emplace(Table);
+        Classic.emplace(Table, KindsOf(Options.Reading));
         return;
     }
     Html5.emplace(Table, Options);

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-// The eight highlight elements. The ordinals are fixed: they index the element
+// The nine highlight elements. The ordinals are fixed: they index the element
 // table, the editor's list, the scheme tables and the stored records.
 enum TElementKind : std::uint8_t {
     ekWhitespace = 0,
@@ -27,8 +27,9 @@ enum TElementKind : std::uint8_t {
     ekString = 5,
     ekNumber = 6,
     ekAssembler = 7,
+    ekDirective = 8,  // a compiler directive: {$...} or (*$...*)
 };
-inline constexpr int ElementKindCount = 8;
+inline constexpr int ElementKindCount = 9;
 
 // Text attributes, combined in one byte (TElementStyles); the high four bits are always zero.
 enum TElementStyle : std::uint8_t {
@@ -55,6 +56,34 @@ struct TElement {
 };
 using TElementTable = std::array<TElement, ElementKindCount>;
 
+// How the source is read: which bytes form a token, and of which element.
+enum class TReading : std::uint8_t {
+    // As Free Pascal 3.2 and Delphi 12 read it: comments wherever they start,
+    // directives, asm blocks, modern literals, directive words reserved only
+    // where they act as directives.
+    Modern,
+    // The original plain rules, byte for byte: no directives, no asm blocks,
+    // every word of the old table reserved everywhere.
+    Classic,
+};
+inline constexpr std::array<TReading, 2> Readings = {TReading::Modern, TReading::Classic};
+// "modern", "classic".
+std::string_view ReadingName(TReading reading);
+// The reading of that name, ASCII case ignored, or nothing.
+std::optional<TReading> ReadingByName(std::string_view name);
+// "modern, classic": the names for a message.
+std::string ReadingNameList();
+
+// A set of element kinds, bit k for kind k.
+using TKindSet = std::uint16_t;
+// The kinds a reading gives tokens: the classic one never gives Assembler or
+// Directive.
+constexpr TKindSet KindsOf(TReading reading)
+{
+    constexpr TKindSet all = (1u << ElementKindCount) - 1;
+    return reading == TReading::Classic ? TKindSet(all & ~(1u << ekAssembler) & ~(1u << ekDirective)) : all;
+}
+
 // The kind of document Convert writes.
 enum class TOutputFormat : std::uint8_t {
     Classic,  // the HTML 3.2 page with FONT/B/I/U/STRIKE tags
@@ -73,6 +102,7 @@ std::string FormatNameList();
 
 struct TOutputOptions {
     TOutputFormat Format = TOutputFormat::Classic;
+    TReading Reading = TReading::Classic;
     // Only the listing: classic "<PRE>...</PRE>", HTML5 the <pre> and the rules it needs.
     bool Fragment = false;
     // HTML5 only: every line an element with id="L<n>" and a number in a gutter.
@@ -205,8 +235,9 @@ private:
 std::string ColorToHTML(TColor color);
 
 // The css format's rules for a table, and for a dark table under
-// prefers-color-scheme: dark when given: the text of a --stylesheet file.
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark = nullptr);
+// prefers-color-scheme: dark when given: the text of a --stylesheet file, for
+// the pages of that reading.
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading);
 
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";

@@ -125,9 +125,9 @@ struct TNoTags {
 };
 
 // The switching decisions of one run, worked out before it starts: for every
-// state the run can reach and every element a scanner step can have (all but
-// Assembler, which no token has), the state the step leads to and the tags
-// written before its bytes. States are numbered from 0, the state a run starts in.
+// state the run can reach and every element a step of the run's reading can
+// have, the state the step leads to and the tags written before its bytes.
+// States are numbered from 0, the state a run starts in.
 class TSwitchTable {
 public:
     struct TStep {
@@ -136,9 +136,10 @@ public:
         std::uint32_t TagsOffset = 0;
     };
 
-    // Tags writes into the string its Target member points to.
+    // kinds: the elements steps can have. Tags writes into the string its
+    // Target member points to.
     template <class Tags>
-    TSwitchTable(const TElementTable& table, Tags tags);
+    TSwitchTable(const TElementTable& table, TKindSet kinds, Tags tags);
 
     // The lookups of the steps as plain pointers, for a writer to keep in
     // its own members: one load fewer per step than through the table.
@@ -169,7 +170,7 @@ private:
 };
 
 template <class Tags>
-TSwitchTable::TSwitchTable(const TElementTable& table, Tags tags)
+TSwitchTable::TSwitchTable(const TElementTable& table, TKindSet kinds, Tags tags)
 {
     // A state's number by its fields; the open styles make it 4 bits wider.
     const auto key = [](const TSwitchState& s) {
@@ -185,7 +186,7 @@ TSwitchTable::TSwitchTable(const TElementTable& table, Tags tags)
     // states_ grows while it is walked: every state reached is walked in turn.
     for (std::size_t s = 0; s < states_.size(); ++s) {
         for (int k = 0; k < ElementKindCount; ++k) {
-            if (k == ekAssembler) {
+            if ((kinds & (1u << k)) == 0) {
                 steps_.push_back(TStep{});  // never looked up
                 continue;
             }

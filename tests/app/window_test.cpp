@@ -124,7 +124,7 @@ TEST_F(WindowTest, StartsWithTheLayoutsStates)
 
     EXPECT_EQ(form->Pages->count(), 3);
     EXPECT_EQ(form->Pages->currentWidget(), form->TabSheet1);
-    EXPECT_EQ(form->ElementList->count(), 8);
+    EXPECT_EQ(form->ElementList->count(), 9);
     EXPECT_EQ(form->ElementList->currentRow(), 0);
     EXPECT_EQ(form->ColorSpeedSetting->count(), 4);
     EXPECT_FALSE(form->ColorSpeedSetting->isEditable());

@@ -441,7 +441,7 @@ TEST(RunBatch, FolderBatchWritesTheStyleSheetOnceAndLinksIt)
     TTessivoHTML ocean, twilight;
     ApplySpeedSetting(ocean, 3);
     ApplySpeedSetting(twilight, 2);
-    EXPECT_EQ(ReadFile(dir / "site/style sheet.css"), StyleSheetText(ocean.Elements(), &twilight.Elements()));
+    EXPECT_EQ(ReadFile(dir / "site/style sheet.css"), StyleSheetText(ocean.Elements(), &twilight.Elements(), TReading::Classic));
     for (const char* page : {"site/pages/a.pas.html", "site/pages/b.pas.html"}) {
         const std::string html = ReadFile(dir / page);
         EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"../style%20sheet.css\">"), std::string::npos) << html;

@@ -226,7 +226,7 @@ TEST(Formats, StyleSheetTextWithADarkScheme)
     dark[ekWhitespace].Color = 0x000000;
     dark[ekIdentifier].Color = 0xFFFFFF;
     dark[ekComment].Styles = 0;
-    const std::string sheet = StyleSheetText(light.Elements(), &dark);
+    const std::string sheet = StyleSheetText(light.Elements(), &dark, TReading::Classic);
     EXPECT_NE(sheet.find("pre.tv,.tv-p{color:#000000;background:#ffffff}\n"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find(".tv-c{color:#000080;font-style:italic}\n"), std::string::npos);
     const auto media = sheet.find("@media (prefers-color-scheme: dark) {\n");
@@ -237,7 +237,7 @@ TEST(Formats, StyleSheetTextWithADarkScheme)
         std::string::npos);
     EXPECT_NE(sheet.find(".tv-l{display:block}"), std::string::npos);  // pages of a site may number lines
     EXPECT_EQ(sheet.find("@media", media + 1), std::string::npos);
-    EXPECT_EQ(StyleSheetText(light.Elements()).find("@media"), std::string::npos);
+    EXPECT_EQ(StyleSheetText(light.Elements(), nullptr, TReading::Classic).find("@media"), std::string::npos);
 
     // The page's own rules are the same as the sheet's.
     TOutputOptions options = Css;

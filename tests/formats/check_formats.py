@@ -232,7 +232,7 @@ def random_source(rng):
 
 
 CAPTIONS = ["Whitespace_(BG)", "Comment", "Reserved_word", "Identifier", "Symbol", "String", "Number",
-            "Assembler"]
+            "Assembler", "Directive"]
 
 
 def store_random_scheme(rng, folder):
