@@ -126,6 +126,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
 {
     TOutputOptions output;
     output.Format = options.format;
+    output.Reading = options.reading;
     output.Fragment = options.fragment;
     output.LineNumbers = options.lineNumbers;
     output.HighlightLines = options.highlightLines;
@@ -654,7 +655,8 @@ int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const 
     }
     // Each page is replaced atomically at once; durability is paid once, below.
     Runner runner(settings, io, report, fileio::Durability::Deferred, options.jobs ? options.jobs : CoresAvailable());
-    const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress, runner);
+    const std::string_view suffix = options.format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
+    const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress, runner, suffix);
     bool ok = runner.Finish();
 
     // A new folder is durable once its entry in its parent is: syncing the
@@ -665,7 +667,7 @@ int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const 
     written.push_back(options.outputDir);
     if (plan.writeIndex) {
         try {
-            fileio::SaveFile(plan.indexFile, IndexPage(plan.indexTitle, runner.IndexEntries()),
+            fileio::SaveFile(plan.indexFile, IndexPage(plan.indexTitle, runner.IndexEntries(), suffix),
                              fileio::Durability::Deferred);
             written.push_back(plan.indexFile);
         } catch (const std::exception& e) {

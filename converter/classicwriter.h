@@ -57,11 +57,11 @@ public:
     {
     }
 
-    void Text(TElementKind kind, const char* begin, const char* end) override
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override
     {
         out_.Advance(out_.Copy(Switch(kind, static_cast<std::size_t>(end - begin)), begin, end));
     }
-    void Escaped(TElementKind kind, const char* begin, const char* end) override
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override
     {
         out_.Advance(Switch(kind, 0));
         out_.PutEscaped(begin, end);
@@ -75,7 +75,7 @@ public:
 private:
     // Writes the step's tags with room for `bytes` more behind them, and
     // gives where those go.
-    char* Switch(TElementKind kind, std::size_t bytes)
+    TESSIVO_ALWAYS_INLINE char* Switch(TElementKind kind, std::size_t bytes)
     {
         const TSwitchTable::TStep& step = steps_.Step(state_, kind);
         state_ = step.Next;

@@ -8,48 +8,56 @@
 #include "bytescan.h"
 #include "runplan.h"
 #include "scanner.h"
+#include "tokenwriter.h"
 
 namespace {
 
-bool ContainsHTMLTag(const std::string& text)
+// Whether the source is itself an HTML document: its first bytes that are not
+// blank, after a UTF-8 byte order mark, open "<!DOCTYPE html" or "<html" in any
+// case. Markup inside a Pascal string or comment is no page.
+bool IsHTMLDocument(std::string_view text)
 {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const auto at = [](const char* q) { return std::memcmp(q, "<html>", 6) == 0 || std::memcmp(q, "<HTML>", 6) == 0; };
-#ifdef TESSIVO_SSE2
-    // '<' is common in Pascal (comparisons); '<' before an 'h' or 'H' is not.
-    // Blocks of 16 starts, each with its next byte, read within the text.
-    for (; end - p >= 17 + 5; p += 16) {
-        const __m128i open = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('<'));
-        const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), _mm_set1_epi8(0x20));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(open, _mm_cmpeq_epi8(next, _mm_set1_epi8('h')))));
-        for (; mask != 0; mask &= mask - 1)
-            if (at(p + std::countr_zero(mask)))
-                return true;
-    }
-#endif
-    for (; end - p >= 6; ++p)
-        if (*p == '<' && at(p))
-            return true;
-    return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    // Whether text starts with word (lower case), ASCII case ignored.
+    const auto opens = [&](std::string_view word) {
+        return text.size() >= word.size() &&
+               std::equal(word.begin(), word.end(), text.begin(), [&](char w, char t) { return w == lower(t); });
+    };
+    const auto ends = [&](std::size_t at) { return at == text.size() || blank(text[at]) || text[at] == '>' || text[at] == '/'; };
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    if (opens("<html"))
+        return ends(5);
+    if (!opens("<!doctype") || text.size() == 9 || !blank(text[9]))
+        return false;
+    text.remove_prefix(9);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    return opens("html") && ends(4);
 }
 
 void CheckOutputOptions(const TOutputOptions& options)
 {
-    const bool classic = options.Format == TOutputFormat::Classic;
-    if (classic && options.LineNumbers)
-        throw TessivoError("Line numbers need the inline or css format, not classic");
-    if (classic && !options.HighlightLines.empty())
-        throw TessivoError("Highlighted lines need the inline or css format, not classic");
+    const std::string format(FormatName(options.Format));
+    const bool html5 = options.Format == TOutputFormat::Inline || options.Format == TOutputFormat::Css;
+    if (!html5 && options.LineNumbers)
+        throw TessivoError("Line numbers need the inline or css format, not " + format);
+    if (!html5 && !options.HighlightLines.empty())
+        throw TessivoError("Highlighted lines need the inline or css format, not " + format);
+    if (options.Format == TOutputFormat::Tokens && options.Fragment)
+        throw TessivoError("A fragment needs a page format, not tokens");
     for (const auto& [first, last] : options.HighlightLines)
         if (first < 1 || last < first)
             throw TessivoError("Highlighted lines " + std::to_string(first) + "-" + std::to_string(last) +
                                " are not a range of line numbers from 1 up");
     const bool css = options.Format == TOutputFormat::Css;
     if (!css && !options.StylesheetHref.empty())
-        throw TessivoError("A style sheet needs the css format, not " + std::string(FormatName(options.Format)));
+        throw TessivoError("A style sheet needs the css format, not " + format);
     if (!css && options.DarkScheme)
-        throw TessivoError("A dark scheme needs the css format, not " + std::string(FormatName(options.Format)));
+        throw TessivoError("A dark scheme needs the css format, not " + format);
 }
 
 }  // namespace
@@ -60,6 +68,7 @@ std::string_view FormatName(TOutputFormat format)
     case TOutputFormat::Classic: return "classic";
     case TOutputFormat::Inline: return "inline";
     case TOutputFormat::Css: return "css";
+    case TOutputFormat::Tokens: return "tokens";
     }
     return {};
 }
@@ -142,7 +151,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     if (running_)
         throw TessivoError("A conversion is already running");
     CheckOutputOptions(outputOptions_);
-    if (ContainsHTMLTag(plain_))
+    if (IsHTMLDocument(plain_))
         throw TessivoError(std::string(HTMLSourceRefusal));
 
     stopRequested_ = false;
@@ -151,7 +160,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     // not change the tags half-way: the run keeps its own copies.
     const TElementTable table = elements_;
     const TOutputOptions options = outputOptions_;
-    const bool classic = options.Format == TOutputFormat::Classic;
+    const TOutputFormat format = options.Format;
     const std::size_t len = plain_.size();
     // A batch converts thousands of sources with one table and one set of options.
     if (!plan_ || !plan_->BuiltFrom(table, options))
@@ -162,7 +171,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     // copy the whole document once, so the estimate is generous. A buffer left
     // over from a much larger earlier run is given back first. A run into a
     // sink only needs room for one piece.
-    const std::size_t perByte = classic ? 3 : options.Format == TOutputFormat::Css ? 4 : 6;
+    const std::size_t perByte = format == TOutputFormat::Classic ? 3 : format == TOutputFormat::Css ? 4 : 6;
     const std::size_t listing = sink ? std::min(len * perByte, SinkPiece + (128u << 10))
                                      : len * perByte + (options.LineNumbers || !options.HighlightLines.empty() ? len : 0);
     const std::size_t estimate =
@@ -173,9 +182,9 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     if (output_.capacity() < estimate)
         output_.reserve(estimate);
 
-    if (classic)
+    if (format == TOutputFormat::Classic)
         AppendClassicStart(output_, *this, table, options);
-    else
+    else if (format != TOutputFormat::Tokens)
         AppendHtml5Start(output_, *this, options, *plan.Html5);
 
     // Clears the running state on every way out, a throwing progress handler
@@ -194,27 +203,31 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     ReportProgress(1);
     // A writer writes into output_ ahead of its length and cuts it back to
     // what was written when it goes, at the end of its scan(...) statement.
-    const auto scan = [this](auto&& writer) {
-        ScanSource(*this, writer);
+    const bool modern = options.Reading == TReading::Modern;
+    const auto scan = [this, modern](auto&& writer) {
+        if (modern)
+            ScanModern(*this, writer);
+        else
+            ScanClassic(*this, writer);
         writer.Finish();
     };
-    if (classic) {
+    if (format == TOutputFormat::Classic)
         scan(TClassicWriter(output_, *plan.Classic, plain_, sink));
-    } else {
-        if (options.LineNumbers || !options.HighlightLines.empty())
-            scan(THtml5Writer<true>(output_, *plan.Html5, plain_, sink));
-        else
-            scan(THtml5Writer<false>(output_, *plan.Html5, plain_, sink));
-    }
+    else if (format == TOutputFormat::Tokens)
+        scan(TTokenWriter(output_, plain_, sink));
+    else if (options.LineNumbers || !options.HighlightLines.empty())
+        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, sink));
+    else
+        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, sink));
 
     if (stopRequested_) {
         output_.clear();
         ReportProgress(0);
         return false;
     }
-    if (classic)
+    if (format == TOutputFormat::Classic)
         AppendClassicEnd(output_, *this, options);
-    else
+    else if (format != TOutputFormat::Tokens)
         AppendHtml5End(output_, *this, options);
     if (sink) {
         sink->Write(output_);

@@ -256,42 +256,17 @@ std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions&
 
 bool IsValidUtf8(std::string_view text)
 {
-    const char* const readEnd = text.data() + text.size();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
+    const char* p = text.data();
+    const char* const end = p + text.size();
     while (p < end) {
-        if (*p < 0x80) {
-            // Sources are mostly ASCII: whole runs of it at a time.
-            const char* run = reinterpret_cast<const char*>(p);
-            p = reinterpret_cast<const unsigned char*>(bytescan::SkipRun<bytescan::Ascii>(run, readEnd, readEnd));
-            continue;
-        }
-        int extra;
-        std::uint32_t code;
-        if ((*p & 0xE0) == 0xC0) {
-            extra = 1;
-            code = *p & 0x1F;
-        } else if ((*p & 0xF0) == 0xE0) {
-            extra = 2;
-            code = *p & 0x0F;
-        } else if ((*p & 0xF8) == 0xF0) {
-            extra = 3;
-            code = *p & 0x07;
-        } else {
+        // Sources are mostly ASCII: whole runs of it at a time.
+        p = bytescan::SkipRun<bytescan::Ascii>(p, end, end);
+        if (p == end)
+            break;
+        const int length = bytescan::Utf8Length(p, end);
+        if (length == 0)
             return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr std::uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
-        if (code < smallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return false;
-        p += extra + 1;
+        p += length;
     }
     return true;
 }

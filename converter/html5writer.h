@@ -77,8 +77,8 @@ public:
     {
     }
 
-    void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, false); }
-    void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, false); }
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
     void Finish() override
     {
         char* out = UseSpan(out_.Room(markupRoom_), 0);
@@ -90,7 +90,7 @@ public:
 private:
     // The markup writers below take where to write (room made) and give the end.
 
-    char* UseSpan(char* out, std::uint8_t span)
+    TESSIVO_ALWAYS_INLINE char* UseSpan(char* out, std::uint8_t span)
     {
         if (span == open_)
             return out;
@@ -116,7 +116,7 @@ private:
 
     // The bytes of one piece, after its markup up to out; for unescaped
     // bytes the room was made with the markup's.
-    void Piece(char* out, const char* begin, const char* end, bool escape)
+    TESSIVO_ALWAYS_INLINE void Piece(char* out, const char* begin, const char* end, bool escape)
     {
         if (escape) {
             out_.Advance(out);

@@ -89,20 +89,25 @@ enum class TOutputFormat : std::uint8_t {
     Classic,  // the HTML 3.2 page with FONT/B/I/U/STRIKE tags
     Inline,   // HTML5, every span with a style attribute
     Css,      // HTML5, spans with class names and the rules in a style sheet
+    // No page: one line per token, "kind TAB offset TAB length LF" (offset
+    // and length in bytes; kind: whitespace, comment, reserved, identifier,
+    // symbol, string, number, assembler, directive). The tokens cover the
+    // source exactly, in order; the page texts and the scheme play no part.
+    Tokens,
 };
 // Every format, in the order of TOutputFormat.
-inline constexpr std::array<TOutputFormat, 3> OutputFormats = {TOutputFormat::Classic, TOutputFormat::Inline,
-                                                               TOutputFormat::Css};
-// "classic", "inline", "css".
+inline constexpr std::array<TOutputFormat, 4> OutputFormats = {TOutputFormat::Classic, TOutputFormat::Inline,
+                                                               TOutputFormat::Css, TOutputFormat::Tokens};
+// "classic", "inline", "css", "tokens".
 std::string_view FormatName(TOutputFormat format);
 // The format of that name, ASCII case ignored ("CSS" is css), or nothing.
 std::optional<TOutputFormat> FormatByName(std::string_view name);
-// "classic, inline, css": the names for a message.
+// "classic, inline, css, tokens": the names for a message.
 std::string FormatNameList();
 
 struct TOutputOptions {
     TOutputFormat Format = TOutputFormat::Classic;
-    TReading Reading = TReading::Classic;
+    TReading Reading = TReading::Modern;
     // Only the listing: classic "<PRE>...</PRE>", HTML5 the <pre> and the rules it needs.
     bool Fragment = false;
     // HTML5 only: every line an element with id="L<n>" and a number in a gutter.
@@ -193,9 +198,11 @@ public:
     // Converts Plain into HTML. Returns false when stopped (HTML is then empty).
     // Throws TessivoError, leaving everything as it was, for output options that
     // do not go together (line numbers with classic, a style sheet without css...)
-    // and ("Source stream is already in HTML format") for a source holding
-    // "<html>" or "<HTML>". The run works on a copy of the element table taken
-    // at its start: edits made meanwhile apply to the next run.
+    // and ("Source stream is already in HTML format") for a source that is an
+    // HTML document: its first bytes that are not blank (after a UTF-8 byte
+    // order mark) open "<!DOCTYPE html" or "<html", in any case. The run works
+    // on a copy of the element table taken at its start: edits made meanwhile
+    // apply to the next run.
     bool Convert();
     // Converts as Convert() does, but hands the document to sink in pieces of
     // about SinkPiece bytes while it is written, instead of keeping it whole:
@@ -208,9 +215,6 @@ public:
     bool Running() const { return running_; }
 
 private:
-    template <class Writer>
-    friend void ScanSource(TTessivoHTML& converter, Writer& writer);
-
     void ReportProgress(int percent);
     bool Run(TOutputSink* sink);
 

@@ -14,16 +14,6 @@
 #include "bytescan.h"
 #include "tessivohtml.h"
 
-// For the few functions of the scan whose inlining decides the speed: left
-// to itself, the compiler drops one now and then as the code around changes.
-#if defined(__GNUC__)
-#define TESSIVO_ALWAYS_INLINE [[gnu::always_inline]] inline
-#elif defined(_MSC_VER)
-#define TESSIVO_ALWAYS_INLINE __forceinline
-#else
-#define TESSIVO_ALWAYS_INLINE inline
-#endif
-
 class TWriter {
 public:
     virtual ~TWriter() = default;
@@ -237,7 +227,7 @@ public:
     ~TOutputCursor() { out_.resize(Used()); }
 
     // Makes room for n more bytes and gives where they go.
-    char* Room(std::size_t n)
+    TESSIVO_ALWAYS_INLINE char* Room(std::size_t n)
     {
         if (static_cast<std::size_t>(end_ - cur_) < n + Slack)
             Grow(n);
@@ -247,7 +237,7 @@ public:
     void Advance(char* to) { cur_ = to; }
 
     // Copies n bytes from a buffer readable up to readEnd; gives the end.
-    static char* Copy(char* to, const char* p, std::size_t n, const char* readEnd)
+    TESSIVO_ALWAYS_INLINE static char* Copy(char* to, const char* p, std::size_t n, const char* readEnd)
     {
         // Tokens and tag texts are mostly short: a few block moves beat a call.
         if (n <= 64 && readEnd - p >= 64) {
@@ -263,7 +253,7 @@ public:
         return to + n;
     }
     // Source bytes.
-    char* Copy(char* to, const char* p, const char* end) const
+    TESSIVO_ALWAYS_INLINE char* Copy(char* to, const char* p, const char* end) const
     {
         return Copy(to, p, static_cast<std::size_t>(end - p), sourceEnd_);
     }

@@ -202,7 +202,14 @@ TEST(Formats, WholePagesAndFragments)
     fragment.Format = TOutputFormat::Css;
     EXPECT_EQ(Convert(c, "if", fragment),
         "<style>\npre.tv,.tv-p{color:#000000;background:#ffffff}\n.tv-c{color:#000080;font-style:italic}\n"
+        ".tv-k{font-weight:bold}\n.tv-s{color:#0000ff}\n.tv-d{color:#008000}\n</style>\n"
+        "<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
+    // The classic reading has no directives: their rule is left out.
+    fragment.Reading = TReading::Classic;
+    EXPECT_EQ(Convert(c, "if", fragment),
+        "<style>\npre.tv,.tv-p{color:#000000;background:#ffffff}\n.tv-c{color:#000080;font-style:italic}\n"
         ".tv-k{font-weight:bold}\n.tv-s{color:#0000ff}\n</style>\n<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
+    fragment.Reading = TReading::Modern;
     fragment.StylesheetHref = "s&s.css";
     EXPECT_EQ(Convert(c, "if", fragment),
         "<link rel=\"stylesheet\" href=\"s&amp;s.css\">\n<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
@@ -313,7 +320,7 @@ TEST(Formats, NamesOfTheFormats)
     EXPECT_EQ(FormatByName(""), std::nullopt);
     EXPECT_EQ(FormatByName("cs"), std::nullopt);
     EXPECT_EQ(FormatByName("css "), std::nullopt);
-    EXPECT_EQ(FormatNameList(), "classic, inline, css");
+    EXPECT_EQ(FormatNameList(), "classic, inline, css, tokens");
 }
 
 TEST(Formats, EntriesAreStoredExactly)

@@ -287,7 +287,7 @@ TEST(Tokens, EscapedCharactersAreSymbolsOfTheirOwn)
         {"\"", "sym[&quot;]"},
         {"&&", "sym[&amp;]sym[&amp;]"},
         {":=<", "sym[:=]sym[&lt;]"},
-        {"<Html>", "sym[&lt;]id[Html]sym[&gt;]"},
+        {"x<Html>", "id[x]sym[&lt;]id[Html]sym[&gt;]"},
     });
 }
 
