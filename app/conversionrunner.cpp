@@ -110,6 +110,8 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
             source = std::make_shared<std::string>(utf8.constData(), std::size_t(utf8.size()));
         }
     }
+    result.sourceBytes =
+        request.source == TextPlace::File ? FileSizeByName(request.sourcePath) : qint64(source->size());
     if (stopping())
         return;
     if (!request.acceptNul && std::memchr(source->data(), 0, source->size())) {
@@ -131,10 +133,6 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
     // The converter takes its own copy; ours goes at once.
     converter_.SetPlain(std::move(*source));
     source.reset();
-    const qint64 plainBytes = qint64(converter_.Plain().size());
-    const auto sourceSize = [&] {
-        return request.source == TextPlace::File ? FileSizeByName(request.sourcePath) : plainBytes;
-    };
 
     if (request.target == TextPlace::File) {
         // Made before the conversion, so that a target that cannot be written
@@ -142,7 +140,6 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
         fileio::FileSaver saver(LocalName(request.outputPath));
         SaverSink sink(saver, converter_, stopRequested_, request.options.Fragment ? &result.page : nullptr);
         const bool completed = converter_.Convert(sink);
-        result.sourceBytes = sourceSize();
         if (!completed || stopping()) {
             result.page.clear();
             return;
@@ -155,7 +152,6 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
     }
     {
         const bool completed = converter_.Convert();
-        result.sourceBytes = sourceSize();
         if (!completed || stopping())
             return;
         const std::string& html = converter_.HTML();

@@ -86,6 +86,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::mak
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("Pages"));
+    pages_->setAccessibleName(tr("Pages"));
+    pages_->setAccessibleDescription(tr("Files, HTML Properties and Colors"));
     files_ = new FilesPage;
     properties_ = new PropertiesPage;
     colors_ = new ColorsPage([this] { return files_->output().choice().Options(); }, privateFolder_.get());
@@ -249,8 +251,10 @@ void MainWindow::openFiles(const QStringList& files)
     settings_->addRecent(absolute.constFirst());
     files_->useSource(absolute.constFirst());
     pages_->setCurrentWidget(files_);
-    if (absolute.size() > 1)
-        status_->setStatus(tr("%n more file(s) put in File > Recent sources", "", int(absolute.size() - 1)));
+    if (absolute.size() == 2)
+        status_->setStatus(tr("1 more file put in File > Recent sources"));
+    else if (absolute.size() > 2)
+        status_->setStatus(tr("%1 more files put in File > Recent sources").arg(absolute.size() - 1));
 }
 
 void MainWindow::bringToFront()
@@ -344,6 +348,7 @@ void MainWindow::runCommand(TextPlace source, TextPlace target, const QString& m
         }
         if (target == TextPlace::File && !mayWrite(request.outputPath)) {
             status_->setStatus(tr("Nothing was written: \"%1\" is kept as it was.").arg(request.outputPath));
+            emit runEnded();
             return;
         }
         const PageTexts texts = properties_->texts();

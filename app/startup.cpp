@@ -32,9 +32,12 @@ StartOptions ParseStartOptions(const QStringList& arguments)
     } else if (parser.isSet(help)) {
         // Without an application object the parser cannot know the program's
         // name and writes a placeholder.
-        const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.constFirst()).fileName();
-        options.output = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                   name.isEmpty() ? QStringLiteral("tessivohtml") : name);
+        QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.constFirst()).fileName();
+        if (name.isEmpty())
+            name = QStringLiteral("tessivohtml");
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: %1 [options] [FILE...]").arg(name));
+        options.output = text;
     } else {
         options.sourceFiles = parser.positionalArguments();
         options.newInstance = parser.isSet(newInstance);

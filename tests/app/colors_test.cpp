@@ -132,14 +132,14 @@ TEST_F(ColorsTest, EditsByKeyWriteIntoTheSelectedElementAndCanAllBeUndone)
     select(ekComment);  // navy, italic, own colour
     const TElementTable start = editor().Table();
 
-    QTest::keyClick(window.get(), Qt::Key_B, Qt::AltModifier);
+    mnemonic(Qt::Key_B);
     EXPECT_EQ(entry(ekComment).Styles, esBold | esItalic);
     EXPECT_EQ(preview().state(), PreviewScheduler::Stale);
-    QTest::keyClick(window.get(), Qt::Key_I, Qt::AltModifier);
+    mnemonic(Qt::Key_I);
     EXPECT_EQ(entry(ekComment).Styles, esBold);
 
     // The grid: Alt+C reaches it, arrows move, Space picks.
-    QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);
+    mnemonic(Qt::Key_C);
     ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ColorGrid"));
     key(Qt::Key_Home);
     key(Qt::Key_Down);
@@ -149,7 +149,7 @@ TEST_F(ColorsTest, EditsByKeyWriteIntoTheSelectedElementAndCanAllBeUndone)
     key(Qt::Key_Space);
     EXPECT_EQ(entry(ekComment).Color, 0x0000FF);  // Red, row 3 column 2
 
-    QTest::keyClick(window.get(), Qt::Key_D, Qt::AltModifier);
+    mnemonic(Qt::Key_D);
     EXPECT_TRUE(entry(ekComment).UseDefaultColor);
     EXPECT_FALSE(window->findChild<ColorGrid*>()->ForegroundEnabled());
 
@@ -176,13 +176,13 @@ TEST_F(ColorsTest, OtherColourTakesAnyColour)
 {
     openOnColors();
     select(ekString);
-    QTimer::singleShot(0, window.get(), [] {
-        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    whenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QColorDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
         dialog->accept();
     });
-    QTest::keyClick(window.get(), Qt::Key_O, Qt::AltModifier);
+    mnemonic(Qt::Key_O);
     EXPECT_EQ(entry(ekString).Color, 0x563412);
     EXPECT_FALSE(entry(ekString).UseDefaultColor);
     EXPECT_EQ(window->findChild<ColorGrid*>()->ForegroundIndex(), -1);
@@ -215,7 +215,7 @@ TEST_F(ColorsTest, ABurstOfEditsCostsOneRendering)
     const qsizetype before = renders.count();
     select(ekComment);
     for (Qt::Key k : {Qt::Key_B, Qt::Key_U, Qt::Key_K})
-        QTest::keyClick(window.get(), k, Qt::AltModifier);
+        mnemonic(k);
     preview().tick();
     preview().tick();
     EXPECT_EQ(renders.count(), before + 1);
@@ -259,7 +259,7 @@ TEST_F(ColorsTest, WindowPlacementAndStoredControlsSurviveARestart)
     window->filesPage().setOutputPath(QStringLiteral("/out/unit1.htm"));
     window->filesPage().setConfirmOverwrite(false);
     action(Command::ShowProperties)->trigger();
-    QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
+    mnemonic(Qt::Key_T);
     key(Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("My unit"));
     action(Command::ShowColors)->trigger();
@@ -280,7 +280,7 @@ TEST_F(ColorsTest, AChangeIsStoredWithinASecond)
 {
     openOnColors();
     select(ekComment);
-    QTest::keyClick(window.get(), Qt::Key_B, Qt::AltModifier);
+    mnemonic(Qt::Key_B);
     window->filesPage().output().showChoice({TOutputFormat::Css, false, false});
     QTest::qWait(SettingsKeeper::DelayMs + 300);
     EXPECT_EQ(stored(QStringLiteral("Highlight/Comment")).toString(), QStringLiteral("8388608,16777215,BI,0,1,1,0"));
@@ -300,7 +300,7 @@ TEST_F(ColorsTest, TwoWindowsKeepEachOthersChoices)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     action(Command::ShowColors)->trigger();
     select(ekComment);
-    QTest::keyClick(window.get(), Qt::Key_U, Qt::AltModifier);
+    mnemonic(Qt::Key_U);
     window->filesPage().setOutputPath(QStringLiteral("/first/out.htm"));
     ASSERT_EQ(window->saveSettings(), QString());
 
@@ -308,7 +308,7 @@ TEST_F(ColorsTest, TwoWindowsKeepEachOthersChoices)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     other.action(Command::ShowColors)->trigger();
-    QTest::keyClick(&other, Qt::Key_B, Qt::AltModifier);
+    mnemonic(Qt::Key_B, &other);
     other.filesPage().output().showChoice({TOutputFormat::Inline, true, false});
     other.filesPage().setSourcePath(QStringLiteral("/second/in.pas"));
     ASSERT_EQ(other.saveSettings(), QString());

@@ -59,12 +59,12 @@ TEST_F(OutputTest, GroupStartsClassicAndOffersLineNumbersForHtml5Only)
 
     // By key: Alt+R reaches the format, Down picks the next one.
     preview.markCurrent();
-    QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
+    mnemonic(Qt::Key_R);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(output().choice().Format, TOutputFormat::Inline);
     EXPECT_EQ(preview.state(), PreviewScheduler::Stale);
     EXPECT_TRUE(lineNumbers->isEnabled());
-    QTest::keyClick(window.get(), Qt::Key_L, Qt::AltModifier);
+    mnemonic(Qt::Key_L);
     EXPECT_TRUE(output().choice().Options().LineNumbers);
 
     // Back to classic: the box is off but keeps its mark, which is not applied.
@@ -74,7 +74,7 @@ TEST_F(OutputTest, GroupStartsClassicAndOffersLineNumbersForHtml5Only)
     EXPECT_FALSE(output().choice().Options().LineNumbers);
 
     preview.markCurrent();
-    QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier);
+    mnemonic(Qt::Key_G);
     EXPECT_TRUE(output().choice().Fragment);
     EXPECT_EQ(preview.state(), PreviewScheduler::Stale);
 }

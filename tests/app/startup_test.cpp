@@ -152,18 +152,16 @@ TEST(Program, SigtermSavesTheSettingsFirst)
     EXPECT_EQ(stored.value(QStringLiteral("Recent/Files")).toString(), file);
 }
 
-TEST(Program, TheBrowserEngineIsQuietUnlessAsked)
+TEST(QuietDiagnostic, KeepsTheEnginesStartupReportsAwayUnlessAsked)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    const EndedRun quiet = RunUntilThePreviewThenSignal(runtime.path(), SIGTERM);
-    ASSERT_FALSE(quiet.folder.isEmpty()) << "no preview page appeared";
-    // Headless, the engine still warns that it has no GPU; the start-up report
-    // of its context is what stays away.
-    EXPECT_FALSE(quiet.err.contains("qt.webenginecontext")) << quiet.err.toStdString();
-    EXPECT_FALSE(quiet.err.contains("Sandboxing disabled")) << quiet.err.toStdString();
-    const EndedRun asked = RunUntilThePreviewThenSignal(runtime.path(), SIGTERM, true);
-    EXPECT_TRUE(asked.err.contains("qt.webenginecontext")) << asked.err.toStdString();
+    qunsetenv("TESSIVOHTML_DIAGNOSTICS");
+    EXPECT_TRUE(QuietDiagnostic(QtInfoMsg, "qt.webenginecontext", QStringLiteral("GL Type: software")));
+    EXPECT_TRUE(QuietDiagnostic(QtWarningMsg, "default", QStringLiteral("Sandboxing disabled by user.")));
+    EXPECT_FALSE(QuietDiagnostic(QtWarningMsg, "qt.webenginecontext", QStringLiteral("a real problem")));
+    EXPECT_FALSE(QuietDiagnostic(QtWarningMsg, "default", QStringLiteral("anything else")));
+    qputenv("TESSIVOHTML_DIAGNOSTICS", "1");
+    EXPECT_FALSE(QuietDiagnostic(QtInfoMsg, "qt.webenginecontext", QStringLiteral("GL Type: software")));
+    qunsetenv("TESSIVOHTML_DIAGNOSTICS");
 }
 
 }  // namespace

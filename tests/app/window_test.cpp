@@ -535,6 +535,7 @@ TEST_F(WindowTest, ViewResultSaysWhenNoBrowserStarts)
 
 TEST_F(WindowTest, TabReachesTheFilesPageInOrderAndKeysJumpToTheBoxes)
 {
+    window->filesPage().output().showChoice({TOutputFormat::Inline, false, false});
     QStringList order;
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
@@ -546,9 +547,9 @@ TEST_F(WindowTest, TabReachesTheFilesPageInOrderAndKeysJumpToTheBoxes)
     EXPECT_EQ(order.join(' ').toStdString(),
               "Input Browse for source file Output Browse for output file ConfirmOvr OutputFormat Fragment LineNumbers");
 
-    QTest::keyClick(window.get(), Qt::Key_O, Qt::AltModifier);
+    mnemonic(Qt::Key_O);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Output"));
-    QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+    mnemonic(Qt::Key_S);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Input"));
 }
 
@@ -653,8 +654,8 @@ TEST_F(WindowTest, OpenDialogCoversEveryPascalSourceAndStartsOnTheCurrentFile)
     QStringList filters;
     QString shownFolder;
     QStringList preselected;
-    QTimer::singleShot(0, window.get(), [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
         shownFolder = dialog->directory().absolutePath();

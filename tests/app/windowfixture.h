@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +83,26 @@ protected:
         QSignalSpy ended(window.get(), &MainWindow::runEnded);
         QTest::keyClick(window.get(), key, modifiers);
         return ended.count() > 0 || ended.wait(60'000);
+    }
+
+    // Alt and the letter, as a label's or a box's underlined letter: a box is
+    // clicked a moment later, as a pressed key releases it.
+    void mnemonic(Qt::Key key, QWidget* target = nullptr)
+    {
+        QTest::keyClick(target ? target : window.get(), key, Qt::AltModifier);
+        QTest::qWait(150);
+    }
+
+    // Runs answer with the modal dialog (a file or colour dialog) as soon as
+    // it is open.
+    static void whenModal(std::function<void(QWidget*)> answer, int triesLeft = 100)
+    {
+        QTimer::singleShot(30, [answer = std::move(answer), triesLeft]() mutable {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                answer(dialog);
+            else if (triesLeft > 1)
+                whenModal(std::move(answer), triesLeft - 1);
+        });
     }
 
     // Commands back on, Stop off: the state after every run, however it ended.

@@ -19,7 +19,7 @@ TEST(SaveHighlightMerged, WritesOursWhereChangedAndTheStoresElsewhere)
     SaveHighlight(store, other, 2);
 
     HighlightValues ours = loaded;
-    ours.table[ekComment].Styles = esBold;
+    ours.table[ekComment].Styles |= esBold;
     const HighlightValues written = SaveHighlightMerged(store, ours, loaded);
 
     EXPECT_EQ(written.table[ekComment].Styles, esBold);
@@ -44,8 +44,8 @@ TEST(SaveHighlightMerged, AFirstSaveWritesOurWholeTableAndAHandEditComesBackCano
     LoadHighlight(store, read);
     EXPECT_EQ(read.Elements(), ours.table);
 
-    store.values["Highlight/Symbol"] = "255,0,su";
-    store.values["Highlight/ColorSpeedSetting"] = "9";
+    store.WriteString("Highlight", "Symbol", "255,0,su");
+    store.WriteString("Highlight", "ColorSpeedSetting", "9");
     const HighlightValues written = SaveHighlightMerged(store, ours, ours);
     EXPECT_EQ(store.values["Highlight/Symbol"], "255,16777215,US,1,1,4,0");
     EXPECT_EQ(store.values["Highlight/ColorSpeedSetting"], "-1");
@@ -64,7 +64,7 @@ TEST(SaveOutputChoiceMerged, ValueByValue)
     EXPECT_EQ(store.values["Output/Format"], "css");
     EXPECT_EQ(store.values["Output/Fragment"], "true");
 
-    store.values["Output/LineNumbers"] = "0";
+    store.WriteString("Output", "LineNumbers", "0");
     EXPECT_EQ(SaveOutputChoiceMerged(store, ours, ours), (TOutputChoice{TOutputFormat::Css, true, false}));
     EXPECT_EQ(store.values["Output/LineNumbers"], "false");
 }
