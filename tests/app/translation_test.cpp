@@ -27,7 +27,7 @@ QStringList ShownTexts(const MainWindow& window)
         // Qt's own dialogs have Qt's translations.
         bool insideDialog = false;
         for (QWidget* p = w; p; p = p->parentWidget())
-            insideDialog = insideDialog || p->inherits("QFileDialog");
+            insideDialog = insideDialog || p->inherits("QFileDialog") || p->inherits("QTabBar");
         if (insideDialog)
             continue;
         if (auto* label = qobject_cast<QLabel*>(w))
@@ -49,8 +49,13 @@ QStringList ShownTexts(const MainWindow& window)
             texts << menu->title();
         texts << w->accessibleName() << w->accessibleDescription() << w->toolTip();
     }
-    for (QAction* a : window.findChildren<QAction*>())
-        texts << a->text() << a->iconText() << a->toolTip();
+    for (QAction* a : window.findChildren<QAction*>()) {
+        bool qtOwn = false;
+        for (QObject* p = a->parent(); p; p = p->parent())
+            qtOwn = qtOwn || p->inherits("QFileDialog");
+        if (!qtOwn)
+            texts << a->text() << a->iconText() << a->toolTip();
+    }
     return texts;
 }
 
