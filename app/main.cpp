@@ -109,13 +109,13 @@ int main(int argc, char* argv[])
     Appearance appearance(app);
 
     auto window = std::make_unique<MainWindow>();
-    InstanceLink link;
-    link.listen();
-    QObject::connect(&link, &InstanceLink::filesArrived, window.get(), [&window](const QStringList& arrived) {
+    auto link = std::make_unique<InstanceLink>();
+    link->listen();
+    QObject::connect(link.get(), &InstanceLink::filesArrived, window.get(), [&window](const QStringList& arrived) {
         window->openFiles(arrived);
         window->bringToFront();
     });
-    link.setPositionSource([&window] { return window->frameGeometry().topLeft(); });
+    link->setPositionSource([&window] { return window->frameGeometry().topLeft(); });
     if (placement)
         window->setPlacement(*placement);
     window->openFiles(files);
@@ -136,6 +136,8 @@ int main(int argc, char* argv[])
 
     window->show();
     const int status = app.exec();
+    // Everything that leaves a file behind goes before a signal ends the program.
+    link.reset();
     window.reset();
     platform::TerminationWatch::EndAsSignalled(endedBy);
     return status;
