@@ -72,25 +72,6 @@ FilesPage::FilesPage(QWidget* parent) : QWidget(parent)
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    sourceDialog_ = new QFileDialog(this, tr("Open PAS File to convert"));
-    sourceDialog_->setObjectName(QStringLiteral("OpenPasDlg"));
-    sourceDialog_->setAcceptMode(QFileDialog::AcceptOpen);
-    sourceDialog_->setFileMode(QFileDialog::ExistingFile);
-    sourceDialog_->setNameFilters({
-        tr("Pascal Sources (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)"),
-        tr("Pascal Source (*.pas)"),
-        tr("Delphi Project (*.dpr)"),
-        tr("Delphi Package (*.dpk)"),
-        tr("All Delphi Files (*.pas *.dpr *.dpk)"),
-        tr("All Files (*)"),
-    });
-    outputDialog_ = new QFileDialog(this, tr("Choose the HTML Output File"));
-    outputDialog_->setObjectName(QStringLiteral("OpenHTMLDlg"));
-    outputDialog_->setAcceptMode(QFileDialog::AcceptSave);
-    outputDialog_->setFileMode(QFileDialog::AnyFile);
-    outputDialog_->setDefaultSuffix(QStringLiteral("htm"));
-    outputDialog_->setNameFilters({tr("HTML Files (*.htm *.html)"), tr("All Files (*)")});
-
     connect(sourceBrowseButton_, &QToolButton::clicked, this, &FilesPage::browseSource);
     connect(outputBrowseButton_, &QToolButton::clicked, this, &FilesPage::browseOutput);
 }
@@ -139,11 +120,34 @@ void FilesPage::focusSource()
 
 bool FilesPage::browseSource()
 {
+    // Made when first needed: a file dialog takes a tenth of a second to make.
+    if (!sourceDialog_) {
+        sourceDialog_ = new QFileDialog(this, tr("Open PAS File to convert"));
+        sourceDialog_->setObjectName(QStringLiteral("OpenPasDlg"));
+        sourceDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        sourceDialog_->setFileMode(QFileDialog::ExistingFile);
+        sourceDialog_->setNameFilters({
+            tr("Pascal Sources (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)"),
+            tr("Pascal Source (*.pas)"),
+            tr("Delphi Project (*.dpr)"),
+            tr("Delphi Package (*.dpk)"),
+            tr("All Delphi Files (*.pas *.dpr *.dpk)"),
+            tr("All Files (*)"),
+        });
+    }
     return browse(sourceDialog_, sourceEdit_);
 }
 
 bool FilesPage::browseOutput()
 {
+    if (!outputDialog_) {
+        outputDialog_ = new QFileDialog(this, tr("Choose the HTML Output File"));
+        outputDialog_->setObjectName(QStringLiteral("OpenHTMLDlg"));
+        outputDialog_->setAcceptMode(QFileDialog::AcceptSave);
+        outputDialog_->setFileMode(QFileDialog::AnyFile);
+        outputDialog_->setDefaultSuffix(QStringLiteral("htm"));
+        outputDialog_->setNameFilters({tr("HTML Files (*.htm *.html)"), tr("All Files (*)")});
+    }
     return browse(outputDialog_, outputEdit_);
 }
 

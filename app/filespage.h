@@ -42,6 +42,6 @@ private:
     QToolButton* outputBrowseButton_;
     QCheckBox* confirmOverwriteBox_;
     OutputGroup* output_;
-    QFileDialog* sourceDialog_;
-    QFileDialog* outputDialog_;
+    QFileDialog* sourceDialog_ = nullptr;
+    QFileDialog* outputDialog_ = nullptr;
 };
