@@ -73,11 +73,13 @@ done
 
 # Sources: sample.pas repeated to the size.
 make_source() {
-  local file=$1 megabytes=$2
-  : > "$file"
-  while [ "$(stat -c %s "$file")" -lt $(( megabytes * 1024 * 1024 )) ]; do
-    for _ in $(seq 200); do cat "$root/tests/data/sample.pas"; done >> "$file"
-  done
+  python3 - "$root/tests/data/sample.pas" "$1" "$2" <<'PY'
+import sys
+sample = open(sys.argv[1], 'rb').read()
+size = int(sys.argv[3]) << 20
+with open(sys.argv[2], 'wb') as out:
+    out.write(sample * (size // len(sample) + 1))
+PY
 }
 make_source "$work/s40.pas" 40
 make_source "$work/s200.pas" 200
