@@ -90,8 +90,15 @@ TEST(CliProcess, ExitStatusAndErrorLine)
          " (expected line numbers and ranges such as 3,10-12)\n"},
         {"unknown dark scheme", {"--format=css", "--dark-scheme", "night", "ok.pas"}, 2,
          "tessivohtml-cli: unknown dark scheme \"night\" (valid: " + schemes + ")\n"},
-        {"style sheet folder missing", {"--format=css", "--stylesheet", "no/s.css", "ok.pas", "-o", "x.html"}, 1,
-         "tessivohtml-cli: no/s.css: Cannot create \"no/s.css\": No such file or directory\n"},
+        {"style sheet folder missing", {"--format=css", "--stylesheet", "no/s.css", "ok.pas", "-o", "x.html"}, 0, ""},
+        {"style sheet over a source", {"--format=css", "--stylesheet", "src/ok.pas", "-d", "out", "src"}, 2,
+         "tessivohtml-cli: --stylesheet \"src/ok.pas\" is the source \"src/ok.pas\" of this run; the style sheet"
+         " would replace it\n"},
+        {"source over the size limit", {"--max-size", "4", "ok.pas", "-o", "x.html"}, 1,
+         "tessivohtml-cli: ok.pas: Cannot read \"ok.pas\": it is larger than the size limit of 4 bytes"
+         " (--max-size raises it)\n"},
+        {"malformed size limit", {"--max-size", "2X", "ok.pas"}, 2,
+         "tessivohtml-cli: --max-size needs a size such as 2G, 512M or 1048576 (bytes), not \"2X\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
