@@ -1,7 +1,11 @@
 #include "userstore.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
+#include <QFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -45,6 +49,16 @@ QString SettingsApplication()
 
 std::unique_ptr<QSettings> OpenUserSettings()
 {
+#ifndef Q_OS_WIN
+    // QSettings reads its file when it is made: a pipe or a device put there
+    // would hold it up for good, or feed it without end.
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                         SettingsOrganization() + QLatin1Char('/') + SettingsApplication() + QStringLiteral(".conf");
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(QFile::encodeName(file).toStdString(), ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
+        throw std::runtime_error("The settings \"" + file.toStdString() + "\" are not a regular file; they are not read");
+#endif
 #ifdef Q_OS_WIN
     auto settings = std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER") + toQString(SettingsKeyPath),
                                                 QSettings::NativeFormat);

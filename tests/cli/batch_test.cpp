@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -216,6 +219,35 @@ TEST(RunBatch, ParallelRunMatchesOneAtATimeInBytesAndReportOrder)
         }
     }
 }
+
+#ifndef _WIN32
+// The reports keep the input order even when an early input fails long after
+// a later one: the first source is a pipe that delivers too much, slowly.
+TEST(RunBatch, AnEarlySlowFailureIsReportedBeforeALaterQuickOne)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "slow.pas").c_str(), 0600), 0);
+    WriteFile(dir / "ok.pas", "x");
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream pipe(dir / "slow.pas", std::ios::binary);
+        pipe << std::string(100, 'x');
+    });
+    CliOptions options;
+    options.inputs = {dir / "slow.pas", dir / "missing.pas", dir / "ok.pas"};
+    options.outputDir = dir / "out";
+    options.jobs = 3;
+    options.maxSize = 10;
+    const Outcome run = RunWith(options);
+    writer.join();
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_TRUE(lines[0].starts_with("tessivohtml-cli: " + (dir / "slow.pas") + ": Cannot read")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("tessivohtml-cli: " + (dir / "missing.pas") + ": Cannot open")) << lines[1];
+    EXPECT_TRUE(fs::exists(dir / "out/ok.pas.html"));
+}
+#endif
 
 TEST(RunBatch, FolderBecomesTheSameTreeWithAnIndex)
 {
