@@ -153,6 +153,9 @@ private:
 
 extern "C" void RemoveTemporariesAndDie(int signal)
 {
+    // The signal is held off until the handler returns: the interrupted
+    // code runs on for that moment and must find errno as it left it.
+    const int savedErrno = errno;
     Terminating.store(true);
     // A thread making a temporary holds it in the list a moment later. The
     // wait is bounded: a thread stuck there must not keep the process alive.
@@ -168,6 +171,7 @@ extern "C" void RemoveTemporariesAndDie(int signal)
             ::rmdir(node->path);
     ::signal(signal, SIG_DFL);
     ::raise(signal);
+    errno = savedErrno;
 }
 
 // A link as target leads to the file it points to, as a plain open would; a
