@@ -95,6 +95,8 @@ TerminationWatch::TerminationWatch(QObject* parent) : QObject(parent)
         struct sigaction action {};
         action.sa_handler = OnTermination;
         sigemptyset(&action.sa_mask);
+        for (const int other : WatchedSignals)
+            sigaddset(&action.sa_mask, other);
         action.sa_flags = SA_RESTART;
         ::sigaction(WatchedSignals[i], &action, &Previous[i]);
     }

@@ -42,11 +42,11 @@ void TTessivoHTML::SetPlain(std::string value)
     FPlain = std::move(value);
 }
 
-void TTessivoHTML::LoadFromFile(const std::string& fileName)
+void TTessivoHTML::LoadFromFile(const std::string& fileName, std::uint64_t limit)
 {
     if (FRunning)
         throw TessivoError("Cannot load \"" + fileName + "\" while a conversion runs");
-    FPlain = fileio::ReadFile(fileName);
+    FPlain = fileio::ReadFile(fileName, limit);
 }
 
 void TTessivoHTML::SaveToFile(const std::string& fileName, fileio::Durability durability) const

@@ -101,9 +101,17 @@ void AppendLink(std::string& out, const std::string& href)
     out += "\">\n";
 }
 
+// Whether an HTML5 page can be declared UTF-8: its source and page texts are.
+bool PageIsUtf8(const TTessivoHTML& c)
+{
+    // Old Delphi sources are not UTF-8; their bytes are declared, not re-encoded.
+    return IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
+           IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
+}
+
 // Everything in front of the listing's first byte.
 void AppendDocumentStart(std::string& out, const TTessivoHTML& c, const TElementTable& table,
-                         const TOutputOptions& options, const TRunPlan& plan)
+                         const TOutputOptions& options, const TRunPlan& plan, bool utf8)
 {
     const bool classic = options.Format == TOutputFormat::Classic;
     // A linked style sheet carries the rules instead.
@@ -127,9 +135,6 @@ void AppendDocumentStart(std::string& out, const TTessivoHTML& c, const TElement
         out += "\">\r\n";
         out += c.AddBodyStart();
     } else {
-        // Old Delphi sources are not UTF-8; their bytes are declared, not re-encoded.
-        const bool utf8 = IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
-                          IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
         out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
         out += utf8 ? "utf-8" : "windows-1252";
         out += "\">\n<title>";
@@ -148,9 +153,12 @@ void AppendDocumentStart(std::string& out, const TTessivoHTML& c, const TElement
         out += c.AddBodyStart();
     }
     out += classic ? std::string_view("<PRE>") : std::string_view(plan.ListingStart);
-    // A browser drops a line feed right after the start tag; this one is the one dropped.
+    // A browser drops a line feed right after the start tag; this one is the
+    // one dropped. Parsers drop NUL bytes too, which the classic page keeps:
+    // there the first byte a parser keeps decides.
     const std::string& plain = c.Plain();
-    if (!plain.empty() && (plain[0] == '\n' || plain[0] == '\r'))
+    const std::size_t first = classic ? plain.find_first_not_of('\0') : 0;
+    if (first < plain.size() && (plain[first] == '\n' || plain[first] == '\r'))
         out += '\n';
 }
 
@@ -244,7 +252,8 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     if (FOutput.capacity() < estimate)
         FOutput.reserve(estimate);
 
-    AppendDocumentStart(FOutput, *this, table, options, plan);
+    const bool utf8 = !classic && PageIsUtf8(*this);
+    AppendDocumentStart(FOutput, *this, table, options, plan, utf8);
 
     // Clears the running state on every way out, a throwing progress handler
     // or sink included. A sink's document is never kept.
@@ -270,9 +279,9 @@ bool TTessivoHTML::Run(TOutputSink* sink)
         scan(TClassicWriter(FOutput, *plan.Classic, FPlain, sink));
     } else {
         if (options.LineNumbers || !options.HighlightLines.empty())
-            scan(THtml5Writer<true>(FOutput, *plan.Html5, FPlain, sink));
+            scan(THtml5Writer<true>(FOutput, *plan.Html5, FPlain, utf8, sink));
         else
-            scan(THtml5Writer<false>(FOutput, *plan.Html5, FPlain, sink));
+            scan(THtml5Writer<false>(FOutput, *plan.Html5, FPlain, utf8, sink));
     }
 
     if (FStopRequested) {

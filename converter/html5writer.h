@@ -63,11 +63,14 @@ class THtml5Writer final : public TWriter {
 public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
-    THtml5Writer(std::string& out, const THtml5Tables& tables, std::string_view source, TOutputSink* sink = nullptr)
+    // utf8: the page is declared UTF-8, which decides how a NUL byte is written.
+    THtml5Writer(std::string& out, const THtml5Tables& tables, std::string_view source, bool utf8,
+                 TOutputSink* sink = nullptr)
         : FTables(tables), FSwitches(tables.Switches.View()), FSpanOf(tables.SpanOf.data()),
           FSpanOpen(tables.SpanOpen.data()), FDecorated(tables.Decorated.data()), FSpanTexts(tables.SpanTexts.data()),
           FSpanTextsEnd(FSpanTexts + tables.SpanTexts.size()), FMarkupRoom(tables.MarkupRoom),
-          FSourceEnd(source.data() + source.size()), FOut(out, FSourceEnd, sink)
+          FSourceEnd(source.data() + source.size()), FNul(utf8 ? Utf8NulText : ReferenceNulText),
+          FOut(out, FSourceEnd, sink)
     {
     }
 
@@ -114,7 +117,7 @@ private:
     {
         if (escape) {
             FOut.Advance(out);
-            FOut.PutEscaped(begin, end);
+            FOut.PutEscaped(begin, end, FNul);
         } else {
             FOut.Advance(FOut.Copy(out, begin, end));
         }
@@ -126,6 +129,8 @@ private:
         const std::uint8_t span = FSpanOf[FState];
         // Blanks and line ends stay in whatever span is open, unless it draws a line through them.
         const bool blank = kind == ekWhitespace && bytescan::All<bytescan::Blank>(begin, end, FSourceEnd);
+        // Other whitespace bytes (controls, bytes from 128 up) may hold a NUL.
+        escape = escape || (kind == ekWhitespace && !blank);
         if constexpr (!Lines) {
             char* out = FOut.Room(FMarkupRoom + (escape ? 0 : static_cast<std::size_t>(end - begin)));
             if (blank && FDecorated[FOpen])
@@ -169,6 +174,7 @@ private:
     const std::size_t FMarkupRoom;
     std::uint16_t FState = 0;
     const char* const FSourceEnd;
+    const TNulText FNul;
     TOutputCursor FOut;
     std::uint8_t FOpen = 0;
     bool FLineOpen = false;

@@ -153,8 +153,8 @@ public:
     void SetOnProgress(TParseProgressEvent handler) { FOnProgress = std::move(handler); }
 
     // Replaces Plain with the file's bytes; on failure Plain is left as it was.
-    // Throws fileio::FileError.
-    void LoadFromFile(const std::string& fileName);
+    // Throws fileio::FileError, also for a file of more than limit bytes.
+    void LoadFromFile(const std::string& fileName, std::uint64_t limit = fileio::DefaultReadLimit);
     // Writes the document to the file atomically (fileio::SaveFile); on failure
     // the old file is untouched. Throws fileio::FileError.
     void SaveToFile(const std::string& fileName, fileio::Durability durability = fileio::Durability::Durable) const;

@@ -1,7 +1,11 @@
 #include "userstore.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
+#include <QFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -45,6 +49,15 @@ QString SettingsApplication()
 
 std::unique_ptr<QSettings> OpenUserSettings()
 {
+    // QSettings reads its file when it is made: a pipe or a device put there
+    // would hold it up for good, or feed it without end. (On Windows the
+    // settings are the registry key and no such file exists.)
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                         SettingsOrganization() + QLatin1Char('/') + SettingsApplication() + QStringLiteral(".conf");
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(QFile::encodeName(file).toStdString(), ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
+        throw std::runtime_error("The settings \"" + file.toStdString() + "\" are not a regular file; they are not read");
     // On Windows this is the key HKEY_CURRENT_USER\Software\Mirtavel\TessivoHTML
     // (key names ignore case), elsewhere ~/.config/Mirtavel/TessivoHTML.conf.
     auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,

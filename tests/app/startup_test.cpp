@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <QSettings>
 #include <QStringList>
@@ -129,6 +130,9 @@ TEST(Program, ASignalLeavesNoInstanceFolderBehind)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
+    // SIGQUIT would leave a core file; the program starts with this limit.
+    const struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         const EndedRun run = RunUntilThePreviewThenSignal(runtime.path(), signal);
