@@ -22,7 +22,7 @@ TEST(SaveHighlightMerged, WritesOursWhereChangedAndTheStoresElsewhere)
     ours.table[ekComment].Styles |= esBold;
     const HighlightValues written = SaveHighlightMerged(store, ours, loaded);
 
-    EXPECT_EQ(written.table[ekComment].Styles, esBold);
+    EXPECT_EQ(written.table[ekComment].Styles, esBold | esItalic);
     EXPECT_EQ(written.table[ekNumber].Color, 0x008080);
     EXPECT_EQ(written.speedSetting, 2);
     EXPECT_EQ(store.values["Highlight/Comment"], "0,16777215,BI,1,1,1,0");
