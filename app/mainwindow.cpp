@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -109,8 +111,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::mak
         status_->setStatus(QString::fromUtf8(e.what()));
     }
 
-    // The minimum size is the form storage's.
-    resize(500, 420);
+    // The minimum size is the form storage's; wide enough for the toolbar's
+    // captions, which are longer in some languages.
+    resize(std::max(500, sizeHint().width()), 420);
 }
 
 MainWindow::~MainWindow()
