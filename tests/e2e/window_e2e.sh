@@ -4,10 +4,14 @@
 # drops), a second `tessivohtml FILE` handed to the running window, SIGTERM,
 # and the settings file read back. Starts its own Xvfb and openbox.
 #
-#   window_e2e.sh PROGRAM CLI
+#   window_e2e.sh PROGRAM CLI [TRACER]
+#
+# With TRACER (a preloaded library logging a save's calls), the window's
+# first save is checked to flush the page, then name it, then flush its folder.
 set -euo pipefail
 program=$1
 cli=$2
+tracer=${3:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../../scripts/packages.sh
 source "$here/../../scripts/packages.sh"
@@ -42,7 +46,11 @@ printf 'program A;\r\nbegin\r\n  WriteLn(%s);\r\nend.\r\n' "'a'" > "$work/a.pas"
 printf 'unit B;\r\ninterface\r\nimplementation\r\nend.\r\n' > "$work/b.pas"
 printf 'unit Dropped;\r\nend.\r\n' > "$work/dropped.pas"
 
-"$program" 2> "$work/stderr.log" &
+if [ -n "$tracer" ]; then
+  LD_PRELOAD=$tracer TESSIVO_TRACE=$work/trace "$program" 2> "$work/stderr.log" &
+else
+  "$program" 2> "$work/stderr.log" &
+fi
 app=$!
 pids+=($app)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TessivoHTML - PAS to HTML Converter$' | head -n1)
@@ -62,6 +70,32 @@ body_end=$'<HR>\r\nPut your <B>Custom Footer</B> in here, and <FONT COLOR="RED">
   "$work/a.pas" -o "$work/a.expected.html"
 cmp "$work/a.pas.html" "$work/a.expected.html" || fail "F9 wrote another page than the converter"
 echo "ok: F9 wrote the page"
+if [ -n "$tracer" ]; then
+  # The page's data reaches the disk before it has its name, and its folder
+  # after: a durable save, as the converter's own.
+  order=$(/usr/bin/python3 - "$work/trace" "$work/a.pas.html" "$work" <<'PY'
+import sys
+trace, target, folder = sys.argv[1:4]
+calls = [line.split() for line in open(trace) if line.strip()]
+named = next((i for i, c in enumerate(calls) if c[0] in ('link', 'rename') and c[-1] == target), None)
+if named is None:
+    sys.exit('the page was never given its name')
+source = calls[named][1]
+if calls[named][0] == 'rename':
+    linked = next((i for i, c in enumerate(calls[:named]) if c[0] == 'link' and c[-1] == source), None)
+    if linked is None:
+        sys.exit('the temporary name is not that of an unnamed file')
+    source = calls[linked][1]
+fd = source.rsplit('/', 1)[-1]
+if not any(c[0] == 'fsync' and c[1] == fd for c in calls[:named]):
+    sys.exit('the page was named before its data was flushed')
+if not any(c[0] == 'fsync' and len(c) > 2 and c[2] == folder for c in calls[named:]):
+    sys.exit('its folder was not flushed after the name')
+print('flushed, named, folder flushed')
+PY
+) || fail "the window's save: $order"
+  echo "ok: the window's save: $order"
+fi
 
 # A drop that proposes a move, from a source offering copy, move and link.
 answer=$(/usr/bin/python3 "$here/xdnd_drop.py" "$window" move "$work/dropped.pas") || fail "drop refused: $answer"
