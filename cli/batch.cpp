@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,14 +55,28 @@ bool IsStdStream(std::string_view name)
     return name.empty() || name == StdStreamName;
 }
 
-std::string ReadAll(std::istream& in)
+std::string ReadAll(std::istream& in, std::uint64_t limit)
 {
     std::string text;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > limit)
+            throw TessivoError("Cannot read standard input: it is larger than the size limit of " +
+                               fileio::SizeText(limit));
+    }
     if (in.bad())
         throw TessivoError("Cannot read standard input");
+    return text;
+}
+
+// A failure as reported: a source over the size limit says how to raise it.
+std::string FailureText(const std::exception& e)
+{
+    const auto* file = dynamic_cast<const fileio::FileError*>(&e);
+    std::string text = e.what();
+    if ((file && file->error() == EFBIG) || text.find(": it is larger than the size limit of ") != std::string::npos)
+        text += " (--max-size raises it)";
     return text;
 }
 
@@ -120,9 +135,9 @@ std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
     return PageAddress(link);
 }
 
-// The output options of the command line on the prototype; writes the style
-// sheet when one is asked for. Returns false after reporting a failure.
-bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& report)
+// The output options of the command line on the prototype; the style
+// sheet's rules go to sheetText. Returns false after reporting a failure.
+bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& report, std::string& sheetText)
 {
     TOutputOptions output;
     output.Format = options.format;
@@ -144,26 +159,100 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
         output.DarkScheme = darkConverter.Elements();
     }
     if (!options.stylesheet.empty()) {
-        for (const std::string& input : options.inputs) {
-            if (!IsStdStream(input) && fileio::SameFile(input, options.stylesheet)) {
-                report.Line(options.stylesheet, "The style sheet would replace the input file \"" + input + "\"");
-                return false;
-            }
-        }
-        try {
-            // The sheet usually sits among the pages, in a folder the batch creates.
-            if (!options.outputDir.empty())
-                fs::create_directories(fileio::PathOf(options.outputDir));
-            const TElementTable* dark = output.DarkScheme ? &*output.DarkScheme : nullptr;
-            fileio::SaveFile(options.stylesheet, StyleSheetText(prototype.Elements(), dark, output.Reading));
-        } catch (const std::exception& e) {
-            report.Line(options.stylesheet, e.what());
-            return false;
-        }
+        const TElementTable* dark = output.DarkScheme ? &*output.DarkScheme : nullptr;
+        sheetText = StyleSheetText(prototype.Elements(), dark, output.Reading);
         // Each page gets its own link (RunSettings); this one holds for standard output.
         output.StylesheetHref = LinkTo(fileio::PathOf(options.stylesheet), ".");
     }
     prototype.SetOutputOptions(std::move(output));
+    return true;
+}
+
+// Where a save to the name writes: the place its last part's links lead to,
+// with the links among its folders resolved too.
+fs::path WhereSaved(const std::string& name)
+{
+    fs::path current = fileio::PathOf(name);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(current, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec)
+            break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    const fs::path absolute = fs::absolute(current, ec);
+    return fs::weakly_canonical(ec ? current : absolute, ec);
+}
+
+// Pages' places as the file system compares them.
+std::string PlaceKey(std::string place)
+{
+#if defined(_WIN32) || defined(__APPLE__)
+    for (char& c : place)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return place;
+}
+
+// Why the style sheet cannot go where it is asked to, or empty: it would
+// replace a source of the run, a page or the index the run writes (or be
+// replaced by one), take the place of a folder of pages, or be the output.
+// jobs: every job of the run, those found in folders included.
+std::string StyleSheetClash(const CliOptions& options, const std::vector<SourceJob>& jobs, const SourcePlan* plan)
+{
+    const std::string& sheet = options.stylesheet;
+    const std::string named = "--stylesheet \"" + sheet + "\"";
+    const std::optional<fileio::FileId> sheetId = fileio::IdOf(sheet);
+    if (sheetId) {
+        for (const SourceJob& job : jobs) {
+            if (job.kind != SourceJob::Kind::Convert)
+                continue;
+            if (!IsStdStream(job.input) && fileio::IdOf(job.input) == sheetId)
+                return named + " is the source \"" + job.input + "\" of this run; the style sheet would replace it";
+            if (!IsStdStream(job.output) && fileio::IdOf(job.output) == sheetId)
+                return named + " is the page of \"" + job.input + "\"; the page would replace the style sheet";
+        }
+    }
+    const fs::path sheetPlace = WhereSaved(sheet);
+    if (!options.output.empty() && !IsStdStream(options.output) && WhereSaved(options.output) == sheetPlace)
+        return named + " is the output \"" + options.output + "\" itself";
+    if (!plan)
+        return {};
+    const fs::path folder = WhereSaved(options.outputDir);
+    const fs::path relative = sheetPlace.lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == "..")
+        return {};
+    const std::string place = PlaceKey(fileio::NameOf(relative.generic_string()));
+    if (plan->writeIndex && place == "index.html")
+        return named + " is the index page \"" + plan->indexFile + "\" of this run";
+    for (const SourceJob& job : jobs) {
+        if (job.kind != SourceJob::Kind::Convert || job.page.empty())
+            continue;
+        const std::string page = PlaceKey(job.page);
+        if (page == place)
+            return named + " is the page of \"" + job.input + "\"; the page would replace the style sheet";
+        if (page.size() > place.size() && page.starts_with(place) && page[place.size()] == '/')
+            return named + " is where the folder of the page of \"" + job.input + "\" goes";
+    }
+    return {};
+}
+
+// Makes the style sheet's folder when it is missing and writes the sheet.
+bool WriteStyleSheet(const std::string& sheet, const std::string& text, Reporter& report)
+{
+    try {
+        const fs::path folder = fileio::PathOf(sheet).parent_path();
+        if (!folder.empty())
+            fs::create_directories(folder);
+        fileio::SaveFile(sheet, text);
+    } catch (const fs::filesystem_error& e) {
+        report.Line(sheet, "Cannot create the folder \"" + fileio::NameOf(e.path1()) + "\": " + e.code().message());
+        return false;
+    } catch (const std::exception& e) {
+        report.Line(sheet, e.what());
+        return false;
+    }
     return true;
 }
 
@@ -173,6 +262,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
 struct RunSettings {
     const TTessivoHTML& prototype;
     std::string stylesheet;  // set: every page links it relative to the page's own folder
+    std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
 
     // One worker's links to the style sheet by page folder: working one out
     // takes a dozen file system calls, and a folder holds many pages.
@@ -525,9 +615,9 @@ private:
         }
         try {
             if (IsStdStream(job.input)) {
-                converter.SetPlain(io_.readIn ? io_.readIn() : ReadAll(io_.in));
+                converter.SetPlain(io_.readIn ? io_.readIn(settings_.maxSize) : ReadAll(io_.in, settings_.maxSize));
             } else {
-                LoadFromFile(converter, job.input);
+                LoadFromFile(converter, job.input, settings_.maxSize);
                 if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }
@@ -553,7 +643,7 @@ private:
             outcome.ok = true;
             outcome.sourceSize = converter.Plain().size();
         } catch (const std::exception& e) {
-            outcome.message = e.what();
+            outcome.message = FailureText(e);
         }
         return outcome;
     }
@@ -645,18 +735,43 @@ private:
 };
 
 int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const BatchStreams& io,
-                  Reporter& report)
+                  Reporter& report, const std::string& sheetText)
 {
+    // The token stream is no HTML page.
+    const std::string_view suffix = options.format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
+    // With a style sheet the whole plan is known before anything is written,
+    // so that a sheet in the way of a source or a page stops the run at once.
+    std::optional<SourcePlan> planned;
+    if (!options.stylesheet.empty()) {
+        planned = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress, suffix);
+        if (const std::string clash = StyleSheetClash(options, planned->jobs, &*planned); !clash.empty()) {
+            io.err << ProgramName << ": " << OneLine(clash) << '\n' << std::flush;
+            return 2;
+        }
+    }
     std::error_code ec;
     fs::create_directories(fileio::PathOf(options.outputDir), ec);
     if (ec) {
         report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
         return 1;
     }
+    if (planned && !WriteStyleSheet(options.stylesheet, sheetText, report))
+        return 1;
+    // Opened before the first page is written, so that its flush sees every
+    // failed write-back of the batch.
+    fileio::BatchFlush flush({options.outputDir});
     // Each page is replaced atomically at once; durability is paid once, below.
     Runner runner(settings, io, report, fileio::Durability::Deferred, options.jobs ? options.jobs : CoresAvailable());
-    const std::string_view suffix = options.format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
-    const SourcePlan plan = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress, runner, suffix);
+    SourcePlan plan;
+    if (planned) {
+        for (std::string& folder : planned->folders)
+            runner.Folder(std::move(folder));
+        for (SourceJob& job : planned->jobs)
+            runner.Job(std::move(job));
+        plan = std::move(*planned);
+    } else {
+        plan = PlanIntoFolder(options.inputs, options.outputDir, io.showProgress, runner, suffix);
+    }
     bool ok = runner.Finish();
 
     // A new folder is durable once its entry in its parent is: syncing the
@@ -676,7 +791,7 @@ int RunIntoFolder(const CliOptions& options, const RunSettings& settings, const 
         }
     }
     try {
-        fileio::SyncPaths(written);
+        flush.Flush(written);
     } catch (const std::exception& e) {
         report.Line(options.outputDir, e.what());
         ok = false;
@@ -705,12 +820,13 @@ int RunBatch(const CliOptions& options, BatchStreams io)
         report.Line("--scheme " + options.scheme, e.what());
         return 1;
     }
-    if (!SetUpOutput(prototype, options, report))
+    std::string sheetText;
+    if (!SetUpOutput(prototype, options, report, sheetText))
         return 1;
-    const RunSettings settings{prototype, options.stylesheet};
+    const RunSettings settings{prototype, options.stylesheet, options.maxSize};
 
     if (!options.outputDir.empty())
-        return RunIntoFolder(options, settings, io, report);
+        return RunIntoFolder(options, settings, io, report, sheetText);
 
     SourceJob job;
     job.input = options.inputs.empty() ? std::string(StdStreamName) : options.inputs.front();
@@ -723,6 +839,14 @@ int RunBatch(const CliOptions& options, BatchStreams io)
         }
         const std::uintmax_t size = fs::file_size(fileio::PathOf(job.input), ec);
         job.size = ec ? 0 : size;
+    }
+    if (!options.stylesheet.empty()) {
+        if (const std::string clash = StyleSheetClash(options, {job}, nullptr); !clash.empty()) {
+            io.err << ProgramName << ": " << OneLine(clash) << '\n' << std::flush;
+            return 2;
+        }
+        if (!WriteStyleSheet(options.stylesheet, sheetText, report))
+            return 1;
     }
     Runner runner(settings, io, report, fileio::Durability::Durable, 1);
     runner.Job(std::move(job));

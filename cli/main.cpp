@@ -75,6 +75,6 @@ int main(int argc, char** argv)
     }
 
     BatchStreams streams{std::cin, std::cout, std::cerr, !options.quiet && isatty(fileno(stderr))};
-    streams.readIn = &fileio::ReadStandardInput;
+    streams.readIn = [](std::uint64_t limit) { return fileio::ReadStandardInput(limit); };
     return RunBatch(options, streams);
 }

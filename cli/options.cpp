@@ -47,6 +47,7 @@ constexpr Option Options[] = {
     {"--highlight-lines", [](CliOptions& o, std::string_view v) { o.highlightLines = ParseLineList(v); }},
     {"--stylesheet", [](CliOptions& o, std::string_view v) { o.stylesheet = v; }},
     {"--dark-scheme", [](CliOptions& o, std::string_view v) { o.darkScheme = v; }},
+    {"--max-size", [](CliOptions& o, std::string_view v) { o.maxSize = ParseSize(v); }},
     {"--fragment", nullptr, &CliOptions::fragment},
     {"--line-numbers", nullptr, &CliOptions::lineNumbers},
 };
@@ -198,6 +199,33 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
     return options;
 }
 
+std::uint64_t ParseSize(std::string_view text)
+{
+    const auto fault = [text] {
+        return UsageError("--max-size needs a size such as 2G, 512M or 1048576 (bytes), not " + Quoted(text));
+    };
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() || value == 0)
+        throw fault();
+    std::string unit(end, text.data() + text.size());
+    for (char& c : unit)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    int shift = 0;
+    if (!unit.empty() && unit != "B") {
+        static constexpr std::string_view Letters = "KMGTPE";
+        const std::size_t letter = Letters.find(unit[0]);
+        const std::string_view rest = std::string_view(unit).substr(1);
+        if (letter == std::string_view::npos || !(rest.empty() || rest == "B" || rest == "IB"))
+            throw fault();
+        shift = 10 * static_cast<int>(letter + 1);
+    }
+    if (shift > 0 && value > (~std::uint64_t{0} >> shift))
+        throw UsageError("--max-size " + Quoted(text) + " is too large");
+    return value << shift;
+}
+
 std::vector<std::pair<int, int>> ParseLineList(std::string_view text)
 {
     const auto fault = [text](std::string_view what) {
@@ -264,6 +292,8 @@ std::string UsageText()
            "                     every page instead of a <style> in each\n"
            "  --dark-scheme NAME css: add the rules of scheme NAME for readers whose\n"
            "                     desktop prefers a dark colour scheme\n"
+           "  --max-size SIZE    refuse sources larger than SIZE (default 2G; K, M, G\n"
+           "                     and T count in 1024s, plain numbers in bytes)\n"
            "  -h, --help         show this help\n"
            "  --version          show the program's version\n"
            "  --                 every later argument is an input file\n"

@@ -1,6 +1,7 @@
 // Command-line parsing of tessivohtml-cli, kept apart from any I/O.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,7 @@ struct CliOptions {
     std::vector<std::pair<int, int>> highlightLines;  // inclusive 1-based ranges
     std::string stylesheet;  // set: the css rules go to this file, pages link it
     std::string darkScheme;  // set: a FindScheme name for the dark rules
+    std::uint64_t maxSize = std::uint64_t{2} << 30;  // the largest source read, in bytes
 
     bool operator==(const CliOptions&) const = default;
 };
@@ -45,6 +47,10 @@ inline constexpr std::string_view StdStreamName = "-";
 
 // Parses the arguments after the program name. Throws UsageError.
 CliOptions ParseOptions(std::span<const std::string_view> args);
+
+// "2G", "512M", "64K" (powers of 1024, an optional "iB" or "B" after the
+// letter, any case) or plain bytes. Throws UsageError naming the fault.
+std::uint64_t ParseSize(std::string_view text);
 
 // "3,10-12" as {{3,3},{10,12}}. Throws UsageError naming the fault.
 std::vector<std::pair<int, int>> ParseLineList(std::string_view text);

@@ -103,6 +103,18 @@ struct Markup {
 #endif
 };
 
+// The characters written as entities, and NUL, which HTML parsers drop and
+// the HTML5 pages write as a character of its own.
+struct MarkupOrNul {
+    static constexpr bool Is(unsigned char c) { return Markup::Is(c) || c == 0; }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v)
+    {
+        return _mm_or_si128(Markup::Match(v), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+};
+
 struct LineEnd {
     static constexpr bool Is(unsigned char c) { return c == '\n' || c == '\r'; }
 #ifdef TESSIVO_SSE2

@@ -68,7 +68,7 @@ void AppendClassicStart(std::string& out, const TTessivoHTML& c, const TElementT
         out += c.AddBodyStart();
     }
     out += "<PRE>";
-    KeepFirstLineFeed(out, c.Plain());
+    KeepFirstLineFeed(out, c.Plain(), true);
 }
 
 void AppendClassicEnd(std::string& out, const TTessivoHTML& c, const TOutputOptions& options)

@@ -182,10 +182,12 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     if (output_.capacity() < estimate)
         output_.reserve(estimate);
 
+    const bool html5 = format == TOutputFormat::Inline || format == TOutputFormat::Css;
+    const bool utf8 = html5 && PageIsUtf8(*this);
     if (format == TOutputFormat::Classic)
         AppendClassicStart(output_, *this, table, options);
-    else if (format != TOutputFormat::Tokens)
-        AppendHtml5Start(output_, *this, options, *plan.Html5);
+    else if (html5)
+        AppendHtml5Start(output_, *this, options, *plan.Html5, utf8);
 
     // Clears the running state on every way out, a throwing progress handler
     // or sink included. A sink's document is never kept.
@@ -216,9 +218,9 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     else if (format == TOutputFormat::Tokens)
         scan(TTokenWriter(output_, plain_, sink));
     else if (options.LineNumbers || !options.HighlightLines.empty())
-        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, sink));
+        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, utf8, sink));
     else
-        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, sink));
+        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, utf8, sink));
 
     if (stopRequested_) {
         output_.clear();
@@ -227,7 +229,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     }
     if (format == TOutputFormat::Classic)
         AppendClassicEnd(output_, *this, options);
-    else if (format != TOutputFormat::Tokens)
+    else if (html5)
         AppendHtml5End(output_, *this, options);
     if (sink) {
         sink->Write(output_);

@@ -364,8 +364,14 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     BodyAttributes = PageBodyAttributes(table, options);
 }
 
+bool PageIsUtf8(const TTessivoHTML& c)
+{
+    return IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
+           IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
+}
+
 void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOptions& options,
-                      const THtml5Tables& tables)
+                      const THtml5Tables& tables, bool utf8)
 {
     // A linked style sheet carries the rules instead.
     const std::string_view rules = options.StylesheetHref.empty() ? std::string_view(tables.Rules) : std::string_view();
@@ -375,9 +381,6 @@ void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOpti
         if (!rules.empty())
             out.append("<style>\n").append(rules).append("</style>\n");
     } else {
-        // Old Delphi sources are not UTF-8; their bytes are declared, not re-encoded.
-        const bool utf8 = IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
-                          IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
         out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
         out += utf8 ? "utf-8" : "windows-1252";
         out += "\">\n<title>";
@@ -396,7 +399,7 @@ void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOpti
         out += c.AddBodyStart();
     }
     out += tables.ListingStart;
-    KeepFirstLineFeed(out, c.Plain());
+    KeepFirstLineFeed(out, c.Plain(), false);
 }
 
 void AppendHtml5End(std::string& out, const TTessivoHTML& c, const TOutputOptions& options)

@@ -56,11 +56,17 @@ struct THtml5Tables {
     std::string BodyAttributes;
 };
 
+// Whether an HTML5 page can be declared UTF-8: its source and page texts are.
+// Old Delphi sources are not; their bytes are then declared windows-1252, not
+// re-encoded.
+bool PageIsUtf8(const TTessivoHTML& converter);
+
 // Everything in front of the listing's first byte: the page's head and body
 // tag (for a fragment only the rules or the style sheet's link), then the
 // listing's <pre> start tag.
+// utf8: the page is declared UTF-8 (PageIsUtf8).
 void AppendHtml5Start(std::string& out, const TTessivoHTML& converter, const TOutputOptions& options,
-                      const THtml5Tables& tables);
+                      const THtml5Tables& tables, bool utf8);
 // "</pre>", then (not for a fragment) the page's end.
 void AppendHtml5End(std::string& out, const TTessivoHTML& converter, const TOutputOptions& options);
 
@@ -69,11 +75,14 @@ class THtml5Writer final : public TWriter {
 public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
-    THtml5Writer(std::string& out, const THtml5Tables& tables, std::string_view source, TOutputSink* sink = nullptr)
+    // utf8: the page is declared UTF-8, which decides how a NUL byte is written.
+    THtml5Writer(std::string& out, const THtml5Tables& tables, std::string_view source, bool utf8,
+                 TOutputSink* sink = nullptr)
         : tables_(tables), switches_(tables.Switches.View()), spanOf_(tables.SpanOf.data()),
           spanOpen_(tables.SpanOpen.data()), decorated_(tables.Decorated.data()), spanTexts_(tables.SpanTexts.data()),
           spanTextsEnd_(spanTexts_ + tables.SpanTexts.size()), markupRoom_(tables.MarkupRoom),
-          sourceEnd_(source.data() + source.size()), out_(out, sourceEnd_, sink)
+          sourceEnd_(source.data() + source.size()), nul_(utf8 ? Utf8NulText : ReferenceNulText),
+          out_(out, sourceEnd_, sink)
     {
     }
 
@@ -120,7 +129,7 @@ private:
     {
         if (escape) {
             out_.Advance(out);
-            out_.PutEscaped(begin, end);
+            out_.PutEscaped(begin, end, nul_);
         } else {
             out_.Advance(out_.Copy(out, begin, end));
         }
@@ -132,6 +141,8 @@ private:
         const std::uint8_t span = spanOf_[state_];
         // Blanks and line ends stay in whatever span is open, unless it draws a line through them.
         const bool blank = kind == ekWhitespace && bytescan::All<bytescan::Blank>(begin, end, sourceEnd_);
+        // Other whitespace bytes (controls, bytes from 128 up) may hold a NUL.
+        escape = escape || (kind == ekWhitespace && !blank);
         if constexpr (!Lines) {
             char* out = out_.Room(markupRoom_ + (escape ? 0 : static_cast<std::size_t>(end - begin)));
             if (blank && decorated_[open_])
@@ -175,6 +186,7 @@ private:
     const std::size_t markupRoom_;
     std::uint16_t state_ = 0;
     const char* const sourceEnd_;
+    const TNulText nul_;
     TOutputCursor out_;
     std::uint8_t open_ = 0;
     bool lineOpen_ = false;

@@ -3,15 +3,17 @@
 // the command-line converter, tests); the engine itself does no file I/O.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "fileio.h"
 #include "tessivohtml.h"
 
 // Replaces the converter's Plain with the file's bytes; on failure Plain is
-// left as it was. Throws fileio::FileError, or TessivoError while a
-// conversion runs.
-void LoadFromFile(TTessivoHTML& converter, const std::string& fileName);
+// left as it was. Throws fileio::FileError, also for a file of more than
+// limit bytes, or TessivoError while a conversion runs.
+void LoadFromFile(TTessivoHTML& converter, const std::string& fileName,
+                  std::uint64_t limit = fileio::DefaultReadLimit);
 
 // Writes the converter's document to the file atomically (fileio::SaveFile);
 // on failure the old file is untouched. Throws fileio::FileError.

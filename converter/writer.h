@@ -98,10 +98,13 @@ inline std::string HexColor(TColor color, const char (&digits)[17])
 }
 
 // A browser drops a line feed right after a <pre> start tag; a listing whose
-// source starts with a line end gets one more, the one dropped.
-inline void KeepFirstLineFeed(std::string& out, const std::string& plain)
+// source starts with a line end gets one more, the one dropped. Parsers drop
+// NUL bytes too, which the classic page keeps (nuls): there the first byte a
+// parser keeps decides.
+inline void KeepFirstLineFeed(std::string& out, const std::string& plain, bool nuls)
 {
-    if (!plain.empty() && (plain[0] == '\n' || plain[0] == '\r'))
+    const std::size_t first = nuls ? plain.find_first_not_of('\0') : 0;
+    if (first < plain.size() && (plain[first] == '\n' || plain[first] == '\r'))
         out += '\n';
 }
 
@@ -200,6 +203,16 @@ TSwitchTable::TSwitchTable(const TElementTable& table, TKindSet kinds, Tags tags
     tags_.append(TagsPadding, '\0');
 }
 
+// What the HTML5 pages write for a NUL byte, which parsers drop: U+2400
+// SYMBOL FOR NULL on a UTF-8 page, U+FFFD REPLACEMENT CHARACTER as a
+// reference otherwise. Padded to 8 bytes for one fixed-size copy.
+struct TNulText {
+    char Text[8];
+    std::uint8_t Length;
+};
+inline constexpr TNulText Utf8NulText = {{'\xE2', '\x90', '\x80'}, 3};
+inline constexpr TNulText ReferenceNulText = {{'&', '#', 'x', 'F', 'F', 'F', 'D', ';'}, 8};
+
 // Writes a run's listing straight into the document's buffer. Writers make
 // room once per step (Room), copy through the pointer it gives, and hand the
 // end back (Advance): the position stays in a register for the whole step.
@@ -265,9 +278,18 @@ public:
 
     // Source bytes with & < > " written as entities, so that markup in the
     // source stays text in the page. Makes its own room.
-    void PutEscaped(const char* p, const char* end);
+    void PutEscaped(const char* p, const char* end) { PutEscaped<bytescan::Markup>(p, end, nullptr); }
+    // The same, with each NUL byte written as nul (8 bytes readable, the
+    // text's length in its last byte).
+    void PutEscaped(const char* p, const char* end, const TNulText& nul)
+    {
+        PutEscaped<bytescan::MarkupOrNul>(p, end, &nul);
+    }
 
 private:
+    template <class Special>
+    void PutEscaped(const char* p, const char* end, const TNulText* nul);
+
     std::size_t Used() const { return static_cast<std::size_t>(cur_ - out_.data()); }
 
     static void CopyBlock(char* to, const char* from)
@@ -279,8 +301,12 @@ private:
 #endif
     }
 
-    static char* CopyEntity(char* to, unsigned char c)
+    static char* CopyEntity(char* to, unsigned char c, const TNulText* nul)
     {
+        if (c == 0 && nul) {
+            std::memcpy(to, nul->Text, 8);
+            return to + nul->Length;
+        }
         // Each entity padded to 8 bytes: one fixed-size copy writes it.
         static constexpr char entities[4][8] = {"&amp;", "&lt;", "&gt;", "&quot;"};
         static constexpr std::uint8_t lengths[4] = {5, 4, 4, 6};
@@ -316,21 +342,23 @@ private:
     char* end_;
 };
 
-inline void TOutputCursor::PutEscaped(const char* p, const char* end)
+template <class Special>
+inline void TOutputCursor::PutEscaped(const char* p, const char* end, const TNulText* nul)
 {
-    // Worst case every byte becomes "&quot;": room is made per block of the
-    // input, so a huge comment does not ask for six times its size at once.
+    // Worst case every byte becomes "&quot;" (or an 8-byte NUL): room is made
+    // per block of the input, so a huge comment does not ask for eight times
+    // its size at once.
     constexpr std::size_t block = 4096;
     const char* const readEnd = sourceEnd_;
     while (p < end) {
         const char* const stop = end - p > static_cast<std::ptrdiff_t>(block) ? p + block : end;
-        char* out = Room(static_cast<std::size_t>(stop - p) * 6);
+        char* out = Room(static_cast<std::size_t>(stop - p) * 8);
 #ifdef TESSIVO_SSE2
         while (p < stop && readEnd - p >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
             const std::ptrdiff_t count = stop - p < 16 ? stop - p : 16;
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytescan::Markup::Match(bytes))) &
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(Special::Match(bytes))) &
                                   ((1u << count) - 1);
             if (mask == 0) {
                 out += count;
@@ -340,13 +368,13 @@ inline void TOutputCursor::PutEscaped(const char* p, const char* end)
             const int clean = std::countr_zero(mask);
             out += clean;
             p += clean;
-            out = CopyEntity(out, static_cast<unsigned char>(*p++));
+            out = CopyEntity(out, static_cast<unsigned char>(*p++), nul);
         }
 #endif
         for (; p < stop; ++p) {
             const auto c = static_cast<unsigned char>(*p);
-            if (bytescan::Markup::Is(c))
-                out = CopyEntity(out, c);
+            if (Special::Is(c))
+                out = CopyEntity(out, c, nul);
             else
                 *out++ = *p;
         }

@@ -41,13 +41,21 @@ private:
     int error_;
 };
 
+// The most bytes a read takes unless its caller says otherwise: 2 GiB.
+inline constexpr std::uint64_t DefaultReadLimit = std::uint64_t{2} << 30;
+
 // The file's bytes, read to its end whatever size the system reports (files
 // under /proc report 0), so pipes and devices work as well. Throws FileError
-// for a missing file, a folder, or a read error.
-std::string ReadFile(const std::string& path);
+// for a missing file, a folder, or a read error; and, once more than limit
+// bytes have come (a device, a growing file), a FileError whose error() is
+// EFBIG (ERROR_FILE_TOO_LARGE on Windows).
+std::string ReadFile(const std::string& path, std::uint64_t limit = DefaultReadLimit);
 // Standard input's bytes, read to its end in the same way, without any text
 // translation. Throws FileError naming "standard input".
-std::string ReadStandardInput();
+std::string ReadStandardInput(std::uint64_t limit = DefaultReadLimit);
+
+// A size as a reader takes it in: "100 bytes", "2 GiB", "1.5 MiB".
+std::string SizeText(std::uint64_t bytes);
 
 enum class Durability {
     Durable,   // flushed to the disk, with its folder entry, before SaveFile returns
@@ -57,7 +65,11 @@ enum class Durability {
 // Replaces the file with data through a temporary file in the same folder, so
 // that on any failure the old file stays as it was and no temporary is left.
 // - A link as path: the file it points to is replaced and the link stays; a
-//   dangling link creates the file it names.
+//   dangling link creates the file it names in the link's own folder, and is
+//   refused when it names one in another folder. In a sticky folder that
+//   others may write (/tmp), a link is followed only when it belongs to the
+//   user or to the folder's owner, as the kernel's fs.protected_symlinks
+//   rule has it; another user's link there is refused, naming it.
 // - Pipes and devices take the data as a stream.
 // - A read-only file is refused, also for root. A replaced file keeps its mode,
 //   and as far as the system lets us its owner and group; a new file gets
@@ -106,9 +118,33 @@ private:
 // (the others are still flushed).
 void SyncPaths(const std::vector<std::string>& paths);
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP (where each is still at its
-// default) that delete the temporaries of saves under way and then end the
-// process as the signal would have. Call it once, early in main.
+// The one flush at the end of a batch of deferred saves. Made before the
+// batch writes its first file, with the folders it writes into: a failed
+// write-back on their file systems after that is then reported by Flush,
+// whatever else on the system has looked at it meanwhile.
+class BatchFlush {
+public:
+    explicit BatchFlush(const std::vector<std::string>& folders);
+    BatchFlush(const BatchFlush&) = delete;
+    BatchFlush& operator=(const BatchFlush&) = delete;
+    ~BatchFlush();
+
+    // Makes the saves to paths durable, as SyncPaths does. Throws FileError
+    // naming the first file, or the file system (by the folder given for it
+    // and its mount point), that failed; the others are still flushed.
+    void Flush(const std::vector<std::string>& paths);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (where each is
+// still at its default) that delete the temporaries of saves under way and
+// then end the process as the signal would have. Once one of them has
+// arrived, no save makes a temporary any more (FileError); the handler waits
+// for those being made at that moment. Call it once, early in main.
 void RemoveTemporariesOnSignals();
 
 // While it lives, the handlers of RemoveTemporariesOnSignals delete path as
@@ -123,7 +159,7 @@ public:
     ~RemovedOnSignal();
 
 private:
-    void* slot_ = nullptr;  // null when every slot was taken
+    void* slot_ = nullptr;  // null for a name too long for the system to create
 };
 
 // Writes data as the file name inside folder, a folder private to this user

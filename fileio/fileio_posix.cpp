@@ -11,12 +11,14 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -27,6 +29,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 
 namespace fileio {
@@ -82,35 +87,97 @@ int WriteAll(int fd, std::string_view data)
     return 0;
 }
 
-// Names of the temporaries that exist right now, for the signal handler. Fixed
-// storage and atomics only: the handler may run in the middle of any of this.
-struct TemporarySlot {
+// Names of the temporaries that exist right now, for the signal handler: a
+// list that only grows, of nodes that are reused but never freed, so that
+// the handler may walk it whatever the other threads are doing. A node's
+// next pointer is set before the node is published and never changes.
+struct CleanupNode {
     std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a name
+    CleanupNode* next = nullptr;
     char path[PATH_MAX];
 };
-constexpr std::size_t SlotCount = 64;
-std::array<TemporarySlot, SlotCount> Temporaries;
-static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<CleanupNode*> CleanupList{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<CleanupNode*>::is_always_lock_free);
 
-// Holds a temporary's name in a slot while it exists. With every slot taken
-// (more saves at once than slots) the name is not held, and only a signal at
-// that moment would leave the file behind.
+constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Set by the handler before it removes anything: from then on no save makes
+// a temporary. Creating counts the threads that are making one right now.
+std::atomic<bool> Terminating{false};
+std::atomic<int> Creating{0};
+
+sigset_t TerminationSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : TerminationSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+// Covers the moment a temporary comes into being until its name is held in
+// the list: the handler waits for every thread inside one, and never runs on
+// a thread inside one, whose termination signals are held off meanwhile.
+// Refuses to start once a termination signal has arrived.
+class CreationGuard {
+public:
+    explicit CreationGuard(const std::string& name)
+    {
+        const sigset_t set = TerminationSet();
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+        Creating.fetch_add(1);
+        if (Terminating.load()) {
+            Release();
+            throw FileError("Cannot create \"" + name + "\": the program is being ended", EINTR);
+        }
+    }
+    CreationGuard(const CreationGuard&) = delete;
+    CreationGuard& operator=(const CreationGuard&) = delete;
+    ~CreationGuard()
+    {
+        if (held_)
+            Release();
+    }
+
+private:
+    void Release()
+    {
+        held_ = false;
+        Creating.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+    sigset_t old_{};
+    bool held_ = true;
+};
+
 extern "C" void RemoveTemporariesAndDie(int signal)
 {
+    // The signal is held off until the handler returns: the interrupted
+    // code runs on for that moment and must find errno as it left it.
+    const int savedErrno = errno;
+    Terminating.store(true);
+    // A thread making a temporary holds it in the list a moment later. The
+    // wait is bounded: a thread stuck there must not keep the process alive.
+    for (long spins = 0; Creating.load() != 0 && spins < 1000000; ++spins)
+        ::sched_yield();
+    CleanupNode* const head = CleanupList.load();
     // Files first, then the folders they leave empty.
-    for (TemporarySlot& slot : Temporaries)
-        if (slot.state.load() == 2)
-            ::unlink(slot.path);
-    for (TemporarySlot& slot : Temporaries)
-        if (slot.state.load() == 2)
-            ::rmdir(slot.path);
+    for (CleanupNode* node = head; node; node = node->next)
+        if (node->state.load() == 2)
+            ::unlink(node->path);
+    for (CleanupNode* node = head; node; node = node->next)
+        if (node->state.load() == 2)
+            ::rmdir(node->path);
     ::signal(signal, SIG_DFL);
     ::raise(signal);
+    errno = savedErrno;
 }
 
 // A link as target leads to the file it points to, as a plain open would; a
-// dangling one to the name it points to.
-std::string ResolveLinks(const std::string& path)
+// dangling one to the name it points to. For finding a saved file again; a
+// save itself goes through FollowLinks.
+std::string CanonicalTarget(const std::string& path)
 {
     namespace fs = std::filesystem;
     fs::path current(path);
@@ -129,27 +196,83 @@ std::string ResolveLinks(const std::string& path)
     return current.string();
 }
 
-// The target with links resolved, and its attributes (exists false where
-// there is no such file). A path that is no link is looked at once, which
-// saves a status call on each of the thousands of pages of a batch.
-std::string ResolveTarget(const std::string& path, struct stat& status, bool& exists)
-{
-    exists = ::lstat(path.c_str(), &status) == 0;
-    if (!exists)
-        status = {};
-    if (!exists || !S_ISLNK(status.st_mode))
-        return path;
-    std::string target = ResolveLinks(path);
-    exists = ::stat(target.c_str(), &status) == 0;
-    if (!exists)
-        status = {};
-    return target;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const std::filesystem::path p(path);
     return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// Whether the kernel's rule for links in shared folders (fs.protected_symlinks)
+// lets this user follow the link whose status is given: in a sticky folder
+// that others may write, only a link of the user's own or of the folder's
+// owner is followed.
+bool MayFollow(const std::string& link, const struct stat& status)
+{
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+        return true;  // the save's own calls then report the folder
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || status.st_uid == ::geteuid() || status.st_uid == folder.st_uid;
+}
+
+std::optional<FileId> FolderIdOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(FolderOf(path).c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Where a save to path lands, and that file's attributes (exists false where
+// there is none). The target's own links are followed here, hop by hop, so
+// that the save replaces the file they lead to and the links stay; links
+// among the folders of the path are left to the kernel, which applies its
+// own rules to them. Refuses, naming it, a link that the kernel's rule for
+// shared folders would not follow, and a dangling one that would create a
+// file in another folder. A path that is no link is looked at once, which
+// saves a status call on each of the thousands of pages of a batch.
+std::string FollowLinks(const std::string& path, struct stat& status, bool& exists)
+{
+    std::string current = path;
+    std::string link;  // the last link followed
+    for (int hops = 0;; ++hops) {
+        if (::lstat(current.c_str(), &status) != 0) {
+            const int error = errno;
+            status = {};
+            exists = false;
+            if (link.empty())
+                return current;
+            if (error != ENOENT)
+                Fail("Cannot open", path, error);
+            const std::optional<FileId> linkFolder = FolderIdOf(link);
+            if (!linkFolder || linkFolder != FolderIdOf(current))
+                throw FileError("Cannot write \"" + path + "\": the link \"" + link + "\" leads to \"" + current +
+                                    "\", which does not exist, in another folder; no file is created there",
+                                ENOENT);
+            return current;
+        }
+        exists = true;
+        if (!S_ISLNK(status.st_mode))
+            return current;
+        if (hops == 40)
+            Fail("Cannot open", path, ELOOP);
+        if (!MayFollow(current, status))
+            throw FileError("Cannot write \"" + path + "\": the link \"" + current +
+                                "\" belongs to another user in a folder shared with others; it is not followed",
+                            EACCES);
+        std::string next(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
+        const ssize_t n = ::readlink(current.c_str(), next.data(), next.size());
+        if (n < 0)
+            Fail("Cannot open", path, errno);
+        next.resize(static_cast<std::size_t>(n));
+        link = current;
+        if (next.empty() || next.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos)
+                next = current.substr(0, slash + 1) + next;
+        }
+        current = std::move(next);
+    }
 }
 
 // Short, so that a target name near the length limit still has room beside it.
@@ -464,23 +587,37 @@ void RefuseReadOnly(const Target& target, const std::string& name)
     }
 }
 
-// The rest of an open file's bytes; name is what errors call it.
-std::string ReadToEnd(int fd, const std::string& name)
+FileError TooLarge(const std::string& name, std::uint64_t limit)
+{
+    return FileError("Cannot read \"" + name + "\": it is larger than the size limit of " + SizeText(limit),
+                     EFBIG);
+}
+
+// The rest of an open file's bytes, at most limit of them; name is what
+// errors call it.
+std::string ReadToEnd(int fd, const std::string& name, std::uint64_t limit)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         Fail("Cannot read", name, errno);
     if (S_ISDIR(st.st_mode))
         Fail("Cannot open", name, EISDIR);
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit)
+        throw TooLarge(name, limit);
 
     std::string text;
-    // The reported size only sizes the buffer: the file is read to its end.
+    // The reported size only sizes the buffer: the file is read to its end,
+    // and one byte past the limit tells a source that is too large.
+    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
     std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-    text.resize(capacity);
+    text.resize(std::min(capacity, most));
     std::size_t used = 0;
     for (;;) {
-        if (used == text.size())
-            text.resize(text.size() * 2);
+        if (used == text.size()) {
+            if (used == most)
+                throw TooLarge(name, limit);
+            text.resize(std::min(text.size() * 2, most));
+        }
         const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
         if (n < 0 && errno == EINTR)
             continue;
@@ -490,6 +627,8 @@ std::string ReadToEnd(int fd, const std::string& name)
             break;
         used += static_cast<std::size_t>(n);
     }
+    if (used > limit)
+        throw TooLarge(name, limit);
     const std::size_t spare = text.size() - used;
     text.resize(used);
     // Giving back the one byte kept to see the end would copy the whole file;
@@ -501,39 +640,47 @@ std::string ReadToEnd(int fd, const std::string& name)
 
 }  // namespace
 
-RemovedOnSignal::RemovedOnSignal(const std::string& name)
+RemovedOnSignal::RemovedOnSignal(const std::string& path)
 {
-    const std::string path = name;
+    // A longer name is refused by the system before anything is created.
     if (path.empty() || path.size() >= PATH_MAX)
         return;
-    for (TemporarySlot& candidate : Temporaries) {
+    CleanupNode* node = nullptr;
+    for (CleanupNode* candidate = CleanupList.load(); candidate && !node; candidate = candidate->next) {
         int expected = 0;
-        if (candidate.state.compare_exchange_strong(expected, 1)) {
-            std::memcpy(candidate.path, path.c_str(), path.size() + 1);
-            candidate.state.store(2);
-            slot_ = &candidate;
-            return;
+        if (candidate->state.compare_exchange_strong(expected, 1))
+            node = candidate;
+    }
+    if (!node) {
+        // Never freed: a signal handler may be walking the list at any time.
+        node = new CleanupNode;
+        node->state.store(1);
+        node->next = CleanupList.load();
+        while (!CleanupList.compare_exchange_weak(node->next, node)) {
         }
     }
+    std::memcpy(node->path, path.c_str(), path.size() + 1);
+    node->state.store(2);
+    slot_ = node;
 }
 
 RemovedOnSignal::~RemovedOnSignal()
 {
     if (slot_)
-        static_cast<TemporarySlot*>(slot_)->state.store(0);
+        static_cast<CleanupNode*>(slot_)->state.store(0);
 }
 
-std::string ReadFile(const std::string& path)
+std::string ReadFile(const std::string& path, std::uint64_t limit)
 {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         Fail("Cannot open", path, errno);
-    return ReadToEnd(fd.get(), path);
+    return ReadToEnd(fd.get(), path, limit);
 }
 
-std::string ReadStandardInput()
+std::string ReadStandardInput(std::uint64_t limit)
 {
-    return ReadToEnd(STDIN_FILENO, "standard input");
+    return ReadToEnd(STDIN_FILENO, "standard input", limit);
 }
 
 struct FileSaver::State {
@@ -566,6 +713,7 @@ struct FileSaver::State {
             return;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string candidate = (std::filesystem::path(folder) / TemporaryName()).string();
+            const CreationGuard guard(name);
             if (LinkUnnamed(fd.get(), candidate)) {
                 temporary = candidate;
                 held = std::make_unique<RemovedOnSignal>(temporary);
@@ -588,7 +736,7 @@ FileSaver::FileSaver(const std::string& path, Durability durability) : state_(st
     State& s = *state_;
     s.name = path;
     s.durability = durability;
-    s.target.path = ResolveTarget(path, s.target.st, s.target.exists);
+    s.target.path = FollowLinks(path, s.target.st, s.target.exists);
     if (s.target.exists && IsStream(s.target.st)) {
         s.stream = true;
         s.fd = Descriptor(::open(s.target.path.c_str(), O_WRONLY | O_CLOEXEC));
@@ -607,6 +755,7 @@ FileSaver::FileSaver(const std::string& path, Durability durability) : state_(st
     s.unnamed = static_cast<bool>(s.fd);
 #endif
     if (!s.unnamed) {
+        const CreationGuard guard(path);
         s.fd = CreateNamed(s.folder, s.target, path, s.temporary);
         s.held = std::make_unique<RemovedOnSignal>(s.temporary);
     }
@@ -705,43 +854,129 @@ std::vector<PathStatus> StatusesOf(const std::vector<std::string>& paths)
 }  // namespace
 #endif
 
-void SyncPaths(const std::vector<std::string>& paths)
+namespace {
+
+// Where the file system of device is mounted, for a message; empty when
+// that cannot be told.
+std::string MountPointOf(dev_t device)
 {
+#ifdef __linux__
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    while (std::getline(mounts, line)) {
+        // "36 35 98:0 /root /mnt/point options ...", spaces in names as \040.
+        std::istringstream fields(line);
+        std::string id, parent, numbers, root, point;
+        if (fields >> id >> parent >> numbers >> root >> point && numbers == wanted) {
+            std::string unescaped;
+            for (std::size_t i = 0; i < point.size(); ++i) {
+                if (point[i] == '\\' && i + 3 < point.size()) {
+                    unescaped += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+                    i += 3;
+                } else {
+                    unescaped += point[i];
+                }
+            }
+            return unescaped;
+        }
+    }
+#else
+    (void)device;
+#endif
+    return {};
+}
+
+[[noreturn]] void FailFileSystem(const std::string& name, dev_t device, int error)
+{
+    const std::string mountPoint = MountPointOf(device);
+    throw FileError("Cannot write \"" + name + "\": the file system" +
+                        (mountPoint.empty() ? std::string() : " mounted at \"" + mountPoint + "\"") +
+                        " failed to write the files: " + std::strerror(error),
+                    error);
+}
+
+}  // namespace
+
+struct BatchFlush::State {
+    // A folder on each file system the batch writes to, opened before any
+    // of its files, with the name it was given as.
+    std::map<dev_t, std::pair<Descriptor, std::string>> fileSystems;
+};
+
+BatchFlush::BatchFlush(const std::vector<std::string>& folders) : state_(std::make_unique<State>())
+{
+#ifdef __linux__
+    for (const std::string& folder : folders) {
+        Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        if (fd && ::fstat(fd.get(), &st) == 0 && !state_->fileSystems.contains(st.st_dev))
+            state_->fileSystems.emplace(st.st_dev, std::make_pair(std::move(fd), folder));
+    }
+#else
+    (void)folders;
+#endif
+}
+
+BatchFlush::~BatchFlush() = default;
+
+void BatchFlush::Flush(const std::vector<std::string>& paths)
+{
+    // The first failure is reported: a file by its name, a file system by
+    // the name of a folder on it and where it is mounted.
     int firstError = 0;
     std::string firstName;
-    auto note = [&](const std::string& name, int error) {
+    std::optional<dev_t> failedFileSystem;
+    auto note = [&](const std::string& name, int error, std::optional<dev_t> fileSystem = std::nullopt) {
         if (firstError == 0) {
             firstError = error;
             firstName = name;
+            failedFileSystem = fileSystem;
         }
     };
+    std::vector<std::string> rest;  // the paths to flush one by one
 #ifdef __linux__
     // Each fsync waits for its own journal commit; one syncfs commits the data
     // and folder entries of all the files on a file system at once, several
     // times faster for a batch of thousands. It reports a failed write-back of
-    // any of them. Only one file per file system is opened for it.
-    if (paths.size() >= ManyPaths) {
+    // any file there since its descriptor was opened, which for the file
+    // systems opened before the batch covers all of it.
+    const bool many = paths.size() >= ManyPaths;
+    if (many || !state_->fileSystems.empty()) {
         const std::vector<PathStatus> statuses = StatusesOf(paths);
         std::map<dev_t, std::string> fileSystems;  // a file on each
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (statuses[i].error != 0)
                 note(paths[i], statuses[i].error);
-            else if (!statuses[i].stream)
+            else if (statuses[i].stream)
+                continue;
+            else if (many || state_->fileSystems.contains(statuses[i].device))
                 fileSystems.try_emplace(statuses[i].device, paths[i]);
+            else
+                rest.push_back(paths[i]);
         }
         for (const auto& [device, path] : fileSystems) {
+            const auto opened = state_->fileSystems.find(device);
+            if (opened != state_->fileSystems.end()) {
+                if (::syncfs(opened->second.first.get()) != 0)
+                    note(opened->second.second, errno, device);
+                continue;
+            }
             Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-            if (!fd || ::syncfs(fd.get()) != 0)
+            if (!fd)
                 note(path, errno);
+            else if (::syncfs(fd.get()) != 0)
+                note(path, errno, device);
         }
-        if (firstError != 0)
-            Fail("Cannot write", firstName, firstError);
-        return;
+    } else {
+        rest = paths;
     }
+#else
+    rest = paths;
 #endif
     std::set<std::string> folders;
-    for (const std::string& path : paths) {
-        const std::string target = ResolveLinks(path);
+    for (const std::string& path : rest) {
+        const std::string target = CanonicalTarget(path);
         Descriptor fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!fd) {
             note(path, errno);
@@ -761,19 +996,27 @@ void SyncPaths(const std::vector<std::string>& paths)
             note(folder, e.error());
         }
     }
+    if (failedFileSystem)
+        FailFileSystem(firstName, *failedFileSystem, firstError);
     if (firstError != 0)
         Fail("Cannot write", firstName, firstError);
 }
 
+void SyncPaths(const std::vector<std::string>& paths)
+{
+    BatchFlush({}).Flush(paths);
+}
+
 void RemoveTemporariesOnSignals()
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : TerminationSignals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
             continue;  // ignored or handled already: left to whoever chose that
         struct sigaction action {};
         action.sa_handler = RemoveTemporariesAndDie;
-        sigemptyset(&action.sa_mask);
+        // A second signal must not start the clean-up again half-way.
+        action.sa_mask = TerminationSet();
         ::sigaction(signal, &action, nullptr);
     }
 }
@@ -796,15 +1039,20 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
 
     std::string temporary;
     Descriptor fd;
-    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-        temporary = TemporaryName();
-        fd = Descriptor(::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd && errno != EEXIST)
-            Fail("Cannot create", full, errno);
+    std::optional<RemovedOnSignal> held;
+    {
+        const CreationGuard guard(full);
+        for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+            temporary = TemporaryName();
+            fd = Descriptor(
+                ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!fd && errno != EEXIST)
+                Fail("Cannot create", full, errno);
+        }
+        if (!fd)
+            Fail("Cannot create", full, EEXIST);
+        held.emplace((std::filesystem::path(folder) / temporary).string());
     }
-    if (!fd)
-        Fail("Cannot create", full, EEXIST);
-    const RemovedOnSignal held((std::filesystem::path(folder) / temporary).string());
     int error = WriteAll(fd.get(), data);
     if (fd.close() != 0 && error == 0)
         error = errno;

@@ -95,28 +95,39 @@ DWORD WriteAll(HANDLE h, std::string_view data)
 }
 
 // Names of the temporaries that exist right now, for the Ctrl+C handler,
-// which the C library runs on a thread of its own.
+// which the C library runs on a thread of its own: a list that only grows,
+// of nodes that are reused but never freed, so that the handler may walk it
+// whatever the other threads are doing. A node's next pointer is set before
+// the node is published and never changes.
 struct TemporarySlot {
     std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a name
+    TemporarySlot* next = nullptr;
     wchar_t path[MAX_PATH * 2];
 };
-constexpr std::size_t SlotCount = 64;
-std::array<TemporarySlot, SlotCount> Temporaries;
+std::atomic<TemporarySlot*> Temporaries{nullptr};
 
-// A slot holding path, or null when every slot is taken.
+// A slot holding path, or null for a name too long to create.
 TemporarySlot* Hold(const std::wstring& path)
 {
     if (path.empty() || path.size() >= MAX_PATH * 2)
         return nullptr;
-    for (TemporarySlot& candidate : Temporaries) {
+    TemporarySlot* slot = nullptr;
+    for (TemporarySlot* candidate = Temporaries.load(); candidate && !slot; candidate = candidate->next) {
         int expected = 0;
-        if (candidate.state.compare_exchange_strong(expected, 1)) {
-            std::wmemcpy(candidate.path, path.c_str(), path.size() + 1);
-            candidate.state.store(2);
-            return &candidate;
+        if (candidate->state.compare_exchange_strong(expected, 1))
+            slot = candidate;
+    }
+    if (!slot) {
+        // Never freed: the handler may be walking the list at any time.
+        slot = new TemporarySlot;
+        slot->state.store(1);
+        slot->next = Temporaries.load();
+        while (!Temporaries.compare_exchange_weak(slot->next, slot)) {
         }
     }
-    return nullptr;
+    std::wmemcpy(slot->path, path.c_str(), path.size() + 1);
+    slot->state.store(2);
+    return slot;
 }
 
 void Release(TemporarySlot* slot)
@@ -140,12 +151,13 @@ private:
 extern "C" void RemoveTemporariesAndDie(int signal)
 {
     // Files first, then the folders they leave empty.
-    for (TemporarySlot& slot : Temporaries)
-        if (slot.state.load() == 2)
-            DeleteFileW(slot.path);
-    for (TemporarySlot& slot : Temporaries)
-        if (slot.state.load() == 2)
-            RemoveDirectoryW(slot.path);
+    TemporarySlot* const head = Temporaries.load();
+    for (TemporarySlot* slot = head; slot; slot = slot->next)
+        if (slot->state.load() == 2)
+            DeleteFileW(slot->path);
+    for (TemporarySlot* slot = head; slot; slot = slot->next)
+        if (slot->state.load() == 2)
+            RemoveDirectoryW(slot->path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -187,18 +199,32 @@ Handle CreateTemporary(const std::wstring& folder, const std::string& name, std:
     Fail("Cannot create", name, ERROR_FILE_EXISTS);
 }
 
-// The rest of an open file's bytes; name is what errors call it.
-std::string ReadToEnd(HANDLE h, const std::string& name)
+FileError TooLarge(const std::string& name, std::uint64_t limit)
+{
+    return FileError("Cannot read \"" + name + "\": it is larger than the size limit of " + SizeText(limit),
+                     static_cast<int>(ERROR_FILE_TOO_LARGE));
+}
+
+// The rest of an open file's bytes, at most limit of them; name is what
+// errors call it.
+std::string ReadToEnd(HANDLE h, const std::string& name, std::uint64_t limit)
 {
     LARGE_INTEGER size{};
+    const bool sized = GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size) && size.QuadPart > 0;
+    if (sized && static_cast<std::uint64_t>(size.QuadPart) > limit)
+        throw TooLarge(name, limit);
     std::string text;
-    // The reported size only sizes the buffer: the file is read to its end.
-    text.resize(GetFileSizeEx(h, &size) && size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1
-                                                             : 65536);
+    // The reported size only sizes the buffer: the file is read to its end,
+    // and one byte past the limit tells a source that is too large.
+    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
+    text.resize(std::min<std::size_t>(sized ? static_cast<std::size_t>(size.QuadPart) + 1 : 65536, most));
     std::size_t used = 0;
     for (;;) {
-        if (used == text.size())
-            text.resize(text.size() * 2);
+        if (used == text.size()) {
+            if (used == most)
+                throw TooLarge(name, limit);
+            text.resize(std::min(text.size() * 2, most));
+        }
         const std::size_t room = text.size() - used;
         DWORD n = 0;
         if (!::ReadFile(h, text.data() + used, room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room), &n,
@@ -212,6 +238,8 @@ std::string ReadToEnd(HANDLE h, const std::string& name)
             break;
         used += n;
     }
+    if (used > limit)
+        throw TooLarge(name, limit);
     const std::size_t spare = text.size() - used;
     text.resize(used);
     // Giving back the one byte kept to see the end would copy the whole file;
@@ -220,7 +248,6 @@ std::string ReadToEnd(HANDLE h, const std::string& name)
         text.shrink_to_fit();
     return text;
 }
-
 
 }  // namespace
 
@@ -231,7 +258,7 @@ RemovedOnSignal::~RemovedOnSignal()
     Release(static_cast<TemporarySlot*>(slot_));
 }
 
-std::string ReadFile(const std::string& path)
+std::string ReadFile(const std::string& path, std::uint64_t limit)
 {
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -242,12 +269,12 @@ std::string ReadFile(const std::string& path)
             throw FileError("Cannot open \"" + path + "\": it is a folder", static_cast<int>(ERROR_DIRECTORY));
         Fail("Cannot open", path, error);
     }
-    return ReadToEnd(h.get(), path);
+    return ReadToEnd(h.get(), path, limit);
 }
 
-std::string ReadStandardInput()
+std::string ReadStandardInput(std::uint64_t limit)
 {
-    return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), "standard input");
+    return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), "standard input", limit);
 }
 
 struct FileSaver::State {
@@ -348,6 +375,18 @@ void SyncPaths(const std::vector<std::string>& paths)
     }
     if (firstError != 0)
         Fail("Cannot write", firstName, firstError);
+}
+
+// NTFS reports no failed write-back later: flushing each file is all there is.
+struct BatchFlush::State {};
+
+BatchFlush::BatchFlush(const std::vector<std::string>&) {}
+
+BatchFlush::~BatchFlush() = default;
+
+void BatchFlush::Flush(const std::vector<std::string>& paths)
+{
+    SyncPaths(paths);
 }
 
 void RemoveTemporariesOnSignals()

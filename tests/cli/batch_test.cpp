@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -216,6 +219,35 @@ TEST(RunBatch, ParallelRunMatchesOneAtATimeInBytesAndReportOrder)
         }
     }
 }
+
+#ifndef _WIN32
+// The reports keep the input order even when an early input fails long after
+// a later one: the first source is a pipe that delivers too much, slowly.
+TEST(RunBatch, AnEarlySlowFailureIsReportedBeforeALaterQuickOne)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "slow.pas").c_str(), 0600), 0);
+    WriteFile(dir / "ok.pas", "x");
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream pipe(dir / "slow.pas", std::ios::binary);
+        pipe << std::string(100, 'x');
+    });
+    CliOptions options;
+    options.inputs = {dir / "slow.pas", dir / "missing.pas", dir / "ok.pas"};
+    options.outputDir = dir / "out";
+    options.jobs = 3;
+    options.maxSize = 10;
+    const Outcome run = RunWith(options);
+    writer.join();
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_TRUE(lines[0].starts_with("tessivohtml-cli: " + (dir / "slow.pas") + ": Cannot read")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("tessivohtml-cli: " + (dir / "missing.pas") + ": Cannot open")) << lines[1];
+    EXPECT_TRUE(fs::exists(dir / "out/ok.pas.html"));
+}
+#endif
 
 TEST(RunBatch, FolderBecomesTheSameTreeWithAnIndex)
 {
@@ -513,14 +545,8 @@ TEST(RunBatch, FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)
         std::string reason;  // part of the error line
     };
     const Row rows[] = {
-#ifdef _WIN32
-        // The system's wording of the reason differs between versions.
-        {"folder missing", dir / "nowhere/s.css", "Cannot create \"" + (dir / "nowhere/s.css") + "\": "},
-#else
-        {"folder missing", dir / "nowhere/s.css", "No such file or directory"},
-#endif
+        {"folder cannot be made", dir / "a.pas/s.css", "Cannot create the folder"},
         {"read-only sheet", dir / "old.css", "Cannot write"},
-        {"the sheet is the input", dir / "a.pas", "The style sheet would replace the input file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -543,6 +569,82 @@ TEST(RunBatch, FailedStyleSheetWriteConvertsNothingAndLeavesNoFile)
     EXPECT_EQ(left, (std::vector<std::string>{"a.pas", "old.css"}));
     // Windows removes no read-only file, so the folder would outlive the test.
     fs::permissions(dir / "old.css", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A style sheet where a source, a page, the index or the output is (or will
+// be) is refused as a usage error before anything at all is written.
+TEST(RunBatch, StyleSheetInTheWayOfTheRunIsRefusedBeforeAnythingIsWritten)
+{
+    struct Row {
+        const char* what;
+        std::string stylesheet;            // under the test folder
+        std::vector<std::string> inputs;   // under the test folder
+        std::string output;                // -o, under the test folder; empty: -d out
+        std::string reason;                // part of the error line
+    };
+    const std::vector<Row> rows = {
+        {"a source found in a folder", "src/sub/b.pas", {"src"}, "", "is the source"},
+        {"the source named", "src/a.pas", {"src/a.pas"}, "x.html", "is the source"},
+        {"a page of a named file", "out/a.pas.html", {"src/a.pas"}, "", "is the page of"},
+        {"a page of a folder", "out/sub/b.pas.html", {"src"}, "", "is the page of"},
+        {"the index", "out/index.html", {"src"}, "", "is the index page"},
+        {"a folder of pages", "out/sub", {"src"}, "", "is where the folder"},
+        {"the output", "page.html", {"src/a.pas"}, "page.html", "is the output"},
+#ifndef _WIN32
+        {"a link to a source", "lnk.css", {"src"}, "", "is the source"},
+        {"a link to a page to be", "to-page.css", {"src"}, "", "is the page of"},
+        {"a hard link to an old page", "old-page.css", {"src"}, "", "is the page of"},
+#endif
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        WriteFile(dir / "src/a.pas", "begin end.");
+        WriteFile(dir / "src/sub/b.pas", "unit b;");
+#ifndef _WIN32
+        fs::create_symlink(dir / "src/a.pas", dir / "lnk.css");
+        fs::create_symlink("out/a.pas.html", dir / "to-page.css");
+        WriteFile(dir / "old/a.pas.html", "old page");
+        fs::create_hard_link(dir / "old/a.pas.html", dir / "old-page.css");
+#endif
+        CliOptions options;
+        options.format = TOutputFormat::Css;
+        options.stylesheet = dir / row.stylesheet;
+        for (const std::string& input : row.inputs)
+            options.inputs.push_back(dir / input);
+        if (row.output.empty())
+            options.outputDir = dir / (row.stylesheet == "old-page.css" ? "old" : "out");
+        else
+            options.output = dir / row.output;
+        const Outcome run = RunWith(options);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "out"));
+        EXPECT_FALSE(fs::exists(dir / "page.html"));
+        EXPECT_FALSE(fs::exists(dir / "x.html"));
+        EXPECT_EQ(ReadFile(dir / "src/a.pas"), "begin end.");
+        EXPECT_EQ(ReadFile(dir / "src/sub/b.pas"), "unit b;");
+#ifndef _WIN32
+        EXPECT_EQ(ReadFile(dir / "old/a.pas.html"), "old page");
+#endif
+    }
+}
+
+TEST(RunBatch, MissingFolderOfTheStyleSheetIsMade)
+{
+    TempDir dir;
+    WriteFile(dir / "src/a.pas", "begin end.");
+    CliOptions options;
+    options.format = TOutputFormat::Css;
+    options.stylesheet = dir / "site/style/tv.css";
+    options.inputs = {dir / "src/a.pas"};
+    options.output = dir / "site/a.html";
+    fs::create_directories(dir.path() / "site");
+    const Outcome run = RunWith(options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(dir / "site/style/tv.css").find(".tv-k"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "site/a.html").find("<link rel=\"stylesheet\" href=\"style/tv.css\">"), std::string::npos);
 }
 
 }  // namespace

@@ -205,4 +205,21 @@ TEST(ParseOptions, LineListsAreNumbersAndRangesFromOne)
     EXPECT_EQ(ParseLineList("1-1,2147483647"), (std::vector<std::pair<int, int>>{{1, 1}, {2147483647, 2147483647}}));
 }
 
+TEST(ParseOptions, SizesCountInBytesOrPowersOf1024)
+{
+    const std::pair<std::string_view, std::uint64_t> good[] = {
+        {"1", 1}, {"1048576", 1048576}, {"64K", 64 << 10}, {"64k", 64 << 10}, {"512M", 512u << 20},
+        {"512MiB", 512u << 20}, {"2G", std::uint64_t{2} << 30}, {"2gb", std::uint64_t{2} << 30},
+        {"3T", std::uint64_t{3} << 40}, {"100B", 100},
+    };
+    for (const auto& [text, bytes] : good)
+        EXPECT_EQ(ParseSize(text), bytes) << text;
+    for (std::string_view bad : {"", "0", "-1", "2X", "G", "1.5G", "2 G", "2GiBs", "99999999999999999999", "16E"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ParseSize(bad), UsageError);
+    }
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"--max-size=1K", "a.pas"}).maxSize, 1024u);
+    EXPECT_EQ(ParseOptions(std::vector<std::string_view>{"a.pas"}).maxSize, std::uint64_t{2} << 30);
+}
+
 }  // namespace

@@ -2,11 +2,21 @@
 // statuses, the exact error lines and byte-exact standard streams.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "testfiles.h"
 #include "tessivohtml.h"
@@ -58,6 +68,23 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const st
     return result;
 }
 
+#ifdef __linux__
+// Where the file system holding path is mounted, as the system tells it.
+std::string MountPointOf(const fs::path& path)
+{
+    std::string point;
+    if (FILE* pipe = ::popen(("stat -c %m " + ShellQuoted(path.string())).c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            point += buffer;
+        ::pclose(pipe);
+    }
+    while (!point.empty() && point.back() == '\n')
+        point.pop_back();
+    return point;
+}
+#endif
+
 TEST(CliProcess, ExitStatusAndErrorLine)
 {
     struct Case {
@@ -90,8 +117,15 @@ TEST(CliProcess, ExitStatusAndErrorLine)
          " (expected line numbers and ranges such as 3,10-12)\n"},
         {"unknown dark scheme", {"--format=css", "--dark-scheme", "night", "ok.pas"}, 2,
          "tessivohtml-cli: unknown dark scheme \"night\" (valid: " + schemes + ")\n"},
-        {"style sheet folder missing", {"--format=css", "--stylesheet", "no/s.css", "ok.pas", "-o", "x.html"}, 1,
-         "tessivohtml-cli: no/s.css: Cannot create \"no/s.css\": No such file or directory\n"},
+        {"style sheet folder missing", {"--format=css", "--stylesheet", "no/s.css", "ok.pas", "-o", "x.html"}, 0, ""},
+        {"style sheet over a source", {"--format=css", "--stylesheet", "src/ok.pas", "-d", "out", "src"}, 2,
+         "tessivohtml-cli: --stylesheet \"src/ok.pas\" is the source \"src/ok.pas\" of this run; the style sheet"
+         " would replace it\n"},
+        {"source over the size limit", {"--max-size", "4", "ok.pas", "-o", "x.html"}, 1,
+         "tessivohtml-cli: ok.pas: Cannot read \"ok.pas\": it is larger than the size limit of 4 bytes"
+         " (--max-size raises it)\n"},
+        {"malformed size limit", {"--max-size", "2X", "ok.pas"}, 2,
+         "tessivohtml-cli: --max-size needs a size such as 2G, 512M or 1048576 (bytes), not \"2X\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,5 +279,315 @@ TEST(CliProcess, NoProgressWhenStderrIsNotATerminal)
     EXPECT_TRUE(fs::exists(dir.path() / "out/a.pas.html"));
     EXPECT_TRUE(fs::exists(dir.path() / "out/b.pas.html"));
 }
+
+// Two users on one machine: the victim converts into a folder that everyone
+// may write (sticky, as /tmp), where another user has planted links. Those
+// are not followed, as the kernel's fs.protected_symlinks rule has it for a
+// plain open, whatever that rule is set to here; the victim's own links and
+// the folder owner's still are, and a dangling link makes a file only in its
+// own folder.
+TEST(CliProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs root";
+    if (std::system("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "no setpriv to run the converter as another user";
+    // Two user ids of their own; the kernel needs no account behind them.
+    const uid_t victim = 61001;
+    const uid_t attacker = 61002;
+    const std::string asVictim = "setpriv --reuid=61001 --regid=61001 --clear-groups";
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string err;               // part of standard error
+        std::string file;              // a file of the victim's afterwards...
+        std::string content;           // ...and what it holds ("" with a status 1 case: unchanged)
+        std::vector<std::string> absent;  // nothing may be made here
+    };
+    const std::string refused = "belongs to another user in a folder shared with others; it is not followed";
+    const std::vector<Row> rows = {
+        {"-o through a planted link", {"home/s.pas", "-o", "shared/out.html"}, 1,
+         "the link \"shared/out.html\" " + refused, "home/precious.txt", "precious", {}},
+        {"a style sheet through a planted link",
+         {"--format", "css", "--stylesheet", "shared/out.html", "home/s.pas", "-o", "home/page.html"}, 1,
+         "the link \"shared/out.html\" " + refused, "home/precious.txt", "precious", {"home/page.html"}},
+        {"-d pages through a planted link", {"home/s.pas", "-d", "shared"}, 1,
+         "the link \"shared/s.pas.html\" " + refused, "home/precious.txt", "precious", {}},
+        {"a planted dangling link", {"home/s.pas", "-o", "shared/new.html"}, 1,
+         "the link \"shared/new.html\" " + refused, "", "", {"home/new.html"}},
+        {"the victim's own link", {"home/s.pas", "-o", "shared/mine.html"}, 0, "", "home/mine.html", "<HTML>", {}},
+        {"the folder owner's link", {"home/s.pas", "-o", "shared/roots.html"}, 0, "", "home/roots.html", "<HTML>",
+         {}},
+        {"the victim's dangling link into another folder", {"home/s.pas", "-o", "shared/gone.html"}, 1,
+         "/home/gone.html\", which does not exist, in another folder", "", "", {"home/gone.html"}},
+        {"the victim's dangling link in its own folder", {"home/s.pas", "-o", "shared/here.html"}, 0, "",
+         "shared/here-real.html", "<HTML>", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const auto own = [](const std::string& path, uid_t user) {
+            ASSERT_EQ(::lchown(path.c_str(), user, user), 0) << path;
+        };
+        fs::create_directories(dir.path() / "shared");
+        ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+        fs::create_directories(dir.path() / "home");
+        own(dir / "home", victim);
+        for (const char* name : {"home/s.pas", "home/precious.txt", "home/mine.html", "home/roots.html"}) {
+            WriteFile(dir / name, name == std::string("home/s.pas") ? "begin end." : "precious");
+            own(dir / name, victim);
+        }
+        const auto link = [&](const std::string& target, const std::string& name, uid_t user) {
+            fs::create_symlink(target, dir / name);
+            own(dir / name, user);
+        };
+        link("../home/precious.txt", "shared/out.html", attacker);
+        link("../home/precious.txt", "shared/s.pas.html", attacker);
+        link("../home/new.html", "shared/new.html", attacker);
+        link("../home/mine.html", "shared/mine.html", victim);
+        link("../home/roots.html", "shared/roots.html", 0);
+        link("../home/gone.html", "shared/gone.html", victim);
+        link("here-real.html", "shared/here.html", victim);
+
+        const Result result = RunCli(dir, row.args, {}, asVictim);
+        EXPECT_EQ(result.status, row.status) << result.err;
+        EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(dir / "home/precious.txt"), "precious");
+        if (!row.file.empty()) {
+            EXPECT_TRUE(ReadFile(dir / row.file).starts_with(row.content)) << row.file;
+        }
+        for (const std::string& name : row.absent)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / name))) << name;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".tessivohtml-")) << entry.path();
+    }
+}
+
+// Runs the converter in dir and ends it with signal after delay. The child
+// gets the signals at their defaults and no core file.
+int KilledAfter(const TempDir& dir, const std::vector<std::string>& args, int signal, std::chrono::microseconds delay)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const struct rlimit none {0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            ::signal(s, SIG_DFL);
+        if (::chdir(dir.path().c_str()) != 0)
+            ::_exit(126);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(TESSIVOHTML_CLI_PATH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TESSIVOHTML_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(delay);
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+// A batch that replaces the pages of an earlier run (so that every page has
+// a temporary name for a moment), a style sheet and an index, and a durable
+// single save, each ended by a termination signal at random moments: no
+// temporary is left and every old page is either as it was or a whole new one.
+TEST(CliProcess, ASignalInAnyPhaseLeavesNoTemporaryAndNoTornPage)
+{
+    TempDir dir;
+    std::string body;
+    for (int i = 0; i < 400; ++i)
+        body += "procedure P" + std::to_string(i) + "; begin Writeln('x', #13); { note } end;\n";
+    for (int i = 0; i < 300; ++i)
+        WriteFile(dir / ("src/d" + std::to_string(i % 6) + "/u" + std::to_string(i) + ".pas"), body);
+    WriteFile(dir / "big.pas", std::string(40, 'x') + std::string(8 << 20, ' ') + body);
+    const std::vector<std::string> batch = {"--format", "css", "--stylesheet", "out/tv.css", "-j", "16", "-d", "out",
+                                            "src"};
+    const std::vector<std::string> single = {"big.pas", "-o", "big.html"};
+    ASSERT_EQ(RunCli(dir, batch).status, 0);
+    ASSERT_EQ(RunCli(dir, single).status, 0);
+    std::vector<fs::path> pages;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "out"))
+        if (entry.is_regular_file())
+            pages.push_back(entry.path());
+    pages.push_back(dir.path() / "big.html");
+    ASSERT_GT(pages.size(), 300u);
+
+    std::mt19937 random(12345);
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+    int ended = 0;
+    for (int round = 0; round < 48; ++round) {
+        SCOPED_TRACE(round);
+        const std::string old = "old page " + std::to_string(round);
+        for (const fs::path& page : pages)
+            WriteFile(page, old);
+        const int signal = signals[round % 4];
+        const auto delay = std::chrono::microseconds(random() % 20000);
+        const int status = KilledAfter(dir, round % 3 == 2 ? single : batch, signal, delay);
+        if (WIFSIGNALED(status)) {
+            ++ended;
+            EXPECT_EQ(WTERMSIG(status), signal);
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".tessivohtml-")) << entry.path();
+        for (const fs::path& page : pages) {
+            const std::string text = ReadFile(page);
+            const bool whole = text.ends_with("</html>\n") || text.ends_with("</HTML>") || text.ends_with("}\n");
+            EXPECT_TRUE(text == old || whole) << page << " holds " << text.size() << " bytes";
+        }
+    }
+    EXPECT_GT(ended, 16) << "most runs must be ended by the signal, not finish first";
+}
+
+// A source that never ends (a device) or grows without end stops at the size
+// limit with a clear error, and no output is made.
+TEST(CliProcess, AnEndlessSourceStopsAtTheSizeLimit)
+{
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--max-size", "1M", "/dev/zero", "-o", "out.html"},
+          std::vector<std::string>{"--max-size", "1M", "/dev/zero", "-d", "out"}}) {
+        const Result result = RunCli(dir, args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "tessivohtml-cli: /dev/zero: Cannot read \"/dev/zero\": it is larger than the size "
+                              "limit of 1 MiB (--max-size raises it)\n");
+        EXPECT_FALSE(fs::exists(dir.path() / "out.html"));
+        EXPECT_FALSE(fs::exists(dir.path() / "out/zero.html"));
+    }
+    const std::string command = "cd " + ShellQuoted(dir.path().string()) + " && " + ShellQuoted(TESSIVOHTML_CLI_PATH) +
+                                " --max-size 64K </dev/zero >out.html 2>err.txt";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    EXPECT_EQ(ReadFile(dir / "err.txt"), "tessivohtml-cli: standard input: Cannot read \"standard input\": it is "
+                                         "larger than the size limit of 64 KiB (--max-size raises it)\n");
+    EXPECT_EQ(ReadFile(dir / "out.html"), "");
+}
+
+#ifdef __linux__
+// One call of a save as the preloaded tracer logged it.
+struct Call {
+    std::string verb;
+    std::vector<std::string> args;
+};
+
+std::vector<Call> ReadTrace(const fs::path& file)
+{
+    std::vector<Call> calls;
+    std::istringstream lines(ReadFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        Call call;
+        words >> call.verb;
+        for (std::string word; words >> word;)
+            call.args.push_back(word);
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+// The index of the first call from `from` on that matches, or npos.
+template <class Match>
+std::size_t Find(const std::vector<Call>& calls, Match match, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < calls.size(); ++i)
+        if (match(calls[i]))
+            return i;
+    return std::string::npos;
+}
+
+// A durable save puts the file's data on the disk, then gives it its name
+// (a link of the unnamed file, or a rename over the old one), then flushes
+// the folder that holds the name, and only then reports success.
+TEST(CliProcess, ADurableSaveFlushesTheFileThenNamesItThenFlushesItsFolder)
+{
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a page" : "a new page");
+        TempDir dir;
+        WriteFile(dir / "a.pas", "begin end.");
+        if (replacing)
+            WriteFile(dir / "site/a.html", "old");
+        fs::create_directories(dir.path() / "site");
+        const std::string trace = "LD_PRELOAD=" + ShellQuoted(TESSIVO_SYSTRACE_PATH) + " TESSIVO_TRACE=" +
+                                  ShellQuoted(dir / "trace");
+        const Result result = RunCli(dir, {"a.pas", "-o", "site/a.html"}, {}, trace);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<Call> calls = ReadTrace(dir.path() / "trace");
+        const std::string folder = dir / "site";
+        const std::string target = "site/a.html";
+        // The call that gives the page its name, and the descriptor it names.
+        const std::size_t named = Find(calls, [&](const Call& c) {
+            return (c.verb == "link" || c.verb == "rename") && c.args.size() == 2 && c.args[1] == target;
+        });
+        ASSERT_NE(named, std::string::npos) << ReadFile(dir / "trace");
+        std::string written = calls[named].args[0];
+        if (calls[named].verb == "rename") {
+            const std::size_t linked = Find(calls, [&](const Call& c) {
+                return c.verb == "link" && c.args.size() == 2 && c.args[1] == written;
+            });
+            ASSERT_NE(linked, std::string::npos) << "the temporary name is not the unnamed file's";
+            ASSERT_LT(linked, named);
+            written = calls[linked].args[0];
+        }
+        ASSERT_TRUE(written.starts_with("/proc/self/fd/")) << written;
+        const std::string fd = written.substr(std::string("/proc/self/fd/").size());
+        const std::size_t flushed = Find(calls, [&](const Call& c) { return c.verb == "fsync" && c.args[0] == fd; });
+        EXPECT_LT(flushed, named) << "the data must be on the disk before the page has its name";
+        const std::size_t folderFlushed = Find(
+            calls, [&](const Call& c) { return c.verb == "fsync" && c.args.size() > 1 && c.args[1] == folder; },
+            named);
+        EXPECT_NE(folderFlushed, std::string::npos) << "the folder holding the name must be flushed after it";
+    }
+}
+
+// A batch opens the file system of its pages before it writes the first of
+// them, names every page, then flushes that file system once; a flush that
+// fails (a lost write-back) is the batch's failure and names the file system.
+TEST(CliProcess, ABatchFlushesItsPagesThroughAFileSystemOpenedBeforeThem)
+{
+    TempDir dir;
+    for (int i = 0; i < 30; ++i)
+        WriteFile(dir / ("src/u" + std::to_string(i) + ".pas"), "begin end.");
+    const std::string trace = "LD_PRELOAD=" + ShellQuoted(TESSIVO_SYSTRACE_PATH) + " TESSIVO_TRACE=" +
+                              ShellQuoted(dir / "trace");
+    Result result = RunCli(dir, {"-j", "4", "-d", "out", "src"}, {}, trace);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<Call> calls = ReadTrace(dir.path() / "trace");
+    const std::string out = dir / "out";
+    const auto isPageName = [&](const Call& c) {
+        return (c.verb == "link" || c.verb == "rename") && c.args.size() == 2 && c.args[1].starts_with("out/");
+    };
+    const std::size_t firstPage = Find(calls, isPageName);
+    ASSERT_NE(firstPage, std::string::npos) << ReadFile(dir / "trace");
+    std::size_t lastPage = firstPage;
+    for (std::size_t i = firstPage; i < calls.size(); ++i)
+        if (isPageName(calls[i]))
+            lastPage = i;
+    const std::size_t synced = Find(calls, [](const Call& c) { return c.verb == "syncfs"; });
+    ASSERT_NE(synced, std::string::npos) << ReadFile(dir / "trace");
+    EXPECT_GT(synced, lastPage) << "every page and the index are named before the flush";
+    const std::string fd = calls[synced].args[0];
+    std::size_t opened = std::string::npos;
+    for (std::size_t i = 0; i < synced; ++i) {
+        if (calls[i].verb == "open" && calls[i].args[0] == fd)
+            opened = i;
+        if (calls[i].verb == "close" && calls[i].args[0] == fd)
+            opened = std::string::npos;
+    }
+    ASSERT_NE(opened, std::string::npos) << "the flushed descriptor was not opened by the batch";
+    EXPECT_LT(opened, firstPage) << "the file system must be opened before the first page is written";
+    EXPECT_EQ(calls[opened].args.back(), out);
+
+    result = RunCli(dir, {"-d", "out", "src"}, {}, trace + " TESSIVO_FAIL_SYNCFS=1");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tessivohtml-cli: out: Cannot write \"out\": the file system mounted at \"" +
+                              MountPointOf(dir.path()) + "\" failed to write the files: Input/output error\n");
+}
+#endif
 
 }  // namespace

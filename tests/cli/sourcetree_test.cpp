@@ -120,8 +120,10 @@ TEST(PlanIntoFolder, FollowsLinksOnlyToFilesInsideTheTree)
     WriteFile(dir / "src/real.pas", "r");
     WriteFile(dir / "src/lib/unit.pp", "u");
     WriteFile(dir / "outside/secret.pas", "s");
+    WriteFile(dir / "src2/x.pas", "inside only by the spelling's prefix");
     const std::pair<fs::path, const char*> links[] = {
         {"real.pas", "src/alias.pas"}, {"../outside/secret.pas", "src/leak.pas"},
+        {dir / "src2/x.pas", "src/prefix.pas"},
         {"missing.pas", "src/dangling.pas"}, {"lib", "src/libcopy"},
         {"..", "src/loop"}, {dir / "outside", "src/elsewhere"},
         {"real.pas", "src/notes.txt"},
@@ -138,6 +140,7 @@ TEST(PlanIntoFolder, FollowsLinksOnlyToFilesInsideTheTree)
                                        "S src/leak.pas: Skipped: the link leads out of \"src\"",
                                        "C src/lib/unit.pp -> lib/unit.pp.html",
                                        "S src/loop: Skipped: the link leads out of \"src\"",
+                                       "S src/prefix.pas: Skipped: the link leads out of \"src\"",
                                        "C src/real.pas -> real.pas.html",
                                    }));
 #ifdef _WIN32
@@ -157,8 +160,11 @@ TEST(PlanIntoFolder, ReportsCollidingNamesAndKeepsTheFirst)
     WriteFile(dir / "src/x.pas.html/y.pas", "needs x.pas.html as a folder");
     WriteFile(dir / "a.pas", "loose file, same page as src/a.pas");
     WriteFile(dir / "index", "loose file whose page would be the index");
+    WriteFile(dir / "src/y.pas.html/z.pas", "makes y.pas.html a folder of pages");
+    WriteFile(dir / "y.pas", "loose file whose page is that folder");
 
-    const SourcePlan plan = PlanIntoFolder({dir / "src", dir / "a.pas", dir / "index", "dir/"}, dir / "out", true);
+    const SourcePlan plan =
+        PlanIntoFolder({dir / "src", dir / "a.pas", dir / "index", "dir/", dir / "y.pas"}, dir / "out", true);
     EXPECT_EQ(Describe(plan, dir),
               (std::vector<std::string>{
                   "C src/a.pas -> a.pas.html",
@@ -167,9 +173,11 @@ TEST(PlanIntoFolder, ReportsCollidingNamesAndKeepsTheFirst)
                   "C src/x.pas -> x.pas.html",
                   "F src/x.pas.html/y.pas: Output \"out/x.pas.html/y.pas.html\" needs the folder "
                   "\"out/x.pas.html\", which is already taken by an earlier input",
+                  "C src/y.pas.html/z.pas -> y.pas.html/z.pas.html",
                   "F a.pas: Output \"out/a.pas.html\" is already taken by an earlier input",
                   "F index: Output \"out/index.html\" is already taken by the index page",
                   "F dir/: Not a file name",
+                  "F y.pas: Output \"out/y.pas.html\" is already a folder of pages of an earlier input",
               }));
 }
 

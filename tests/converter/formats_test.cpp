@@ -134,6 +134,10 @@ TEST(Formats, LinesAreNumberedElementsAndCutTokens)
             "a\nb",
             "<span id=\"L1\" class=\"tv-l\" style=\"background:#d0d0d0\">a\n</span>"
             "<span id=\"L2\" class=\"tv-l\" style=\"background:#d0d0d0\">b</span>"},
+        {"a range inside an earlier one keeps the earlier one's end", nullptr, WithLines(Css, {{1, 3}, {2, 2}}),
+            "a\nb\nc\nd",
+            "<span id=\"L1\" class=\"tv-l tv-h\">a\n</span><span id=\"L2\" class=\"tv-l tv-h\">b\n</span>"
+            "<span id=\"L3\" class=\"tv-l tv-h\">c\n</span><span id=\"L4\" class=\"tv-l\">d</span>"},
         {"ranges up to the largest line number", nullptr, WithLines(Css, {{2, 2147483647}, {2147483647, 2147483647}}),
             "a\nb",
             "<span id=\"L1\" class=\"tv-l\">a\n</span><span id=\"L2\" class=\"tv-l tv-h\">b</span>"},
@@ -151,6 +155,42 @@ TEST(Formats, LineNumbersComeFromTheStyleSheetNotTheText)
     EXPECT_EQ(Convert(c, "x", Inline).find("<style>"), std::string::npos);
 }
 
+// A parser drops NUL bytes: the HTML5 pages show each as a character of its
+// own, U+2400 on a UTF-8 page and U+FFFD otherwise, wherever it stands.
+TEST(Formats, NulBytesShowInTheHtml5Pages)
+{
+    const auto windows1252 = [](TTessivoHTML& c) { c.SetTitle("\x93"); };
+    using namespace std::string_literals;
+    CheckListings({
+        {"between words", nullptr, Css, "a\0b"s, "a\xE2\x90\x80" "b"},
+        {"in a comment and a string", nullptr, Css, "{\0}'\0'"s,
+            "<span class=\"tv-c\">{\xE2\x90\x80}</span><span class=\"tv-s\">'\xE2\x90\x80'</span>"},
+        {"with other controls", nullptr, Inline, "\x01\0\x02"s, "\x01\xE2\x90\x80\x02"},
+        {"a page that is not UTF-8", windows1252, Css, "a\0b"s, "a&#xFFFD;b"},
+        {"first on a numbered line", nullptr, WithLines(Css), "\0\n"s,
+            "<span id=\"L1\" class=\"tv-l\">\xE2\x90\x80\n</span>"},
+    });
+}
+
+// The classic page keeps NUL bytes as they are; a parser drops them, so the
+// first byte it keeps decides whether a blank first line needs the extra
+// line feed that a browser drops.
+TEST(Formats, ClassicPageKeepsNulBytesAndItsFirstBlankLine)
+{
+    using namespace std::string_literals;
+    const auto listing = [](std::string source) {
+        TTessivoHTML c;
+        c.SetPlain(std::move(source));
+        c.Convert();
+        const std::string& html = c.HTML();
+        const auto start = html.find("<PRE>") + 5;
+        return html.substr(start, html.rfind("</PRE>") - start);
+    };
+    EXPECT_EQ(listing("a\0b"s), "a\0b"s);
+    EXPECT_EQ(listing("\0\0\nx"s), "\n\0\0\nx"s);
+    EXPECT_EQ(listing("\0x\n"s), "\0x\n"s);
+}
+
 TEST(Formats, CharsetFollowsTheBytes)
 {
     struct Row {
@@ -158,6 +198,9 @@ TEST(Formats, CharsetFollowsTheBytes)
         std::string source;
         std::string title;
         const char* charset;
+        std::string header = {};
+        std::string bodyStart = {};
+        std::string bodyEnd = {};
     };
     const Row rows[] = {
         {"ASCII", "x", "", "utf-8"},
@@ -168,11 +211,18 @@ TEST(Formats, CharsetFollowsTheBytes)
         {"overlong form", "\xC0\xAF", "", "windows-1252"},
         {"surrogate", "\xED\xA0\x80", "", "windows-1252"},
         {"page text not UTF-8", "x", "\x93quoted\x94", "windows-1252"},
+        {"only the header not UTF-8", "x", "", "windows-1252", "<!-- \x93 -->"},
+        {"only the body start not UTF-8", "x", "", "windows-1252", "", "\xA9 2026"},
+        {"only the body end not UTF-8", "x", "", "windows-1252", "", "", "\xA9 2026"},
+        {"UTF-8 page texts", "x", "Gr\xC3\xBC\xC3\x9F" "e", "utf-8", "\xC2\xA9", "\xC2\xA9", "\xC2\xA9"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         TTessivoHTML c;
         c.SetTitle(row.title);
+        c.SetAddHeader(row.header);
+        c.SetAddBodyStart(row.bodyStart);
+        c.SetAddBodyEnd(row.bodyEnd);
         const std::string page = Convert(c, row.source, Inline);
         EXPECT_NE(page.find(std::string("<meta charset=\"") + row.charset + "\">"), std::string::npos) << page;
         EXPECT_NE(page.find(row.source), std::string::npos);  // never re-encoded

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -22,6 +23,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -503,6 +505,120 @@ TEST_F(FileLayer, ListFolderGivesSortedNamesTypesAndTheFolderIdentity)
     EXPECT_EQ(ec, std::errc::not_a_directory);
 }
 
+TEST_F(FileLayer, ReadStopsAtTheSizeLimit)
+{
+    Write(Path("a.pas"), std::string(1000, 'a'));
+    EXPECT_EQ(fileio::ReadFile(Path("a.pas"), 1000).size(), 1000u);
+    const fileio::FileError e = ErrorOf([&] { fileio::ReadFile(Path("a.pas"), 999); });
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot read \"" + Path("a.pas") + "\": it is larger than the size limit of 999 bytes");
+#ifndef _WIN32
+    EXPECT_EQ(e.error(), EFBIG);
+    // A device that never ends stops one byte past the limit.
+    const fileio::FileError endless = ErrorOf([] { fileio::ReadFile("/dev/zero", 3 << 20); });
+    EXPECT_EQ(std::string(endless.what()), "Cannot read \"/dev/zero\": it is larger than the size limit of 3 MiB");
+#endif
+    EXPECT_EQ(fileio::SizeText(std::uint64_t{2} << 30), "2 GiB");
+    EXPECT_EQ(fileio::SizeText(1536), "1.5 KiB");
+    EXPECT_EQ(fileio::SizeText(1), "1 byte");
+}
+
+#ifndef _WIN32
+TEST_F(FileLayer, FailedPrivateWriteLeavesNoTemporary)
+{
+    const std::string folder = Path("private");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    // A folder that holds something cannot be renamed over.
+    ASSERT_EQ(::mkdir((folder + "/page.htm").c_str(), 0700), 0);
+    Write(folder + "/page.htm/inside", "x");
+    const fileio::FileError e = ErrorOf([&] { fileio::WritePrivateFile(folder, "page.htm", "new"); });
+    EXPECT_GT(e.error(), 0) << e.what();
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"page.htm"});
+}
+
+// The victim saves into a folder that everyone may write, where another user
+// has planted a link: as a plain open under the kernel's fs.protected_symlinks
+// rule, the save refuses it, and follows the victim's own links.
+TEST_F(FileLayer, AnotherUsersLinkInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs root";
+    constexpr uid_t victim = 61001;
+    constexpr uid_t attacker = 61002;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Path("shared").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(Path("home").c_str(), 0755), 0);
+    ASSERT_EQ(::chown(Path("home").c_str(), victim, victim), 0);
+    for (const char* name : {"home/precious.txt", "home/mine.htm"}) {
+        Write(Path(name), "precious");
+        ASSERT_EQ(::chown(Path(name).c_str(), victim, victim), 0);
+    }
+    const auto plant = [&](const char* target, const char* name, uid_t owner) {
+        ASSERT_EQ(::symlink(target, Path(name).c_str()), 0);
+        ASSERT_EQ(::lchown(Path(name).c_str(), owner, owner), 0);
+    };
+    plant("../home/precious.txt", "shared/out.htm", attacker);
+    plant("../home/mine.htm", "shared/mine.htm", victim);
+
+    struct Row {
+        const char* name;
+        bool saved;
+    };
+    for (const Row row : {Row{"shared/out.htm", false}, Row{"shared/mine.htm", true}}) {
+        SCOPED_TRACE(row.name);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(victim, victim, victim) != 0 ||
+                ::setresuid(victim, victim, victim) != 0)
+                ::_exit(3);
+            try {
+                fileio::SaveFile(Path(row.name), "page");
+                ::_exit(0);
+            } catch (const fileio::FileError& e) {
+                const bool named = std::string(e.what()).find("the link \"" + Path(row.name) + "\" belongs to "
+                                                              "another user") != std::string::npos;
+                ::_exit(named ? 1 : 2);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.saved ? 0 : 1);
+    }
+    EXPECT_EQ(Read(Path("home/precious.txt")), "precious");
+    EXPECT_EQ(Read(Path("home/mine.htm")), "page");
+}
+
+// However many names are held at once, a signal removes them all.
+TEST_F(FileLayer, EveryHeldNameGoesOnASignal)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would leave one
+        fileio::RemoveTemporariesOnSignals();
+        std::vector<std::unique_ptr<fileio::RemovedOnSignal>> held;
+        for (int i = 0; i < 5000; ++i) {
+            const std::string name = Path(std::to_string(i) + ".tmp");
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0)
+                ::_exit(2);
+            ::close(fd);
+            held.push_back(std::make_unique<fileio::RemovedOnSignal>(name));
+        }
+        ::raise(SIGQUIT);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+    EXPECT_TRUE(Entries().empty()) << Entries().size() << " names left";
+}
+#endif
+
 // A child saves large pages over and over until the signal ends it; whatever
 // moment the signal hits, the folder holds at most the finished page. With
 // keepTarget false the child removes each page again, so every save makes a
@@ -514,6 +630,8 @@ void SaveUntilKilled(const std::string& target, int signal, bool keepTarget)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        const struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would leave one
         fileio::RemoveTemporariesOnSignals();
         const std::string page(32 << 20, 'p');
         for (;;) {
@@ -535,7 +653,7 @@ TEST_F(FileLayer, SignalsLeaveNoTemporaryBehind)
         int signal;
         bool keepTarget;
     };
-    std::vector<Case> cases = {{SIGINT, true}, {SIGTERM, true}, {SIGINT, false}};
+    std::vector<Case> cases = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGQUIT, true}, {SIGINT, false}};
 #ifdef O_TMPFILE
     cases.push_back({SIGKILL, false});
 #endif

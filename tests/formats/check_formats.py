@@ -144,6 +144,7 @@ def looks(pre, base, rules):
 
 
 def expected_text(source, encoding):
+    """What a reader sees of the source, with its NUL bytes still in."""
     python_name = {"windows-1252": "cp1252", "utf-8": "utf-8"}[encoding]
     text = source.decode(python_name, errors="replace")
     return text.replace("\r\n", "\n").replace("\r", "\n")
@@ -165,7 +166,7 @@ def check(name, source, scheme, strict, reading):
     encoding = "utf-8" if b'charset="utf-8"' in pages["inline"] else "windows-1252"
     counts["colour classes"] += pages["css"].count(b' tv-x') + pages["css"].count(b'"tv-x')
     # The built-in scheme gives directives a look of their own: green, plain.
-    if reading == "modern" and scheme == "builtin" and re.search(rb"\{\$|\(\*\$", source):
+    if reading == "modern" and scheme == "builtin" and b"directive\t" in run(source, "--format", "tokens"):
         if b'class="tv-d"' not in pages["css"] or b".tv-d{color:#008000}" not in pages["css"]:
             fail(f"{name}: no directive span with the tv-d class")
         else:
@@ -179,14 +180,21 @@ def check(name, source, scheme, strict, reading):
     except UnicodeDecodeError:
         if encoding != "windows-1252":
             fail(f"{name}: invalid UTF-8 declared as {encoding}")
-    text = expected_text(source, encoding)
+    seen = expected_text(source, encoding)
+    # A parser drops NUL bytes, which the classic page keeps; the HTML5 pages
+    # show each as a character of its own.
+    text = seen.replace("\0", "\u2400" if encoding == "utf-8" else "\ufffd")
 
     tree, _, _ = parse(classic, encoding)
+    if "".join(find_pre(tree).itertext()) != seen.replace("\0", ""):
+        fail(f"{name} [{scheme}, {reading}] classic: listing text differs from the source")
+    # The looks are compared character by character, NULs included: the
+    # classic page read with each NUL made visible as the HTML5 pages show it.
+    shown = b"\xe2\x90\x80" if encoding == "utf-8" else b"&#xFFFD;"
+    tree, _, _ = parse(classic.replace(b"\0", shown), encoding)
     body = next(tree.iter(NS + "body"))
     base = {"color": color(body.get("text")), "b": False, "i": False, "u": False, "s": False}
     reference = looks(find_pre(tree), base, {})
-    if "".join(ch for ch, _ in reference) != text:
-        fail(f"{name} [{scheme}, {reading}] classic: listing text differs from the source")
 
     for label, page in pages.items():
         where = f"{name} [{scheme}, {reading}] {label}"
@@ -231,13 +239,15 @@ def check(name, source, scheme, strict, reading):
 
 
 def random_source(rng):
-    pieces = ["begin", "end", " ", "  ", "\n", "\r\n", "\r", "\t", "x", "Name1", ":=", ";", "(", ")", "'str'",
+    pieces = ["begin", "end", " ", "  ", "\n", "\r\n", "\r", "\t", "x", "Name1", ":=", ";", "(", ")", "'str'", "\0",
               "'open", "{ c }", "{ multi\nline }", "(* a *)", "// line", "#13", "$FF", "1.5", "<", ">", "&",
               "\"", "<b>", "&amp;", "ä", "Grüße", "€", "\x01", "\x0c", "\x7f", "/", "@", "^", "~", "if",
               "then", "ÿ", "{$I x.inc}", "(*$R+*)", ";{$H+}", "asm", "mov eax, 1", "@@end:", "\x27\x27\x27\n",
               "#$0D", "1.5e-3", "&777", "&begin", "%1010", "1_000", "procedure P;", " virtual;", "property",
               " read ", "name", "\ufeff"]
     parts = [rng.choice(pieces) for _ in range(rng.randint(0, 40))]
+    if rng.random() < 0.1:  # NULs before the first line end: the kept blank line must stay
+        parts.insert(0, "\0\0\n")
     data = "".join(parts).encode("utf-8")
     if rng.random() < 0.2:
         data += bytes([rng.choice([0x80, 0x93, 0xE9, 0xFC, 0xC3])])

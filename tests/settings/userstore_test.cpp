@@ -1,7 +1,12 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 #include "sametable.h"
 #include "scheme.h"
@@ -133,5 +138,26 @@ TEST_F(UserStore, AFailedSaveThrowsNamingTheStore)
     }
     EXPECT_TRUE(QFileInfo(storeFile).isDir());
 }
+
+#ifndef Q_OS_WIN
+TEST_F(UserStore, ASettingsFileThatIsNoRegularFileIsRefusedNotRead)
+{
+    // A pipe would hold the read up for good; a device would feed it without end.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(storeFile).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(storeFile).constData(), 0600), 0);
+    TTessivoHTML converter;
+    converter.SetElementColor(ekComment, 255);
+    try {
+        LoadSavedScheme(converter);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(storeFile.toStdString() + "\" are not a regular file"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(converter.ElementColor(ekComment), 255);
+    QFile::remove(storeFile);
+}
+#endif
 
 }  // namespace
