@@ -46,6 +46,8 @@ TOutputChoice OutputGroup::choice() const
         choice.Format = TOutputFormat(index);
     choice.Fragment = fragmentBox_->isChecked();
     choice.LineNumbers = lineNumbersBox_->isChecked();
+    // No control of its own yet: the stored reading stays as it was shown.
+    choice.Reading = reading_;
     return choice;
 }
 
@@ -54,6 +56,7 @@ void OutputGroup::showChoice(const TOutputChoice& choice)
     formatBox_->setCurrentIndex(int(choice.Format));
     fragmentBox_->setChecked(choice.Fragment);
     lineNumbersBox_->setChecked(choice.LineNumbers);
+    reading_ = choice.Reading;
 }
 
 QList<QWidget*> OutputGroup::tabOrder() const

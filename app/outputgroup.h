@@ -33,4 +33,5 @@ private:
     QComboBox* formatBox_;
     QCheckBox* fragmentBox_;
     QCheckBox* lineNumbersBox_;
+    TReading reading_ = TReading::Modern;
 };

@@ -31,6 +31,7 @@ TOutputOptions TOutputChoice::Options() const
     options.Format = Format;
     options.Fragment = Fragment;
     options.LineNumbers = LineNumbers && Format != TOutputFormat::Classic;
+    options.Reading = Reading;
     return options;
 }
 
@@ -39,8 +40,11 @@ TOutputChoice LoadOutputChoice(HighlightStore& store)
     TOutputChoice choice;
     // Texts, not integers: a bool the settings file or the registry holds as
     // "true" reads the same way as one a user typed.
-    const std::string format = store.ReadString(OutputSection, FormatValueName, {});
-    choice.Format = FormatByName(format).value_or(choice.Format);
+    // The window makes pages: the token stream is no choice of its.
+    const std::optional<TOutputFormat> format = FormatByName(store.ReadString(OutputSection, FormatValueName, {}));
+    if (format && *format != TOutputFormat::Tokens)
+        choice.Format = *format;
+    choice.Reading = ReadingByName(store.ReadString(OutputSection, ReadingValueName, {})).value_or(choice.Reading);
     choice.Fragment = ParseStoredBool(store.ReadString(OutputSection, FragmentValueName, {})).value_or(choice.Fragment);
     choice.LineNumbers =
         ParseStoredBool(store.ReadString(OutputSection, LineNumbersValueName, {})).value_or(choice.LineNumbers);
@@ -52,6 +56,7 @@ void SaveOutputChoice(HighlightStore& store, const TOutputChoice& choice)
     store.WriteString(OutputSection, FormatValueName, FormatName(choice.Format));
     store.WriteString(OutputSection, FragmentValueName, choice.Fragment ? "true" : "false");
     store.WriteString(OutputSection, LineNumbersValueName, choice.LineNumbers ? "true" : "false");
+    store.WriteString(OutputSection, ReadingValueName, ReadingName(choice.Reading));
 }
 
 std::string FragmentPage(std::string_view fragment, bool utf8)

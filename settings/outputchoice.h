@@ -1,4 +1,4 @@
-// The window's output choice (format, fragment, line numbers): its stored form
+// The window's output choice (format, fragment, line numbers, reading): its stored form
 // in section "Output" of the per-user store, the engine options it stands for,
 // and the page a fragment is shown in. Toolkit-free.
 #pragma once
@@ -13,12 +13,14 @@ inline constexpr std::string_view OutputSection = "Output";
 inline constexpr std::string_view FormatValueName = "Format";            // "classic", "inline" or "css"
 inline constexpr std::string_view FragmentValueName = "Fragment";        // "true" or "false"
 inline constexpr std::string_view LineNumbersValueName = "LineNumbers";  // "true" or "false"
+inline constexpr std::string_view ReadingValueName = "Reading";          // "modern" or "classic"
 
 struct TOutputChoice {
     TOutputFormat Format = TOutputFormat::Classic;
     bool Fragment = false;
     // Kept as the user set it; only the HTML5 formats number their lines.
     bool LineNumbers = false;
+    TReading Reading = TReading::Modern;
 
     bool operator==(const TOutputChoice&) const = default;
 
@@ -27,11 +29,12 @@ struct TOutputChoice {
 };
 
 // Reads section "Output". Each value stands alone: a missing one, or one that
-// is no format name (any case) or no boolean (true/false in any case, 1/0),
-// gives its default and leaves the others as they are. Nothing is written.
+// is no page format's name (any case; "tokens" is none), no reading's name
+// (any case) or no boolean (true/false in any case, 1/0), gives its default
+// and leaves the others as they are. Nothing is written.
 TOutputChoice LoadOutputChoice(HighlightStore& store);
 
-// Writes the three values of section "Output" and nothing else.
+// Writes the four values of section "Output" and nothing else.
 void SaveOutputChoice(HighlightStore& store, const TOutputChoice& choice);
 
 // A fragment as it looks inside a page that has no style of its own: a plain

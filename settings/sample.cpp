@@ -4,6 +4,7 @@
 
 const std::string_view SampleSource =
     "{ Syntax Highlighting }\r\n"
+    "{$R *.dfm}\r\n"
     "procedure TForm1.Button1Click(Sender: TObject);\r\n"
     "var\r\n"
     "  Number, I, X: Integer;\r\n"

@@ -6,7 +6,8 @@
 
 #include "tessivohtml.h"
 
-// The Pascal text the preview renders: 21 lines, each ended by CR LF, 382 bytes.
+// The Pascal text the preview renders: 22 lines, each ended by CR LF, 394
+// bytes. Every element shows in it, a directive and an asm block too.
 extern const std::string_view SampleSource;
 
 // Converts SampleSource with the converter's current scheme into the given

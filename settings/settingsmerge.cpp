@@ -36,6 +36,7 @@ TOutputChoice SaveOutputChoiceMerged(HighlightStore& store, const TOutputChoice&
     take(&TOutputChoice::Format);
     take(&TOutputChoice::Fragment);
     take(&TOutputChoice::LineNumbers);
+    take(&TOutputChoice::Reading);
     SaveOutputChoice(store, merged);
     return merged;
 }

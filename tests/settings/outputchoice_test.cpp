@@ -9,7 +9,8 @@
 
 std::ostream& operator<<(std::ostream& os, const TOutputChoice& c)
 {
-    return os << "{" << FormatName(c.Format) << ", fragment " << c.Fragment << ", lines " << c.LineNumbers << "}";
+    return os << "{" << FormatName(c.Format) << ", fragment " << c.Fragment << ", lines " << c.LineNumbers << ", "
+              << ReadingName(c.Reading) << "}";
 }
 
 namespace {
@@ -31,9 +32,10 @@ void Save(const TOutputChoice& choice)
     FlushSettings(*settings);
 }
 
-TEST_F(OutputStore, FirstRunIsTheClassicPage)
+TEST_F(OutputStore, FirstRunIsTheClassicPageInTheModernReading)
 {
     EXPECT_EQ(Load(), TOutputChoice());
+    EXPECT_EQ(TOutputChoice().Reading, TReading::Modern);
     EXPECT_EQ(TOutputChoice().Options(), TOutputOptions());
 }
 
@@ -45,13 +47,15 @@ TEST_F(OutputStore, ChoicesSurviveARestart)
         {TOutputFormat::Inline, true, false},
         // Line numbers stay stored under classic, for when the user goes back.
         {TOutputFormat::Classic, true, true},
+        {TOutputFormat::Css, false, false, TReading::Classic},
         {TOutputFormat::Classic, false, false},
+        {TOutputFormat::Classic, false, false, TReading::Classic},
     };
     for (const TOutputChoice& choice : choices) {
         Save(choice);
         EXPECT_EQ(Load(), choice);
     }
-    EXPECT_TRUE(readStore().contains("[Output]\nFormat=classic\nFragment=false\nLineNumbers=false\n"))
+    EXPECT_TRUE(readStore().contains("[Output]\nFormat=classic\nFragment=false\nLineNumbers=false\nReading=classic\n"))
         << readStore().toStdString();
 }
 
@@ -64,7 +68,7 @@ TEST_F(OutputStore, SavingLeavesTheOtherSectionsAsTheyAre)
     Save({TOutputFormat::Css, true, false});
     EXPECT_EQ(readStore().toStdString(), "[Highlight]\nColorSpeedSetting=2\nComment=\"255,0,I,0,1,1,0\"\n\n"
                            "[MainForms]\nConfirmOvr.Checked=false\nInput.Text=/home/u/a.pas\n\n"
-                           "[Output]\nFormat=css\nFragment=true\nLineNumbers=false\n");
+                           "[Output]\nFormat=css\nFragment=true\nLineNumbers=false\nReading=modern\n");
 }
 
 TEST_F(OutputStore, ABadValueFallsBackAloneAndNothingIsWritten)
@@ -82,6 +86,14 @@ TEST_F(OutputStore, ABadValueFallsBackAloneAndNothingIsWritten)
         {"Format=css, inline\nFragment=\"true \"\nLineNumbers=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQPointF)\n",
          {TOutputFormat::Classic, false, false}},
         {"format=css\nfragment=true\n", {}},
+        // The token stream is no page the window makes.
+        {"Format=tokens\nFragment=true\n", {TOutputFormat::Classic, true, false}},
+        {"Reading=classic\n", {TOutputFormat::Classic, false, false, TReading::Classic}},
+        {"Reading=CLASSIC\nFormat=css\n", {TOutputFormat::Css, false, false, TReading::Classic}},
+        {"Reading=Modern\n", {}},
+        {"Reading=old\nFormat=inline\n", {TOutputFormat::Inline, false, false}},
+        {"Reading=\n", {}},
+        {"Reading=classic modern\n", {}},
     };
     for (const auto& c : cases) {
         const QByteArray text = QByteArray("[Highlight]\nColorSpeedSetting=1\n\n[Output]\n") + c.section;
@@ -99,6 +111,9 @@ TEST_F(OutputStore, LineNumbersApplyToTheHtml5FormatsOnly)
     EXPECT_EQ(css.Format, TOutputFormat::Css);
     EXPECT_TRUE(css.Fragment);
     EXPECT_TRUE(css.LineNumbers);
+    EXPECT_EQ(css.Reading, TReading::Modern);
+    EXPECT_EQ((TOutputChoice{TOutputFormat::Inline, false, false, TReading::Classic}.Options().Reading),
+              TReading::Classic);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 namespace {
 
-TEST(SampleSource, Is21LinesEndedByCrLf)
+TEST(SampleSource, Is22LinesEndedByCrLf)
 {
-    EXPECT_EQ(SampleSource.size(), 382u);
+    EXPECT_EQ(SampleSource.size(), 394u);
     std::size_t lines = 0;
     for (std::size_t i = 0; i < SampleSource.size(); ++i) {
         if (SampleSource[i] == '\n') {
@@ -20,8 +20,8 @@ TEST(SampleSource, Is21LinesEndedByCrLf)
             EXPECT_TRUE(i + 1 < SampleSource.size() && SampleSource[i + 1] == '\n') << "CR without LF at " << i;
         }
     }
-    EXPECT_EQ(lines, 21u);
-    EXPECT_TRUE(SampleSource.starts_with("{ Syntax Highlighting }\r\nprocedure TForm1.Button1Click"));
+    EXPECT_EQ(lines, 22u);
+    EXPECT_TRUE(SampleSource.starts_with("{ Syntax Highlighting }\r\n{$R *.dfm}\r\nprocedure TForm1.Button1Click"));
     EXPECT_NE(SampleSource.find("\r\n    MOV AX,1234H\r\n"), std::string_view::npos);
     EXPECT_NE(SampleSource.find("  X := 10;\r\n\r\n  for I"), std::string_view::npos);
     EXPECT_TRUE(SampleSource.ends_with("\r\n  end;\r\nend;\r\n"));
@@ -66,7 +66,25 @@ TEST(RenderPreview, ShowsTheChosenFormatAndAFragmentInsideAPage)
     EXPECT_EQ(converter.OutputOptions(), cssLines);
     EXPECT_TRUE(converter.HTML().starts_with("<style>")) << converter.HTML();
     EXPECT_EQ(shown, FragmentPage(converter.HTML(), true));
-    EXPECT_NE(shown.find("id=\"L21\""), std::string::npos);
+    EXPECT_NE(shown.find("id=\"L22\""), std::string::npos);
+}
+
+// Each element while it is edited: the directive and the asm block too.
+TEST(RenderPreview, ShowsEveryElement)
+{
+    TTessivoHTML converter;
+    TElementTable table = converter.Elements();
+    const TColor colours[] = {0xFFFFFF, 0x000080, 0x800000, 0x000000, 0x808000, 0xFF0000, 0x800080, 0x0000FF, 0x008000};
+    for (int k = 0; k < ElementKindCount; ++k)
+        table[k] = {colours[k], false, 0};
+    converter.SetElements(table);
+    TOutputOptions css;
+    css.Format = TOutputFormat::Css;
+    const std::string page = RenderPreview(converter, css);
+    for (const char* span : {"tv-c", "tv-k", "tv-y", "tv-s", "tv-n", "tv-a", "tv-d"})
+        EXPECT_NE(page.find(std::string("<span class=\"") + span + "\">"), std::string::npos) << span;
+    EXPECT_NE(page.find("<span class=\"tv-d\">{$R *.dfm}"), std::string::npos) << page;
+    EXPECT_NE(page.find("<span class=\"tv-a\">MOV AX,1234H"), std::string::npos) << page;
 }
 
 TEST(FragmentPage, PutsTheFragmentInTheBodyOfAPlainPage)

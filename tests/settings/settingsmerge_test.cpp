@@ -67,6 +67,15 @@ TEST(SaveOutputChoiceMerged, ValueByValue)
     store.WriteString("Output", "LineNumbers", "0");
     EXPECT_EQ(SaveOutputChoiceMerged(store, ours, ours), (TOutputChoice{TOutputFormat::Css, true, false}));
     EXPECT_EQ(store.values["Output/LineNumbers"], "false");
+
+    // The reading another instance stored stays unless this one changed it.
+    store.WriteString("Output", "Reading", "classic");
+    EXPECT_EQ(SaveOutputChoiceMerged(store, ours, ours).Reading, TReading::Classic);
+    EXPECT_EQ(store.values["Output/Reading"], "classic");
+    TOutputChoice modern = ours;
+    ours.Reading = TReading::Classic;
+    EXPECT_EQ(SaveOutputChoiceMerged(store, modern, ours).Reading, TReading::Modern);
+    EXPECT_EQ(store.values["Output/Reading"], "modern");
 }
 
 }  // namespace
