@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include "fileio.h"
 #include "tessivohtml.h"
 
 namespace fs = std::filesystem;
@@ -210,6 +213,27 @@ void BM_ConvertSmallCss(benchmark::State& state)
 BENCHMARK(BM_ConvertSmall)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertSmallInline)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertSmallCss)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Loading a source: the corpus read back whole from a file of its own, as
+// the converter's file functions read every source.
+void BM_ReadSource(benchmark::State& state)
+{
+    const fs::path file = fs::temp_directory_path() / ("tessivo_bench_source_" + std::to_string(::getpid()) + ".pas");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << TheCorpus().lf;
+    }
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::string text = fileio::ReadFile(file.string());
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    std::error_code ec;
+    fs::remove(file, ec);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_ReadSource)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

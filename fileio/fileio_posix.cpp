@@ -1,4 +1,5 @@
 #include "fileio.h"
+#include "readbuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -610,13 +611,13 @@ std::string ReadToEnd(int fd, const std::string& name, std::uint64_t limit)
     // and one byte past the limit tells a source that is too large.
     const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
     std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-    text.resize(std::min(capacity, most));
+    GrowForRead(text, std::min(capacity, most));
     std::size_t used = 0;
     for (;;) {
         if (used == text.size()) {
             if (used == most)
                 throw TooLarge(name, limit);
-            text.resize(std::min(text.size() * 2, most));
+            GrowForRead(text, std::min(text.size() * 2, most));
         }
         const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
         if (n < 0 && errno == EINTR)

@@ -1,4 +1,5 @@
 #include "fileio.h"
+#include "readbuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -217,13 +218,13 @@ std::string ReadToEnd(HANDLE h, const std::string& name, std::uint64_t limit)
     // The reported size only sizes the buffer: the file is read to its end,
     // and one byte past the limit tells a source that is too large.
     const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
-    text.resize(std::min<std::size_t>(sized ? static_cast<std::size_t>(size.QuadPart) + 1 : 65536, most));
+    GrowForRead(text, std::min<std::size_t>(sized ? static_cast<std::size_t>(size.QuadPart) + 1 : 65536, most));
     std::size_t used = 0;
     for (;;) {
         if (used == text.size()) {
             if (used == most)
                 throw TooLarge(name, limit);
-            text.resize(std::min(text.size() * 2, most));
+            GrowForRead(text, std::min(text.size() * 2, most));
         }
         const std::size_t room = text.size() - used;
         DWORD n = 0;
