@@ -13,6 +13,9 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
+  # The Free Pascal sources: the reading's property test and the parser check
+  # read them, the benchmark converts them.
+  fpc-source
   xvfb openbox xdotool python3-xlib x11-utils
 )
 # shellcheck source=packages.sh
