@@ -455,6 +455,49 @@ TEST(RunBatch, FormatsWorkWithTheStandardStreams)
     EXPECT_NE(run.out.find("<span id=\"L2\" class=\"tv-l\">x</span></pre>"), std::string::npos) << run.out;
 }
 
+// Both readings and the token stream: through the standard streams and into
+// a folder, where the token stream's files are no pages.
+TEST(RunBatch, ReadingsAndTheTokenStream)
+{
+    const std::string source = "procedure P; virtual;\n{$R+} Name := 1;";
+    CliOptions tokens;
+    tokens.format = TOutputFormat::Tokens;
+    Outcome run = RunWith(tokens, source);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("reserved\t0\t9\nwhitespace\t9\t1\nidentifier\t10\t1\nsymbol\t11\t1\n"
+                                    "whitespace\t12\t1\nreserved\t13\t7\n"))
+        << run.out;
+    EXPECT_NE(run.out.find("directive\t22\t5\n"), std::string::npos) << run.out;
+    tokens.reading = TReading::Classic;
+    run = RunWith(tokens, source);
+    EXPECT_NE(run.out.find("comment\t22\t5\n"), std::string::npos) << run.out;
+
+    CliOptions classic;
+    classic.reading = TReading::Classic;
+    run = RunWith(classic, source);
+    TTessivoHTML old;
+    TOutputOptions oldReading;
+    oldReading.Reading = TReading::Classic;
+    old.SetOutputOptions(oldReading);
+    old.SetPlain(source);
+    ASSERT_TRUE(old.Convert());
+    EXPECT_EQ(run.out, old.HTML());
+    EXPECT_NE(run.out, RunWith(CliOptions{}, source).out);
+
+    TempDir dir;
+    WriteFile(dir / "src/a.pas", source);
+    WriteFile(dir / "src/b/c.pp", "x");
+    tokens.inputs = {dir / "src"};
+    tokens.outputDir = dir / "out";
+    run = RunWith(tokens);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "out/b/c.pp.tokens"), "identifier\t0\t1\n");
+    EXPECT_TRUE(fs::exists(dir / "out/a.pas.tokens"));
+    EXPECT_FALSE(fs::exists(dir / "out/a.pas.html"));
+    const std::string index = ReadFile(dir / "out/index.html");
+    EXPECT_NE(index.find("<a href=\"b/c.pp.tokens\">b/c.pp</a>"), std::string::npos) << index;
+}
+
 TEST(RunBatch, FolderBatchWritesTheStyleSheetOnceAndLinksIt)
 {
     TempDir dir;

@@ -103,6 +103,20 @@ TEST(ParseOptions, AcceptsValidForms)
              o.format = TOutputFormat::Inline;
              o.highlightLines = {{1, 1}};
          })},
+        {"the modern reading by default", {"a.pas"}, With([](CliOptions& o) {
+             o.inputs = {"a.pas"};
+             EXPECT_EQ(o.reading, TReading::Modern);
+         })},
+        {"the classic reading, any case", {"--reading", "Classic"},
+         With([](CliOptions& o) { o.reading = TReading::Classic; })},
+        {"the modern reading named", {"--reading=modern"}, With([](CliOptions& o) { o.reading = TReading::Modern; })},
+        {"the token stream, into a folder", {"--format", "tokens", "--reading", "classic", "-d", "out", "a.pas"},
+         With([](CliOptions& o) {
+             o.format = TOutputFormat::Tokens;
+             o.reading = TReading::Classic;
+             o.outputDir = "out";
+             o.inputs = {"a.pas"};
+         })},
         {"short help", {"a.pas", "-h"}, With([](CliOptions& o) {
              o.help = true;
              o.inputs = {"a.pas"};
@@ -150,6 +164,16 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
         {{"--format", "html"}, "unknown format \"html\" (valid: classic, inline, css, tokens)"},
         {{"--format", "inlined"}, "unknown format \"inlined\" (valid: classic, inline, css, tokens)"},
         {{"--format"}, "--format needs a value"},
+        {{"--reading", "new"}, "unknown reading \"new\" (valid: modern, classic)"},
+        {{"--reading="}, "unknown reading \"\" (valid: modern, classic)"},
+        {{"--reading"}, "--reading needs a value"},
+        {{"--reading", "classic", "--reading", "modern"}, "--reading given more than once"},
+        {{"--format", "tokens", "--fragment"}, "--fragment needs a page format, not --format tokens"},
+        {{"--format", "tokens", "--line-numbers"}, "--line-numbers needs --format inline or css"},
+        {{"--format", "tokens", "--highlight-lines", "1"}, "--highlight-lines needs --format inline or css"},
+        {{"--format", "tokens", "--stylesheet", "s.css"}, "--stylesheet needs --format css"},
+        {{"--format", "tokens", "--title", "T"}, "--title needs a page format, not --format tokens"},
+        {{"--body-end", "x", "--format", "tokens"}, "--body-end needs a page format, not --format tokens"},
         {{"--fragment=yes"}, "--fragment takes no value"},
         {{"--line-numbers", "--line-numbers", "--format=css"}, "--line-numbers given more than once"},
         {{"--line-numbers"}, "--line-numbers needs --format inline or css"},
