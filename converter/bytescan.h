@@ -17,10 +17,13 @@
 // to itself, the compiler drops one now and then as the code around changes.
 #if defined(__GNUC__)
 #define TESSIVO_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define TESSIVO_NOINLINE [[gnu::noinline]]
 #elif defined(_MSC_VER)
 #define TESSIVO_ALWAYS_INLINE __forceinline
+#define TESSIVO_NOINLINE __declspec(noinline)
 #else
 #define TESSIVO_ALWAYS_INLINE inline
+#define TESSIVO_NOINLINE
 #endif
 
 namespace bytescan {

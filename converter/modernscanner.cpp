@@ -136,13 +136,17 @@ public:
     TESSIVO_ALWAYS_INLINE const char* Token(const char* p)
     {
         const char* const next = p + 1;
-        switch (kTables.start[Byte(*p)]) {
-        case bcIdentStart:
+        // The three kinds most tokens are, tested one after the other before
+        // the jump for the rest: a chain of tests is guessed better than one
+        // jump to many places, 4 to 8% of the time of a run.
+        const std::uint8_t start = kTables.start[Byte(*p)];
+        if (start == bcIdentStart)
             return WordToken(p, Core::template ClassRun<bytescan::IdentBody>(next));
-        case bcControl:
+        if (start == bcControl)
             return Blanks(p, next);
-        case bcSymbol:
+        if (start == bcSymbol)
             return SymbolRun(p, next);
+        switch (start) {
         case bcApostrophe:
             return StringToken(p, ekString);
         case bcDigit:
@@ -192,7 +196,9 @@ public:
 private:
     bool OpensComment(const char* p) const
     {
-        return *p == '{' || (end_ - p >= 2 && ((p[0] == '(' && p[1] == '*') || (p[0] == '/' && p[1] == '/')));
+        // p[1] is readable at the text's end too (its terminator, no '*' or
+        // '/'); bitwise, as whether a comment comes is no better than a guess.
+        return (p[0] == '{') | ((p[0] == '(') & (p[1] == '*')) | ((p[0] == '/') & (p[1] == '/'));
     }
 
     // Whether an identifier starts at p: an ASCII letter or '_', or a UTF-8

@@ -86,27 +86,6 @@ bool TWordContext::WordAhead(const char* after, TWordId id) const
     return word && word->Id == id;
 }
 
-void TWordContext::Push(Block block)
-{
-    if (depth_ < MaxDepth) {
-        blocks_[depth_] = block;
-        parensOf_[depth_] = parens_;
-    }
-    ++depth_;
-    Recount();
-}
-
-void TWordContext::Pop()
-{
-    if (depth_ == 0)
-        return;
-    --depth_;
-    // Brackets left open inside the block (a heading cut short) close with it.
-    if (depth_ < MaxDepth)
-        parens_ = parensOf_[depth_];
-    Recount();
-}
-
 void TWordContext::PopStatements()
 {
     while (InStatements())
@@ -115,7 +94,7 @@ void TWordContext::PopStatements()
 
 void TWordContext::StartHeading(bool isOperator)
 {
-    mode_ = Mode::Heading;
+    gate_.mode = Mode::Heading;
     modeParens_ = parens_;
     headingStep_ = HeadingStep::Name;
     headingOperator_ = isOperator;
@@ -123,7 +102,7 @@ void TWordContext::StartHeading(bool isOperator)
 
 void TWordContext::StartHead(bool pushed)
 {
-    mode_ = Mode::ClassHead;
+    gate_.mode = Mode::ClassHead;
     modeParens_ = parens_;
     headStep_ = HeadStep::Start;
     headPushed_ = pushed;
@@ -133,10 +112,10 @@ void TWordContext::StartHead(bool pushed)
 
 void TWordContext::ClassWord()
 {
-    if (prev_ == Prev::Equals && mode_ == Mode::Normal) {
+    if (prev_ == Prev::Equals && gate_.mode == Mode::Normal) {
         StartHead(false);
         prev_ = Prev::Word;
-        itemStart_ = false;
+        gate_.itemStart = false;
     } else {
         Identifier();
     }
@@ -144,16 +123,23 @@ void TWordContext::ClassWord()
 
 void TWordContext::BeginBody()
 {
-    mode_ = Mode::Normal;
+    gate_.mode = Mode::Normal;
     if (!headPushed_)
         Push(Block::Members);
     // A visibility word may open the body.
-    itemStart_ = true;
+    gate_.itemStart = true;
+}
+
+void TWordContext::LiteralInMode()
+{
+    if (gate_.mode == Mode::ClassHead && headStep_ != HeadStep::External)
+        BeginBody();
+    operandNext_ = false;  // a property specifier's operand
 }
 
 void TWordContext::IdentifierInMode()
 {
-    switch (mode_) {
+    switch (gate_.mode) {
     case Mode::Heading:
         if (parens_ == modeParens_)
             headingStep_ = HeadingStep::After;
@@ -173,10 +159,24 @@ void TWordContext::IdentifierInMode()
     }
 }
 
+void TWordContext::SymbolsInMode(const char* p, const char* end)
+{
+    for (; p < end; ++p) {
+        if (gate_.mode == Mode::Normal) {
+            // The mode ended at an earlier symbol of the run.
+            Symbols(p, end);
+            return;
+        }
+        // ":=" is one symbol; its '=' is skipped here.
+        if (SymbolInMode(*p, p + 1 < end ? p[1] : '\0'))
+            ++p;
+    }
+}
+
 bool TWordContext::SymbolInMode(char c, char next)
 {
     const bool assign = c == ':' && next == '=';
-    switch (mode_) {
+    switch (gate_.mode) {
     case Mode::ClassHead:
         if (headStep_ == HeadStep::Heritage) {
             if (c == '(' || c == '[')
@@ -196,12 +196,18 @@ bool TWordContext::SymbolInMode(char c, char next)
         }
         // "TFoo = class;", "EFoo = class(Exception);": no body.
         if (c == ';' && !headPushed_ && headStep_ != HeadStep::For && headStep_ != HeadStep::ForName) {
-            mode_ = Mode::Normal;
+            gate_.mode = Mode::Normal;
             Semicolon();
             return false;
         }
         BeginBody();
-        Symbols(&c, &c + 1);
+        {
+            const char pair[3] = {c, next, '\0'};
+            if (InStatements())
+                Symbols(pair, pair + 1);
+            else
+                DeclarationSymbol(pair, pair + 1);
+        }
         if (assign) {
             prev_ = Prev::Assign;
             return true;
@@ -216,7 +222,7 @@ bool TWordContext::SymbolInMode(char c, char next)
         } else if (parens_ > modeParens_) {
             // parameters
         } else if (c == ';') {
-            mode_ = Mode::Normal;
+            gate_.mode = Mode::Normal;
             Semicolon();
             afterHeading_ = true;
             return false;
@@ -228,7 +234,7 @@ bool TWordContext::SymbolInMode(char c, char next)
                 headingStep_ = HeadingStep::Result;
         } else if (c == '=') {
             // "P: procedure = nil": the heading is over.
-            mode_ = Mode::Normal;
+            gate_.mode = Mode::Normal;
         } else if (c == '.') {
             headingStep_ = HeadingStep::Name;
         }
@@ -240,7 +246,7 @@ bool TWordContext::SymbolInMode(char c, char next)
             if (parens_ > modeParens_)
                 --parens_;
         } else if (c == ';' && parens_ == modeParens_) {
-            mode_ = Mode::Normal;
+            gate_.mode = Mode::Normal;
             Semicolon();
             afterProperty_ = true;
             return false;
@@ -254,7 +260,7 @@ bool TWordContext::SymbolInMode(char c, char next)
             if (parens_ > modeParens_)
                 --parens_;
         } else if (c == ';') {
-            mode_ = Mode::Normal;
+            gate_.mode = Mode::Normal;
             Semicolon();
             return false;
         }
@@ -272,13 +278,13 @@ bool TWordContext::SymbolInMode(char c, char next)
     case ')': case ']': prev_ = Prev::Close; break;
     default: prev_ = Prev::Symbol; break;
     }
-    itemStart_ = false;
+    gate_.itemStart = false;
     return assign;
 }
 
 void TWordContext::Reserved(TWordId id, const char* after)
 {
-    if (mode_ == Mode::ClassHead) {
+    if (gate_.mode == Mode::ClassHead) {
         // "packed {$ifdef X} object {$else} record {$endif}": one head.
         if (headStep_ == HeadStep::Start && (id == TWordId::Record || id == TWordId::Class || id == TWordId::Object)) {
             if (id == TWordId::Record && !headPushed_) {
@@ -296,12 +302,12 @@ void TWordContext::Reserved(TWordId id, const char* after)
             return;
         }
         if (id == TWordId::Of && headStep_ == HeadStep::Start && !headPushed_) {
-            mode_ = Mode::Normal;  // "class of TFoo": a class reference, no body
+            gate_.mode = Mode::Normal;  // "class of TFoo": a class reference, no body
         } else if (headStep_ != HeadStep::Heritage) {
             BeginBody();
         }
     }
-    if (mode_ == Mode::Heading) {
+    if (gate_.mode == Mode::Heading) {
         // Parameters ("const", "var", a procedural type), "string" and other
         // type words, "of object", an operator's own word ("operator and")
         // keep the heading going. Any other word in the parameters means
@@ -314,22 +320,22 @@ void TWordContext::Reserved(TWordId id, const char* after)
                 headingStep_ = HeadingStep::After;
             prev_ = Prev::Reserved;
             prevWord_ = id;
-            itemStart_ = false;
+            gate_.itemStart = false;
             return;
         }
-        mode_ = Mode::Normal;  // a body, or a heading without its ';'
+        gate_.mode = Mode::Normal;  // a body, or a heading without its ';'
         parens_ = modeParens_;
-    } else if (mode_ == Mode::Property) {
+    } else if (gate_.mode == Mode::Property) {
         if (id == TWordId::None || (parens_ > modeParens_ && id == TWordId::Const)) {
             prev_ = Prev::Reserved;
             prevWord_ = id;
             return;
         }
-        mode_ = Mode::Normal;
+        gate_.mode = Mode::Normal;
         parens_ = modeParens_;
-    } else if (mode_ == Mode::Raise || mode_ == Mode::Exports) {
+    } else if (gate_.mode == Mode::Raise || gate_.mode == Mode::Exports) {
         if (id != TWordId::None)
-            mode_ = Mode::Normal;
+            gate_.mode = Mode::Normal;
     }
 
     // A section or a declaration never starts inside brackets: any left
@@ -413,19 +419,19 @@ void TWordContext::Reserved(TWordId id, const char* after)
         StartHeading(false);
         break;
     case TWordId::Property:
-        mode_ = Mode::Property;
+        gate_.mode = Mode::Property;
         modeParens_ = parens_;
         propertyNamed_ = false;
         operandNext_ = false;
         break;
     case TWordId::Raise:
         if (InStatements()) {
-            mode_ = Mode::Raise;
+            gate_.mode = Mode::Raise;
             modeParens_ = parens_;
         }
         break;
     case TWordId::Exports:
-        mode_ = Mode::Exports;
+        gate_.mode = Mode::Exports;
         modeParens_ = parens_;
         break;
     default:
@@ -433,7 +439,7 @@ void TWordContext::Reserved(TWordId id, const char* after)
     }
     prev_ = Prev::Reserved;
     prevWord_ = id;
-    itemStart_ = false;
+    gate_.itemStart = false;
 }
 
 bool TWordContext::Acts(const TModernWord& word, const char* after)
@@ -448,7 +454,7 @@ bool TWordContext::Acts(const TModernWord& word, const char* after)
     if (id == TWordId::Reference)
         return (prev_ == Prev::Equals || prev_ == Prev::Colon) && WordAhead(after, TWordId::To);
 
-    switch (mode_) {
+    switch (gate_.mode) {
     case Mode::ClassHead:
         // Free Pascal: "objcclass external name 'NSFoo' (NSObject)", and on
         // the JVM "class external 'java.lang' name 'Object'".
@@ -507,7 +513,7 @@ bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
     if (bracketDirectives_)
         return (word.Flags & wfRoutine) != 0 || id == TWordId::Alias;
 
-    if (itemStart_) {
+    if (gate_.itemStart) {
         const char* next = Ahead(after);
         const char c = next < end_ ? *next : ';';
         if (id == TWordId::Alias) {

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <bit>
+#include <cstring>
 
 #include "lexicon.h"
 #include "tessivohtml.h"
@@ -20,14 +22,14 @@ public:
     // A word that is no entry of ModernWords: an identifier, escaped or not.
     TESSIVO_ALWAYS_INLINE void Identifier()
     {
-        if (mode_ != Mode::Normal)
+        if (gate_.mode != Mode::Normal)
             IdentifierInMode();
         // A word of no list among a heading's directives ("cvar",
         // "compilerproc", a macro) is one of them all the same.
-        if (itemStart_ && afterHeading_)
+        if (gate_.itemStart && afterHeading_)
             listItem_ = directiveItem_ = true;
         prev_ = Prev::Word;
-        itemStart_ = false;
+        gate_.itemStart = false;
     }
 
     // The word whose text ends at after, by its ModernWordLookup (0: none of
@@ -37,12 +39,31 @@ public:
         // Identifiers and the reserved words that change nothing here are
         // most words: away from an item's start they take one path, with no
         // branch between them.
-        if ((lookup & wlSpecial) == 0 && mode_ == Mode::Normal && !itemStart_) {
+        const std::uint32_t gate = GateBits() & WordGate;
+        if (((lookup & wlSpecial) | gate) == 0) {
             const bool reserved = (lookup & wlPlainReserved) != 0;
             prev_ = reserved ? Prev::Reserved : Prev::Word;
             prevWord_ = static_cast<TWordId>(lookup >> 10);
             return reserved ? ekReservedWord : ekIdentifier;
         }
+        // "begin" and "end", most of the words that count blocks, only count
+        // outside the modes.
+        const auto id = static_cast<TWordId>(lookup >> 10);
+        if (gate == 0 && (id == TWordId::Begin || id == TWordId::End)) {
+            if (id == TWordId::Begin)
+                Push(Block::Statements);
+            else
+                Pop();
+            prev_ = Prev::Reserved;
+            prevWord_ = id;
+            return ekReservedWord;
+        }
+        return SlowWord(lookup, after);
+    }
+
+    // Out of line: kept out of the scan's loop, which it would only crowd.
+    TESSIVO_NOINLINE TElementKind SlowWord(unsigned lookup, const char* after)
+    {
         if ((lookup & 0xFF) == 0) {
             Identifier();
             return ekIdentifier;
@@ -65,7 +86,7 @@ public:
         if (Acts(word, after)) {
             prev_ = Prev::Directive;
             prevWord_ = word.Id;
-            itemStart_ = keepItemStart_;
+            gate_.itemStart = keepItemStart_;
             keepItemStart_ = false;
             return ekReservedWord;
         }
@@ -76,35 +97,31 @@ public:
     // A string, character or number.
     TESSIVO_ALWAYS_INLINE void Literal()
     {
-        if (mode_ == Mode::ClassHead && headStep_ != HeadStep::External)
-            BeginBody();
-        operandNext_ = false;  // a property specifier's operand
+        if ((GateBits() & ModeGate) != 0)
+            LiteralInMode();
         prev_ = Prev::Literal;
-        itemStart_ = false;
+        gate_.itemStart = false;
     }
 
     // A run of symbol characters, [p, end).
     TESSIVO_ALWAYS_INLINE void Symbols(const char* p, const char* end)
     {
-        for (; p < end; ++p) {
-            const char c = *p;
-            if (mode_ != Mode::Normal) {
-                // ":=" is one symbol; its '=' is skipped here.
-                if (SymbolInMode(c, p + 1 < end ? p[1] : '\0'))
-                    ++p;
-                continue;
-            }
-            const TSymbolStep step = SymbolSteps[static_cast<unsigned char>(c)];
-            parens_ += step.Parens;
-            parens_ = parens_ < 0 ? 0 : parens_;
-            // ":=": p[1] is readable even at the text's end (its terminator).
-            const bool assign = (c == ':') & (p[1] == '=') & (p + 1 < end);
-            prev_ = assign ? Prev::Assign : step.After;
-            p += assign;
-            // Among statements that is all; the rest is for declarations.
-            if (!inStatements_)
-                DeclarationSymbol(c);
+        const std::uint32_t gate = GateBits();
+        if (gate == StatementsGate) {
+            // Among statements outside the modes only the last symbol counts
+            // (";" and ":=" before "on", "=" and ":" before "reference"); a
+            // raise, a heading, keep their brackets in their modes.
+            const bool assign = end - p >= 2 && end[-2] == ':' && end[-1] == '=';
+            prev_ = assign ? Prev::Assign : SymbolSteps[static_cast<unsigned char>(end[-1])].After;
+            return;
         }
+        // A symbol outside the modes never starts one: the test holds for the run.
+        if ((gate & ModeGate) != 0) {
+            SymbolsInMode(p, end);
+            return;
+        }
+        for (; p < end; ++p)
+            p += DeclarationSymbol(p, end);
     }
 
     // The end that closes an asm block (whose asm pushed nothing).
@@ -112,7 +129,7 @@ public:
     {
         prev_ = Prev::Reserved;
         prevWord_ = TWordId::End;
-        itemStart_ = false;
+        gate_.itemStart = false;
     }
 
     // How many blocks are open; for tests.
@@ -152,23 +169,33 @@ private:
 
     static constexpr int MaxDepth = 64;
 
-    bool InStatements() const { return inStatements_; }
+    bool InStatements() const { return gate_.statements; }
     // After every change of the blocks.
-    void Recount() { inStatements_ = depth_ > 0 && depth_ <= MaxDepth && blocks_[depth_ - 1] != Block::Members; }
+    void Recount() { gate_.statements = depth_ > 0 && depth_ <= MaxDepth && blocks_[depth_ - 1] != Block::Members; }
     bool InMembers() const { return depth_ > 0 && depth_ <= MaxDepth && blocks_[depth_ - 1] == Block::Members; }
     Block Top() const { return depth_ > 0 && depth_ <= MaxDepth ? blocks_[depth_ - 1] : Block::Statements; }
 
-    TESSIVO_ALWAYS_INLINE void DeclarationSymbol(char c)
+    // One symbol outside the modes at p, among declarations; 1 when it was
+    // ":=", whose '=' is then taken too.
+    TESSIVO_ALWAYS_INLINE int DeclarationSymbol(const char* p, const char* end)
     {
+        const char c = *p;
+        const TSymbolStep step = SymbolSteps[static_cast<unsigned char>(c)];
+        parens_ += step.Parens;
+        parens_ = parens_ < 0 ? 0 : parens_;
         if (c == ';') {
             Semicolon();
-            return;
+            return 0;
         }
         // Free Pascal's bracketed directives: procedure P; [public, alias: 'P'];
-        if (c == '[' && itemStart_ && afterHeading_)
+        if (c == '[' && gate_.itemStart && afterHeading_)
             bracketDirectives_ = directiveItem_ = true;
         bracketDirectives_ = bracketDirectives_ && parens_ != 0;
-        itemStart_ = false;
+        gate_.itemStart = false;
+        // p[1] is readable even at the text's end: its terminator.
+        const bool assign = (c == ':') & (p[1] == '=') & (p + 1 < end);
+        prev_ = assign ? Prev::Assign : step.After;
+        return assign;
     }
 
     TESSIVO_ALWAYS_INLINE void Semicolon()
@@ -176,7 +203,7 @@ private:
         // Each ';' outside brackets in declarations starts an item, where a
         // routine's or a variable's directive may stand. A heading's
         // directives go on while the items are directives.
-        itemStart_ = parens_ == 0 && !InStatements();
+        gate_.itemStart = parens_ == 0 && !InStatements();
         if (!directiveItem_)
             afterHeading_ = false;
         directiveItem_ = false;
@@ -186,6 +213,8 @@ private:
         prev_ = Prev::Semicolon;
     }
     void IdentifierInMode();
+    void LiteralInMode();
+    void SymbolsInMode(const char* p, const char* end);
     // True when the '=' of ":=" (next) was taken too.
     bool SymbolInMode(char c, char next);
     void Reserved(TWordId id, const char* after);
@@ -195,8 +224,25 @@ private:
     void StartHead(bool pushed);
     void ClassWord();
     void StartHeading(bool isOperator);
-    void Push(Block block);
-    void Pop();
+    void Push(Block block)
+    {
+        if (depth_ < MaxDepth) {
+            blocks_[depth_] = block;
+            parensOf_[depth_] = parens_;
+        }
+        ++depth_;
+        Recount();
+    }
+    void Pop()
+    {
+        if (depth_ == 0)
+            return;
+        --depth_;
+        // Brackets left open inside the block (a heading cut short) close with it.
+        if (depth_ < MaxDepth)
+            parens_ = parensOf_[depth_];
+        Recount();
+    }
     void PopStatements();
 
     // The first byte after p that is no blank and no comment; end_ when none.
@@ -212,9 +258,22 @@ private:
     Block blocks_[MaxDepth]{};
     int parensOf_[MaxDepth]{};  // the bracket depth when each block opened
     int depth_ = 0;  // may pass MaxDepth: the blocks beyond count but are not kept
-    bool inStatements_ = false;  // the innermost block holds statements
     int parens_ = 0;  // ( and [ open
-    Mode mode_ = Mode::Normal;
+    // What the fast paths test, together as one word: a mode, the start of an
+    // item (either sends a word past its fast path), statements (where a
+    // symbol only leaves itself as the previous token).
+    struct TGate {
+        Mode mode = Mode::Normal;
+        bool itemStart = false;
+        bool statements = false;
+        std::uint8_t unused = 0;
+    };
+    static_assert(sizeof(TGate) == 4);
+    std::uint32_t GateBits() const { return std::bit_cast<std::uint32_t>(gate_); }
+    static constexpr std::uint32_t WordGate = std::bit_cast<std::uint32_t>(TGate{Mode{0xFF}, true, false, 0});
+    static constexpr std::uint32_t ModeGate = std::bit_cast<std::uint32_t>(TGate{Mode{0xFF}, false, false, 0});
+    static constexpr std::uint32_t StatementsGate = std::bit_cast<std::uint32_t>(TGate{Mode::Normal, false, true, 0});
+    TGate gate_;
     int modeParens_ = 0;  // the bracket depth when the mode began
     Prev prev_ = Prev::Start;
     TWordId prevWord_ = TWordId::None;
@@ -224,7 +283,6 @@ private:
     bool headingOperator_ = false;
     HeadStep headStep_ = HeadStep::Start;
     bool headPushed_ = false;  // a record's body is pushed at once
-    bool itemStart_ = false;
     bool keepItemStart_ = false;  // a visibility word: another one, or a member, may follow
     bool afterProperty_ = false;      // the item just ended was a property
     bool afterHeading_ = false;       // ... a routine heading: [public, alias: 'x'] may follow
