@@ -46,6 +46,12 @@ public:
             prevWord_ = static_cast<TWordId>(lookup >> 10);
             return reserved ? ekReservedWord : ekIdentifier;
         }
+        // An identifier in a mode (a heading's or a property's name, a type)
+        // or at an item's start.
+        if ((lookup & 0xFF) == 0) {
+            Identifier();
+            return ekIdentifier;
+        }
         // "begin" and "end", most of the words that count blocks, only count
         // outside the modes.
         const auto id = static_cast<TWordId>(lookup >> 10);
@@ -64,10 +70,6 @@ public:
     // Out of line: kept out of the scan's loop, which it would only crowd.
     TESSIVO_NOINLINE TElementKind SlowWord(unsigned lookup, const char* after)
     {
-        if ((lookup & 0xFF) == 0) {
-            Identifier();
-            return ekIdentifier;
-        }
         return Word(ModernWords[(lookup & 0xFF) - 1], after);
     }
 
