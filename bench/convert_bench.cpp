@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,72 @@ TESSIVO_CONVERT_BENCHMARKS(, Classic);
 TESSIVO_CONVERT_BENCHMARKS(Inline, Inline);
 TESSIVO_CONVERT_BENCHMARKS(Css, Css);
 TESSIVO_CONVERT_BENCHMARKS(Tokens, Tokens);
+
+// Both readings of the LF text in turns, each turn's two runs back to back
+// (the order changing every turn), so that a shared machine's swings weigh on
+// both alike. modern_vs_classic: the median over the turns of the classic
+// run's time over the modern run's, the modern reading's share of the
+// classic reading's speed; classic_MiBps and modern_MiBps: each one's fastest
+// run.
+void Readings(benchmark::State& state, TOutputFormat format)
+{
+    const std::string& source = TheCorpus().lf;
+    TTessivoHTML converters[2];
+    for (int i = 0; i < 2; ++i) {
+        TOutputOptions options;
+        options.Format = format;
+        options.Reading = i == 0 ? TReading::Classic : TReading::Modern;
+        converters[i].SetOutputOptions(options);
+        converters[i].SetPlain(source);
+    }
+    const auto timed = [&state](TTessivoHTML& converter) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!converter.Convert())
+            state.SkipWithError("conversion stopped");
+        benchmark::DoNotOptimize(converter.HTML().data());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    double fastest[2] = {1e300, 1e300};
+    bool classicFirst = true;
+    for (auto _ : state) {
+        double seconds[2];
+        const int first = classicFirst ? 0 : 1;
+        seconds[first] = timed(converters[first]);
+        seconds[1 - first] = timed(converters[1 - first]);
+        classicFirst = !classicFirst;
+        ratios.push_back(seconds[0] / seconds[1]);
+        for (int i = 0; i < 2; ++i)
+            fastest[i] = std::min(fastest[i], seconds[i]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double mib = static_cast<double>(source.size()) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(2 * static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
+    state.counters["modern_vs_classic"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["classic_MiBps"] = mib / fastest[0];
+    state.counters["modern_MiBps"] = mib / fastest[1];
+}
+
+void BM_Readings(benchmark::State& state)
+{
+    Readings(state, TOutputFormat::Classic);
+}
+void BM_ReadingsInline(benchmark::State& state)
+{
+    Readings(state, TOutputFormat::Inline);
+}
+void BM_ReadingsCss(benchmark::State& state)
+{
+    Readings(state, TOutputFormat::Css);
+}
+void BM_ReadingsTokens(benchmark::State& state)
+{
+    Readings(state, TOutputFormat::Tokens);
+}
+BENCHMARK(BM_Readings)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadingsInline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadingsCss)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadingsTokens)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Many small sources on one converter, as a batch worker converts them: what a
 // run sets up before its first byte weighs as much as the bytes themselves.

@@ -204,7 +204,7 @@ bool TWordContext::SymbolInMode(char c, char next)
         {
             const char pair[3] = {c, next, '\0'};
             if (InStatements())
-                Symbols(pair, pair + 1);
+                prev_ = SymbolSteps[static_cast<unsigned char>(c)].After;
             else
                 DeclarationSymbol(pair, pair + 1);
         }
@@ -268,16 +268,7 @@ bool TWordContext::SymbolInMode(char c, char next)
     case Mode::Normal:
         break;
     }
-    switch (c) {
-    case ';': prev_ = Prev::Semicolon; break;
-    case ':': prev_ = assign ? Prev::Assign : Prev::Colon; break;
-    case '=': prev_ = Prev::Equals; break;
-    case ',': prev_ = Prev::Comma; break;
-    case '.': prev_ = Prev::Dot; break;
-    case '(': case '[': prev_ = Prev::Open; break;
-    case ')': case ']': prev_ = Prev::Close; break;
-    default: prev_ = Prev::Symbol; break;
-    }
+    prev_ = assign ? Prev::Assign : SymbolSteps[static_cast<unsigned char>(c)].After;
     gate_.itemStart = false;
     return assign;
 }

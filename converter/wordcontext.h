@@ -70,6 +70,7 @@ public:
     // Out of line: kept out of the scan's loop, which it would only crowd.
     TESSIVO_NOINLINE TElementKind SlowWord(unsigned lookup, const char* after)
     {
+        Settle();
         return Word(ModernWords[(lookup & 0xFF) - 1], after);
     }
 
@@ -111,10 +112,11 @@ public:
         const std::uint32_t gate = GateBits();
         if (gate == StatementsGate) {
             // Among statements outside the modes only the last symbol counts
-            // (";" and ":=" before "on", "=" and ":" before "reference"); a
-            // raise, a heading, keep their brackets in their modes.
-            const bool assign = end - p >= 2 && end[-2] == ':' && end[-1] == '=';
-            prev_ = assign ? Prev::Assign : SymbolSteps[static_cast<unsigned char>(end[-1])].After;
+            // (";" and ":=" before "on", "=" and ":" before "reference"), and
+            // only when a word looks back at it; a raise, a heading, keep
+            // their brackets in their modes.
+            prev_ = Prev::Run;
+            runEnd_ = end;
             return;
         }
         // A symbol outside the modes never starts one: the test holds for the run.
@@ -157,6 +159,7 @@ private:
     // The previous significant token.
     enum class Prev : std::uint8_t {
         Start, Semicolon, Colon, Assign, Equals, Comma, Dot, Open, Close, Symbol, Word, Directive, Reserved, Literal,
+        Run,  // the symbols among statements that end at runEnd_, not yet looked at
     };
     // What a symbol byte does outside the modes: the bracket depth it
     // changes, and what it leaves as the previous token.
@@ -172,6 +175,16 @@ private:
     static constexpr int MaxDepth = 64;
 
     bool InStatements() const { return gate_.statements; }
+    // What the previous token was, when it was a run of symbols among
+    // statements. Statements follow a word ("begin"), so the byte before a
+    // run's last one is readable; a ':' there is the run's own.
+    void Settle()
+    {
+        if (prev_ != Prev::Run)
+            return;
+        const bool assign = runEnd_[-2] == ':' && runEnd_[-1] == '=';
+        prev_ = assign ? Prev::Assign : SymbolSteps[static_cast<unsigned char>(runEnd_[-1])].After;
+    }
     // After every change of the blocks.
     void Recount() { gate_.statements = depth_ > 0 && depth_ <= MaxDepth && blocks_[depth_ - 1] != Block::Members; }
     bool InMembers() const { return depth_ > 0 && depth_ <= MaxDepth && blocks_[depth_ - 1] == Block::Members; }
@@ -278,6 +291,7 @@ private:
     TGate gate_;
     int modeParens_ = 0;  // the bracket depth when the mode began
     Prev prev_ = Prev::Start;
+    const char* runEnd_ = nullptr;  // with Prev::Run
     TWordId prevWord_ = TWordId::None;
     // The directive that opened the item being read ("external" ... name).
     TWordId itemHead_ = TWordId::None;
