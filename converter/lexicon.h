@@ -39,6 +39,16 @@ constexpr std::size_t SlotOf(TWordKey key, std::uint64_t multiplier)
     return static_cast<std::size_t>(((key.Low ^ (key.High * 0x9E3779B1u)) * multiplier) >> (64 - Bits));
 }
 
+// FoldedKey byte by byte, for the last words of a text: out of line, as the
+// scan's loop would only carry it.
+TESSIVO_NOINLINE inline TWordKey FoldedKeyNearEnd(const char* p, std::size_t m)
+{
+    TWordKey key;
+    for (std::size_t i = 0; i < m; ++i)
+        (i < 8 ? key.Low : key.High) |= std::uint64_t{static_cast<unsigned char>(p[i]) | 0x20u} << (8 * (i % 8));
+    return key;
+}
+
 // The key of the identifier of n (> 0) bytes at p, ASCII letters folded to
 // lower case; the buffer is readable up to readEnd. A word longer than any
 // entry is cut to one byte more, which still matches none.
@@ -61,10 +71,7 @@ TESSIVO_ALWAYS_INLINE TWordKey FoldedKey(const char* p, std::size_t n, const cha
         const std::uint64_t highMask = (std::uint64_t{1} << (8 * inHigh)) - 1;
         return {(low | fold) & lowMask, (high | fold) & highMask};
     }
-    TWordKey key;
-    for (std::size_t i = 0; i < m; ++i)
-        (i < 8 ? key.Low : key.High) |= std::uint64_t{static_cast<unsigned char>(p[i]) | 0x20u} << (8 * (i % 8));
-    return key;
+    return FoldedKeyNearEnd(p, m);
 }
 
 }  // namespace lexicon

@@ -144,36 +144,60 @@ public:
             return WordToken(p, Core::template ClassRun<bytescan::IdentBody>(next));
         if (start == bcControl)
             return Blanks(p, next);
-        if (start == bcSymbol)
-            return SymbolRun(p, next);
-        switch (start) {
-        case bcApostrophe:
-            return StringToken(p, ekString);
-        case bcDigit:
-            return NumberToken(p, Decimal(p), ekNumber);
-        case bcLeftBrace:
-        case bcLeftParen:
-        case bcSlash:
-            if (OpensComment(p))
-                return CommentToken(p);
-            return SymbolRun(p, next);
-        case bcNumberSign:
+        if (start != bcSymbol) {
+            switch (start) {
+            case bcApostrophe:
+                return StringToken(p, ekString);
+            case bcDigit:
+                return NumberToken(p, Decimal(p), ekNumber);
+            case bcLeftBrace:
+            case bcLeftParen:
+            case bcSlash:
+                if (OpensComment(p))
+                    return CommentToken(p);
+                break;
+            case bcNumberSign:
+            case bcDollar:
+            case bcPercent:
+            case bcAmpersand:
+                if (const char* end = Prefixed(p); end != p)
+                    return end;
+                break;
+            default:  // bcHigh
+                return HighToken(p);
+            }
+        }
+        // Symbols, and each case that takes no token of its own: the
+        // writer's code for a run of symbols is in the loop once, not once
+        // per case.
+        return SymbolRun(p, next);
+    }
+
+private:
+    // A token that '#', '$', '%' or '&' at p starts: a character literal, a
+    // number, an escaped identifier. Its end, null when stopped inside it, or
+    // p itself (nothing written) when it starts none: then it is a symbol.
+    // Out of line: these are few.
+    TESSIVO_NOINLINE const char* Prefixed(const char* p)
+    {
+        const char* const next = p + 1;
+        switch (*p) {
+        case '#':
             if (const char* end = CharacterEnd(p)) {
                 context_.Literal();
                 // "#&15": the '&' is markup.
                 return next[0] == '&' ? Escaped(ekString, p, end) : Text(ekString, p, end);
             }
-            return SymbolRun(p, next);
-        case bcDollar:
+            return p;
+        case '$':
             if (next < end_ && Has(*next, bfHex))
                 return NumberToken(p, Digits(next, bfHex), ekNumber);
-            return SymbolRun(p, next);
-        case bcPercent:
+            return p;
+        case '%':
             if (next < end_ && Has(*next, bfBinary))
                 return NumberToken(p, Digits(next, bfBinary), ekNumber);
-            return SymbolRun(p, next);
-        case bcAmpersand:
-            // The '&' of both is markup.
+            return p;
+        default:  // '&': the '&' of both is markup.
             if (next < end_ && Has(*next, bfOctal)) {
                 context_.Literal();
                 return Escaped(ekNumber, p, Digits(next, bfOctal));
@@ -185,15 +209,24 @@ public:
                     context_.Identifier();
                 return Escaped(ekIdentifier, p, end);
             }
-            return SymbolRun(p, next);
-        default:  // bcHigh
-            if (StartsIdentifier(p))
-                return WordToken(p, WordEnd(p));
-            return Blanks(p, p);
+            return p;
         }
     }
 
-private:
+    // A token that a byte from 128 up starts: a UTF-8 identifier, or blanks
+    // (a byte order mark, a byte that is no UTF-8). Out of line: these are few.
+    TESSIVO_NOINLINE const char* HighToken(const char* p)
+    {
+        if (StartsIdentifier(p)) {
+            const char* end = WordEnd(p);
+            if (!end)
+                return nullptr;
+            context_.Identifier();
+            return Text(ekIdentifier, p, end);
+        }
+        return Blanks(p, p);
+    }
+
     bool OpensComment(const char* p) const
     {
         // p[1] is readable at the text's end too (its terminator, no '*' or
