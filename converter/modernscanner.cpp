@@ -213,17 +213,22 @@ private:
         }
     }
 
+    // A word [p, end) that goes on in UTF-8 from end: none of the table's.
+    TESSIVO_NOINLINE const char* Utf8Word(const char* p, const char* end)
+    {
+        end = WordEnd(end);
+        if (!end)
+            return nullptr;
+        context_.Identifier();
+        return Text(ekIdentifier, p, end);
+    }
+
     // A token that a byte from 128 up starts: a UTF-8 identifier, or blanks
     // (a byte order mark, a byte that is no UTF-8). Out of line: these are few.
     TESSIVO_NOINLINE const char* HighToken(const char* p)
     {
-        if (StartsIdentifier(p)) {
-            const char* end = WordEnd(p);
-            if (!end)
-                return nullptr;
-            context_.Identifier();
-            return Text(ekIdentifier, p, end);
-        }
+        if (StartsIdentifier(p))
+            return Utf8Word(p, p);
         return Blanks(p, p);
     }
 
@@ -266,14 +271,8 @@ private:
         if (!end)
             return nullptr;
         // *end is readable at the text's end too: its terminator.
-        if (static_cast<signed char>(*end) < 0) {
-            // A word going on in UTF-8 is none of the table's.
-            end = WordEnd(end);
-            if (!end)
-                return nullptr;
-            context_.Identifier();
-            return Text(ekIdentifier, p, end);
-        }
+        if (static_cast<signed char>(*end) < 0)
+            return Utf8Word(p, end);
         const unsigned lookup = ModernWordLookup(p, static_cast<std::size_t>(end - p), end_);
         const TElementKind kind = context_.Word(lookup, end);
         Text(kind, p, end);
