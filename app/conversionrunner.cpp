@@ -158,7 +158,7 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
         result.pageBytes = qint64(html.size());
         // The listing is made before the clipboard is touched, so a failure
         // leaves it as it was.
-        const std::string listing = InlineListing(request.scheme, converter_.Plain());
+        const std::string listing = InlineListing(request.scheme, converter_.Plain(), request.options.Reading);
         std::unique_ptr<QMimeData> data = ClipboardResult(html, listing);
         data->moveToThread(QCoreApplication::instance()->thread());
         result.clipboard = std::move(data);

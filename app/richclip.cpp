@@ -11,11 +11,13 @@ TOutputOptions ClipboardHtmlOptions()
     return options;
 }
 
-std::string InlineListing(const TElementTable& table, const std::string& plain)
+std::string InlineListing(const TElementTable& table, const std::string& plain, TReading reading)
 {
     TTessivoHTML converter;
     converter.SetElements(table);
-    converter.SetOutputOptions(ClipboardHtmlOptions());
+    TOutputOptions options = ClipboardHtmlOptions();
+    options.Reading = reading;
+    converter.SetOutputOptions(options);
     converter.SetPlain(plain);
     converter.Convert();
     return converter.HTML();

@@ -16,10 +16,10 @@ class QMimeData;
 // where style sheets do not.
 TOutputOptions ClipboardHtmlOptions();
 
-// Plain in the table's look with ClipboardHtmlOptions, converted by an engine
-// of its own so the window's converter keeps its result. Throws TessivoError
-// as Convert does.
-std::string InlineListing(const TElementTable& table, const std::string& plain);
+// Plain in the table's look with ClipboardHtmlOptions, read as the page was,
+// converted by an engine of its own so the window's converter keeps its
+// result. Throws TessivoError as Convert does.
+std::string InlineListing(const TElementTable& table, const std::string& plain, TReading reading = TReading::Modern);
 
 // One QMimeData with both parts: text/plain the page, text/html the listing
 // behind a utf-8 declaration, in a div of the listing's colours. Both are

@@ -28,11 +28,13 @@ protected:
     OutputGroup& output() const { return window->filesPage().output(); }
 
     // The inline listing of the source in a div of the listing's colours.
-    QByteArray expectedClipboardHtml(const std::string& source, const QByteArray& colors) const
+    QByteArray expectedClipboardHtml(const std::string& source, const QByteArray& colors,
+                                     TReading reading = TReading::Modern) const
     {
         TOutputOptions listing;
         listing.Format = TOutputFormat::Inline;
         listing.Fragment = true;
+        listing.Reading = reading;
         return "<meta charset=\"utf-8\"><div style=\"" + colors + "\">" + expected(source, listing) + "</div>";
     }
 
@@ -161,6 +163,26 @@ TEST_F(OutputTest, ClipToClipPutsThePageAsTextAndTheInlineListingAsHtml)
     action(Command::ViewResult)->trigger();
     ASSERT_EQ(dialogs->urls.size(), 1);
     EXPECT_EQ(ReadBytes(dialogs->urls.constLast().toLocalFile()), mime->text().toUtf8());
+}
+
+TEST_F(OutputTest, ClipToClipReadsBothPartsInTheStoredReading)
+{
+    // "Name" after a dot, "{$R+}" after a symbol: the readings differ in both.
+    const std::string source = "x := Obj.Name;{$R+}\n";
+    for (TReading reading : {TReading::Classic, TReading::Modern}) {
+        TOutputChoice choice;
+        choice.Reading = reading;
+        output().showChoice(choice);
+        QGuiApplication::clipboard()->setText(QString::fromStdString(source));
+
+        ASSERT_TRUE(run(Command::ClipToClip));
+
+        ASSERT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(mime, nullptr);
+        EXPECT_EQ(mime->text().toUtf8(), expected(source, choice.Options()));
+        EXPECT_EQ(mime->html().toUtf8(), expectedClipboardHtml(source, "color:#000000;background:#ffffff", reading));
+    }
 }
 
 TEST_F(OutputTest, AFailedOrStoppedClipToClipLeavesTheClipboardAlone)
