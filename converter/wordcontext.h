@@ -41,10 +41,12 @@ public:
         // branch between them.
         const std::uint32_t gate = GateBits() & WordGate;
         if (((lookup & wlSpecial) | gate) == 0) {
-            const bool reserved = (lookup & wlPlainReserved) != 0;
-            prev_ = reserved ? Prev::Reserved : Prev::Word;
+            // By arithmetic, not a choice: reserved or not is no better than
+            // a guess, and the writer takes the kind as an index.
+            const unsigned reserved = (lookup / wlPlainReserved) & 1;
+            prev_ = static_cast<Prev>(static_cast<unsigned>(Prev::Word) + 2 * reserved);
             prevWord_ = static_cast<TWordId>(lookup >> 10);
-            return reserved ? ekReservedWord : ekIdentifier;
+            return static_cast<TElementKind>(ekIdentifier - reserved);
         }
         // An identifier in a mode (a heading's or a property's name, a type)
         // or at an item's start.
@@ -284,6 +286,9 @@ private:
         std::uint8_t unused = 0;
     };
     static_assert(sizeof(TGate) == 4);
+    static_assert(static_cast<int>(Prev::Reserved) == static_cast<int>(Prev::Word) + 2 &&
+                      ekReservedWord == ekIdentifier - 1 && wlPlainReserved == 0x100,
+                  "Word's fast path computes the previous token and the kind");
     std::uint32_t GateBits() const { return std::bit_cast<std::uint32_t>(gate_); }
     static constexpr std::uint32_t WordGate = std::bit_cast<std::uint32_t>(TGate{Mode{0xFF}, true, false, 0});
     static constexpr std::uint32_t ModeGate = std::bit_cast<std::uint32_t>(TGate{Mode{0xFF}, false, false, 0});
