@@ -22,6 +22,17 @@ OutputGroup::OutputGroup(QWidget* parent) : QGroupBox(tr("Output"), parent)
     fragmentBox_ = new QCheckBox(tr("Fra&gment: only the listing, to paste into a page"));
     fragmentBox_->setObjectName(QStringLiteral("Fragment"));
     fragmentBox_->setAccessibleDescription(tr("Makes only the listing, without the page around it"));
+    readingBox_ = new QComboBox;
+    readingBox_->setObjectName(QStringLiteral("OutputReading"));
+    // Entries in the order of TReading.
+    readingBox_->addItem(tr("Modern: as Free Pascal 3.2 and Delphi 12 read it"));
+    readingBox_->addItem(tr("Classic: as the first versions read it"));
+    readingBox_->setAccessibleName(tr("Reading"));
+    readingBox_->setAccessibleDescription(
+        tr("How the source is read: directives, asm blocks and today's literals, or the first versions' way"));
+    readingLabel_ = new QLabel(tr("Rea&ding"));
+    readingLabel_->setObjectName(QStringLiteral("ReadingLabel"));
+    readingLabel_->setBuddy(readingBox_);
     lineNumbersBox_ = new QCheckBox(tr("&Line numbers"));
     lineNumbersBox_->setObjectName(QStringLiteral("LineNumbers"));
     lineNumbersBox_->setToolTip(tr("Numbers every line and lets a link point at it; the HTML5 formats only"));
@@ -29,10 +40,12 @@ OutputGroup::OutputGroup(QWidget* parent) : QGroupBox(tr("Output"), parent)
 
     auto* layout = new QFormLayout(this);
     layout->addRow(formatLabel_, formatBox_);
+    layout->addRow(readingLabel_, readingBox_);
     layout->addRow(fragmentBox_);
     layout->addRow(lineNumbersBox_);
 
     connect(formatBox_, &QComboBox::currentIndexChanged, this, &OutputGroup::update);
+    connect(readingBox_, &QComboBox::currentIndexChanged, this, &OutputGroup::update);
     connect(fragmentBox_, &QCheckBox::toggled, this, &OutputGroup::update);
     connect(lineNumbersBox_, &QCheckBox::toggled, this, &OutputGroup::update);
     lineNumbersBox_->setEnabled(false);
@@ -46,8 +59,9 @@ TOutputChoice OutputGroup::choice() const
         choice.Format = TOutputFormat(index);
     choice.Fragment = fragmentBox_->isChecked();
     choice.LineNumbers = lineNumbersBox_->isChecked();
-    // No control of its own yet: the stored reading stays as it was shown.
-    choice.Reading = reading_;
+    const int reading = readingBox_->currentIndex();
+    if (reading >= 0 && reading < int(Readings.size()))
+        choice.Reading = Readings[reading];
     return choice;
 }
 
@@ -56,12 +70,12 @@ void OutputGroup::showChoice(const TOutputChoice& choice)
     formatBox_->setCurrentIndex(int(choice.Format));
     fragmentBox_->setChecked(choice.Fragment);
     lineNumbersBox_->setChecked(choice.LineNumbers);
-    reading_ = choice.Reading;
+    readingBox_->setCurrentIndex(int(choice.Reading));
 }
 
 QList<QWidget*> OutputGroup::tabOrder() const
 {
-    return {formatBox_, fragmentBox_, lineNumbersBox_};
+    return {formatBox_, readingBox_, fragmentBox_, lineNumbersBox_};
 }
 
 void OutputGroup::update()

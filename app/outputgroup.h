@@ -31,7 +31,8 @@ private:
 
     QLabel* formatLabel_;
     QComboBox* formatBox_;
+    QLabel* readingLabel_;
+    QComboBox* readingBox_;
     QCheckBox* fragmentBox_;
     QCheckBox* lineNumbersBox_;
-    TReading reading_ = TReading::Modern;
 };

@@ -517,6 +517,31 @@
     </message>
     <message>
         <location filename="../outputgroup.cpp" line="25"/>
+        <source>Modern: as Free Pascal 3.2 and Delphi 12 read it</source>
+        <translation>Modern: wie Free Pascal 3.2 und Delphi 12 ihn lesen</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="26"/>
+        <source>Classic: as the first versions read it</source>
+        <translation>Klassisch: wie die ersten Versionen ihn lesen</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="27"/>
+        <source>Reading</source>
+        <translation>Lesart</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="28"/>
+        <source>How the source is read: directives, asm blocks and today&apos;s literals, or the first versions&apos; way</source>
+        <translation>Wie die Quelle gelesen wird: Direktiven, asm-Blöcke und heutige Literale, oder wie die ersten Versionen es taten</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="30"/>
+        <source>Rea&amp;ding</source>
+        <translation>Les&amp;art</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="25"/>
         <source>&amp;Line numbers</source>
         <translation>Zeilen&amp;nummern</translation>
     </message>

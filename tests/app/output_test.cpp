@@ -79,16 +79,26 @@ TEST_F(OutputTest, GroupStartsClassicAndOffersLineNumbersForHtml5Only)
     mnemonic(Qt::Key_G);
     EXPECT_TRUE(output().choice().Fragment);
     EXPECT_EQ(preview.state(), PreviewScheduler::Stale);
+
+    // Alt+D reaches the reading, modern first.
+    EXPECT_EQ(output().choice().Reading, TReading::Modern);
+    preview.markCurrent();
+    mnemonic(Qt::Key_D);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(output().choice().Reading, TReading::Classic);
+    EXPECT_EQ(output().choice().Options().Reading, TReading::Classic);
+    EXPECT_EQ(preview.state(), PreviewScheduler::Stale);
 }
 
 TEST_F(OutputTest, ChoiceSurvivesARestart)
 {
-    const TOutputChoice chosen{TOutputFormat::Css, true, true};
+    const TOutputChoice chosen{TOutputFormat::Css, true, true, TReading::Classic};
     output().showChoice(chosen);
     window->close();
     {
         const auto settings = OpenUserSettings();
         EXPECT_EQ(settings->value("Output/Format").toString(), "css");
+        EXPECT_EQ(settings->value("Output/Reading").toString(), "classic");
         EXPECT_EQ(settings->value("Output/Fragment").toString(), "true");
         EXPECT_EQ(settings->value("Output/LineNumbers").toString(), "true");
         EXPECT_TRUE(settings->contains("MainForms/Input.Text"));
@@ -110,7 +120,11 @@ TEST_F(OutputTest, EveryCommandMakesTheChosenFormat)
         {TOutputFormat::Classic, false, false}, {TOutputFormat::Classic, true, true},
         {TOutputFormat::Inline, false, true},   {TOutputFormat::Inline, true, false},
         {TOutputFormat::Css, false, false},     {TOutputFormat::Css, true, true},
+        {TOutputFormat::Css, false, false, TReading::Classic},
     };
+    // The readings tell a directive from a comment.
+    const std::string directive = std::string(PascalSource) + "{$I x}";
+    EXPECT_NE(expected(directive, choices[4].Options()), expected(directive, choices[6].Options()));
     int round = 0;
     for (const TOutputChoice& choice : choices) {
         output().showChoice(choice);

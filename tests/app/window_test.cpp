@@ -539,14 +539,17 @@ TEST_F(WindowTest, TabReachesTheFilesPageInOrderAndKeysJumpToTheBoxes)
     QStringList order;
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         order << (w->objectName().isEmpty() ? w->accessibleName() : w->objectName());
         QTest::keyClick(w, Qt::Key_Tab);
         w = QApplication::focusWidget();
     }
     EXPECT_EQ(order.join(' ').toStdString(),
-              "Input Browse for source file Output Browse for output file ConfirmOvr OutputFormat Fragment LineNumbers");
+              "Input Browse for source file Output Browse for output file ConfirmOvr OutputFormat OutputReading "
+              "Fragment LineNumbers");
 
+    mnemonic(Qt::Key_D);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("OutputReading"));
     mnemonic(Qt::Key_O);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Output"));
     mnemonic(Qt::Key_S);
