@@ -1,0 +1,62 @@
+// The pages of a site that are no listing: an index per folder, with a
+// filter over every page of the tree on the root's, and the breadcrumbs that
+// lead from any page back up. Toolkit-free; names are byte strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace site {
+
+// One listing page of the site.
+struct PageEntry {
+    std::string place;  // its source's place in the site, '/'-separated: "rtl/inc/system.inc"
+    std::uint64_t sourceSize = 0;
+    std::uint64_t pageSize = 0;
+};
+
+// What the site's other pages share with its listings.
+struct SiteFrame {
+    std::string treeName;  // the root's name in headings: the tree's folder name
+    std::string pageSuffix = ".html";  // a listing's name is its source's and this
+    // The page texts, verbatim: before </head>, after <body>, before </body>.
+    std::string header;
+    std::string bodyStart;
+    std::string bodyEnd;
+    // The look: rules for the page colours and links, light and dark.
+    std::string styleRules;
+    bool symbols = false;  // the site has a symbols.html beside the root index
+};
+
+// HTML text: markup escaped, control characters and bytes that are no UTF-8
+// shown as U+FFFD.
+void AppendText(std::string& html, std::string_view text);
+
+// "a%20b/c.pp.html" for "a b/c.pp.html": every byte but the unreserved ones
+// and '/' percent-encoded, so that no name reads as a scheme, query or fragment.
+std::string PageAddress(std::string_view page);
+
+// Names in natural order ignoring case: "unit2" before "unit10", "Zeta"
+// after "alpha", accented Latin letters beside their plain ones.
+bool NaturalLess(std::string_view a, std::string_view b);
+
+// "512 bytes", "12.3 KB", "4.0 MB" (in 1024s).
+std::string ReadableSize(std::uint64_t bytes);
+
+// The way from the root down to the page (or folder) at place: each folder
+// of the place linking to its index, the first to the site's root, the last
+// part plain. From a page in folder "a/b", the root is "../../index.html".
+std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder);
+
+// The rules of an index page's look besides the site's colours.
+std::string_view IndexStyleRules();
+
+// An index page per folder that holds pages, the root's included: each
+// folder's place ("" for the root, "a/b") and its page.
+std::vector<std::pair<std::string, std::string>> IndexPages(const std::vector<PageEntry>& pages,
+                                                            const SiteFrame& frame);
+
+}  // namespace site

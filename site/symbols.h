@@ -1,0 +1,20 @@
+// symbols.html: every declaration of the tree, A to Z, with its kind, its
+// unit and the places that use it, under a filter box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "indexpages.h"
+#include "xref.h"
+
+namespace site {
+
+// The symbols page's id of a declaration, for links to its entry.
+std::string SymbolId(const std::string& place, const Declaration& declaration);
+
+// places: each file's place in the site, as the declarations count files.
+std::string SymbolsPage(const std::vector<std::string>& places, const std::vector<Declaration>& declarations,
+                        const SiteFrame& frame);
+
+}  // namespace site
