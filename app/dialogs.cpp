@@ -3,10 +3,12 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
-bool MessageBoxDialogs::ask(QWidget* parent, const QString& text)
+bool MessageBoxDialogs::ask(QWidget* parent, const QString& text, const QString& detail)
 {
-    return QMessageBox::question(parent, QObject::tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QObject::tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setInformativeText(detail);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void MessageBoxDialogs::error(QWidget* parent, const QString& text)

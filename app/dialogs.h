@@ -13,7 +13,8 @@ public:
     virtual ~Dialogs() = default;
 
     // A Yes/No confirmation; true only for Yes (closing the box is No).
-    virtual bool ask(QWidget* parent, const QString& text) = 0;
+    // detail, when given, stands under the question (a file's full path).
+    virtual bool ask(QWidget* parent, const QString& text, const QString& detail = {}) = 0;
     // An error message with a single OK button.
     virtual void error(QWidget* parent, const QString& text) = 0;
     // An information box with a single Ignore button.
@@ -26,7 +27,7 @@ public:
 // The real message boxes and QDesktopServices.
 class MessageBoxDialogs : public Dialogs {
 public:
-    bool ask(QWidget* parent, const QString& text) override;
+    bool ask(QWidget* parent, const QString& text, const QString& detail = {}) override;
     void error(QWidget* parent, const QString& text) override;
     void info(QWidget* parent, const QString& title, const QString& text) override;
     bool openUrl(const QUrl& url) override;

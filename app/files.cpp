@@ -43,33 +43,10 @@ QString WritePrivateFile(const QTemporaryDir& folder, const char* name, QByteArr
     return folder.filePath(QLatin1String(name));
 }
 
-QString InitialSourcePath()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\Projects\\sorvane\\tessivohtml.pas");
-#else
-    return {};
-#endif
-}
-
-namespace {
-
-// The user's documents folder, or the home folder where there is none.
 QString DocumentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
-}  // namespace
-
-QString InitialOutputPath()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\TessivoResult.html");
-#else
-    return DocumentsFolder() + QStringLiteral("/TessivoResult.html");
-#endif
 }
 
 QString ResolveOutputPath(const QString& output, const QString& sourcePath)

@@ -17,11 +17,8 @@ qint64 FileSizeByName(const QString& fileName);
 // hard link. False when either does not exist.
 bool IsSameFile(const QString& a, const QString& b);
 
-// The Source and Output boxes' texts on first start: the classic paths on
-// Windows; elsewhere no source and "TessivoResult.html" in the documents folder
-// (the home folder when there is no documents folder).
-QString InitialSourcePath();
-QString InitialOutputPath();
+// The user's documents folder, or the home folder where there is none.
+QString DocumentsFolder();
 
 // The output path a run writes to, absolute: an absolute text as it is, a
 // relative one taken from the source file's folder, or (no source file) from

@@ -2,13 +2,21 @@
 #include <cstdlib>
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QSessionManager>
 #include <QStringList>
+#include <QTranslator>
 
+#include "appearance.h"
 #include "fileio.h"
-#include "mainform.h"
+#include "instancelink.h"
+#include "mainwindow.h"
+#include "platform.h"
 #include "startup.h"
 
 namespace {
@@ -25,7 +33,7 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     if (StartingUp) {
         if (type == QtFatalMsg) {
             const QString reason = StartupReports.isEmpty() ? message : StartupReports.constFirst();
-            std::fprintf(stderr, "tessivohtml: %s; run it with xvfb-run, or use tessivohtml-cli\n",
+            std::fprintf(stderr, "tessivohtml: %s; run it with xvfb-run -a, or use tessivohtml-cli\n",
                          qPrintable(OneLine(reason)));
             std::fflush(stderr);
             std::_Exit(1);
@@ -37,6 +45,18 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     }
     if (!QuietDiagnostic(type, category, message))
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The program's own texts, and Qt's for its dialogs, in the user's language.
+void LoadTranslations(QApplication& app)
+{
+    auto* own = new QTranslator(&app);
+    if (own->load(QLocale(), QStringLiteral("tessivohtml"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+        QApplication::installTranslator(own);
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
 }
 
 }  // namespace
@@ -51,7 +71,7 @@ int main(int argc, char* argv[])
         std::fputs(qPrintable(options.output), options.exitStatus == 0 ? stdout : stderr);
         return options.exitStatus;
     }
-    if (const QString missing = MissingDisplay(); !missing.isEmpty()) {
+    if (const QString missing = platform::MissingDisplay(); !missing.isEmpty()) {
         std::fprintf(stderr, "tessivohtml: %s\n", qPrintable(missing));
         return 1;
     }
@@ -63,7 +83,6 @@ int main(int argc, char* argv[])
     StartingUp = false;
     for (const QString& report : std::as_const(StartupReports))
         std::fprintf(stderr, "%s\n", qPrintable(report));
-    fileio::RemoveTemporariesOnSignals();
     QApplication::setOrganizationName(QStringLiteral("Mirtavel"));
     QApplication::setOrganizationDomain(QStringLiteral("mirtavel.example"));
     // The application name doubles as the display name; setting a display name
@@ -73,9 +92,53 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("tessivohtml"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
 
-    TForm1 form;
-    if (!options.sourceFile.isEmpty())
-        form.SetStartFile(options.sourceFile);
-    form.show();
-    return app.exec();
+    QStringList files;
+    for (const QString& file : options.sourceFiles)
+        files << QFileInfo(file).absoluteFilePath();
+    // A running window takes the files, as an editor's does; a start without
+    // files, or with --new-instance, opens a window of its own beside it.
+    if (!options.newInstance && !files.isEmpty() && InstanceLink::HandOver(files))
+        return 0;
+    const auto placement = InstanceLink::PlacementFromRunning();
+
+    // The file layer's handlers first: the watch below keeps them for a
+    // second signal, when the window cannot wait any longer.
+    fileio::RemoveTemporariesOnSignals();
+    platform::TerminationWatch termination;
+    LoadTranslations(app);
+    Appearance appearance(app);
+
+    auto window = std::make_unique<MainWindow>();
+    auto link = std::make_unique<InstanceLink>();
+    link->listen();
+    QObject::connect(link.get(), &InstanceLink::filesArrived, window.get(), [&window](const QStringList& arrived) {
+        window->openFiles(arrived);
+        window->bringToFront();
+    });
+    link->setPositionSource([&window] { return window->frameGeometry().topLeft(); });
+    if (placement)
+        window->setPlacement(*placement);
+    window->openFiles(files);
+
+    // At logout, and on SIGTERM and its kin: the settings first, then the
+    // window goes (a run stops, its temporaries and the instance folder are
+    // removed), then the program ends as the signal would have ended it.
+    int endedBy = 0;
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
+                     [&window](QSessionManager&) { window->saveSettings(); });
+    QObject::connect(&termination, &platform::TerminationWatch::requested, &app, [&](int signal) {
+        if (endedBy != 0)
+            return;
+        endedBy = signal;
+        window->saveSettings();
+        QCoreApplication::exit(128 + signal);
+    });
+
+    window->show();
+    const int status = app.exec();
+    // Everything that leaves a file behind goes before a signal ends the program.
+    link.reset();
+    window.reset();
+    platform::TerminationWatch::EndAsSignalled(endedBy);
+    return status;
 }

@@ -1,10 +1,9 @@
 #include "startup.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
+#include "platform.h"
 
 StartOptions ParseStartOptions(const QStringList& arguments)
 {
@@ -13,10 +12,17 @@ StartOptions ParseStartOptions(const QStringList& arguments)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the program's version."));
+    const QCommandLineOption newInstance(
+        QStringLiteral("new-instance"),
+        QStringLiteral("Open a window of its own, even when one is running already (which otherwise gets the FILEs)."));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Pascal source to open as the source file."),
-                                 QStringLiteral("[FILE...]"));
+    parser.addOption(newInstance);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("Pascal sources: the first becomes the source file (FILE.html beside it the output), "
+                       "the others go to File > Recent sources."),
+        QStringLiteral("[FILE...]"));
     StartOptions options;
     if (!parser.parse(arguments)) {
         options.output = QStringLiteral("tessivohtml: %1\n").arg(parser.errorText());
@@ -24,34 +30,27 @@ StartOptions ParseStartOptions(const QStringList& arguments)
     } else if (parser.isSet(version)) {
         options.output = QStringLiteral("tessivohtml %1\n").arg(QStringLiteral(PROJECT_VERSION));
     } else if (parser.isSet(help)) {
-        options.output = parser.helpText();
-    } else if (!parser.positionalArguments().isEmpty()) {
-        options.sourceFile = parser.positionalArguments().constFirst();
+        // Without an application object the parser cannot know the program's
+        // name and writes a placeholder.
+        QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.constFirst()).fileName();
+        if (name.isEmpty())
+            name = QStringLiteral("tessivohtml");
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: %1 [options] [FILE...]").arg(name));
+        options.output = text;
+    } else {
+        options.sourceFiles = parser.positionalArguments();
+        options.newInstance = parser.isSet(newInstance);
     }
     return options;
 }
 
-QString MissingDisplay()
-{
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return {};
-#else
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return {};
-    return QStringLiteral("no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                          "run it with xvfb-run, or use tessivohtml-cli");
-#endif
-}
-
 void PrepareBrowserEngine()
 {
-#ifndef Q_OS_WIN
     // The embedded browser will not start as root with its sandbox on. Only
     // then, and only when the user has not decided otherwise, is it switched off.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    if (platform::RunningAsRoot() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
     if (qEnvironmentVariableIsSet("TESSIVOHTML_DIAGNOSTICS"))
         return;
     // The engine's own log: errors only, unless the user chose a level.

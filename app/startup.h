@@ -1,5 +1,5 @@
-// What the program decides before its window exists: the command line, whether
-// a display is there, and how quiet the embedded browser engine is.
+// What the program decides before its window exists: the command line and
+// how quiet the embedded browser engine is.
 #pragma once
 
 #include <QString>
@@ -7,18 +7,15 @@
 #include <QtGlobal>
 
 struct StartOptions {
-    QString sourceFile;  // FILE given on the command line (the first of them)
-    QString output;      // --version or --help text, or a usage error; then exit
-    int exitStatus = 0;  // with output: 0 for --version and --help, 2 for an error
+    QStringList sourceFiles;  // the FILEs given: the first becomes the source
+    bool newInstance = false;  // --new-instance: never hand the files to a running window
+    QString output;            // --version or --help text, or a usage error; then exit
+    int exitStatus = 0;        // with output: 0 for --version and --help, 2 for an error
 };
 
-// tessivohtml [--version] [--help] [FILE...]: the file manager passes the
-// files chosen; the first becomes the source.
+// tessivohtml [--new-instance] [--version] [--help] [FILE...]: the file
+// manager passes the files chosen.
 StartOptions ParseStartOptions(const QStringList& arguments);
-
-// Empty when a window can be shown; else why not, in one line naming what to
-// do instead. Looks at the environment only, as Qt will.
-QString MissingDisplay();
 
 // Keeps the browser engine's start-up reports off the console unless
 // TESSIVOHTML_DIAGNOSTICS is set, and switches its sandbox off when running

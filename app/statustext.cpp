@@ -1,5 +1,7 @@
 #include "statustext.h"
 
+#include <QCoreApplication>
+
 QString ByteSizeText(qint64 bytes, const QLocale& locale)
 {
     constexpr qint64 KB = qint64(1) << 10;
@@ -30,14 +32,15 @@ QString ByteSizeText(qint64 bytes, const QLocale& locale)
 QString TimeText(qint64 elapsedMs, const QLocale& locale)
 {
     if (elapsedMs < 1000)
-        return QStringLiteral("Time: %1 ms").arg(elapsedMs);
+        return QCoreApplication::translate("StatusText", "Time: %1 ms").arg(elapsedMs);
     QLocale plain = locale;
     plain.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return QStringLiteral("Total Time: %1 s").arg(plain.toString(double(elapsedMs) * 0.001, 'f', 2));
+    return QCoreApplication::translate("StatusText", "Total Time: %1 s")
+        .arg(plain.toString(double(elapsedMs) * 0.001, 'f', 2));
 }
 
 QString RunReportText(qint64 elapsedMs, qint64 sourceBytes, qint64 htmlBytes, const QLocale& locale)
 {
-    return TimeText(elapsedMs, locale) + QStringLiteral(", Size: %1 > %2")
+    return TimeText(elapsedMs, locale) + QCoreApplication::translate("StatusText", ", Size: %1 > %2")
                                              .arg(ByteSizeText(sourceBytes, locale), ByteSizeText(htmlBytes, locale));
 }

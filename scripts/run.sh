@@ -6,10 +6,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh" >&2
 if [ -x "$root/build/app/tessivohtml" ]; then
-  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  # A display is there when DISPLAY or WAYLAND_DISPLAY says so; a headless
+  # platform left in the environment by a test run would show the window to
+  # nobody.
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    if [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then unset QT_QPA_PLATFORM; fi
     exec "$root/build/app/tessivohtml" "$@"
   fi
-  echo "No display: the window cannot open here (try: xvfb-run bash scripts/run.sh)." >&2
+  echo "No display: the window cannot open here (try: xvfb-run -a bash scripts/run.sh)." >&2
 fi
 page="$root/build/sample.html"
 "$root/build/cli/tessivohtml-cli" "${1:-$root/tests/data/sample.pas}" -o "$page"

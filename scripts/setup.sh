@@ -10,8 +10,10 @@ packages=(
   cmake g++ make pkg-config dpkg-dev file
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev qt6-image-formats-plugins
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
+  xvfb openbox xdotool python3-xlib x11-utils
 )
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"

@@ -1,18 +1,36 @@
 #include "colorgrid.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
 namespace {
 
-constexpr int Rows = TColorGrid::CellCount / TColorGrid::Columns;
+constexpr int Rows = ColorGrid::CellCount / ColorGrid::Columns;
+
+// The names of StandardColors, for the translation tools.
+[[maybe_unused]] constexpr const char* ColorNames[] = {
+    QT_TRANSLATE_NOOP("ColorGrid", "Black"),  QT_TRANSLATE_NOOP("ColorGrid", "Maroon"),
+    QT_TRANSLATE_NOOP("ColorGrid", "Green"),  QT_TRANSLATE_NOOP("ColorGrid", "Olive"),
+    QT_TRANSLATE_NOOP("ColorGrid", "Navy"),   QT_TRANSLATE_NOOP("ColorGrid", "Purple"),
+    QT_TRANSLATE_NOOP("ColorGrid", "Teal"),   QT_TRANSLATE_NOOP("ColorGrid", "Gray"),
+    QT_TRANSLATE_NOOP("ColorGrid", "Silver"), QT_TRANSLATE_NOOP("ColorGrid", "Red"),
+    QT_TRANSLATE_NOOP("ColorGrid", "Lime"),   QT_TRANSLATE_NOOP("ColorGrid", "Yellow"),
+    QT_TRANSLATE_NOOP("ColorGrid", "Blue"),   QT_TRANSLATE_NOOP("ColorGrid", "Fuchsia"),
+    QT_TRANSLATE_NOOP("ColorGrid", "Aqua"),   QT_TRANSLATE_NOOP("ColorGrid", "White"),
+};
 
 // Black on light cells, white on dark ones, so the marker shows on every cell.
 QColor contrastTo(const QColor& color)
@@ -20,17 +38,139 @@ QColor contrastTo(const QColor& color)
     return color.red() * 299 + color.green() * 587 + color.blue() * 114 >= 128'000 ? Qt::black : Qt::white;
 }
 
-}  // namespace
+// One cell for assistive technology: a list item named by its colour, selected
+// when it is the foreground, focused when the keyboard is on it; its action
+// picks it.
+class ColorCellAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ColorCellAccessible(ColorGrid* grid, int index) : grid_(grid), index_(index) {}
 
-TColorGrid::TColorGrid(QWidget* parent) : QWidget(parent)
+    bool isValid() const override { return !grid_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(grid_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? ColorGrid::CellName(index_) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!grid_)
+            return {};
+        const QRect cell = grid_->cellRect(index_);
+        return QRect(grid_->mapToGlobal(cell.topLeft()), cell.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!grid_)
+            return s;
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = grid_->ForegroundEnabled() && grid_->ForegroundIndex() == index_;
+        s.focused = grid_->hasFocus() && grid_->CurrentIndex() == index_;
+        s.disabled = !grid_->isEnabled() || !grid_->ForegroundEnabled();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (grid_ && name == pressAction())
+            grid_->Pick(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Space")}; }
+
+private:
+    QPointer<ColorGrid> grid_;
+    int index_;
+};
+
+class ColorGridAccessible : public QAccessibleWidget {
+public:
+    explicit ColorGridAccessible(QWidget* grid) : QAccessibleWidget(grid, QAccessible::List) { cells_.fill(0); }
+    ~ColorGridAccessible() override
+    {
+        for (const QAccessible::Id id : cells_)
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return ColorGrid::CellCount; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= ColorGrid::CellCount)
+            return nullptr;
+        if (!cells_[index])
+            cells_[index] = QAccessible::registerAccessibleInterface(
+                new ColorCellAccessible(static_cast<ColorGrid*>(widget()), index));
+        return QAccessible::accessibleInterface(cells_[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < ColorGrid::CellCount; ++i)
+            if (cells_[i] && QAccessible::accessibleInterface(cells_[i]) == child)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const auto* grid = static_cast<const ColorGrid*>(widget());
+        const QPoint local = grid->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < ColorGrid::CellCount; ++i)
+            if (grid->cellRect(i).contains(local))
+                return child(i);
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        const auto* grid = static_cast<const ColorGrid*>(widget());
+        return grid->hasFocus() ? child(grid->CurrentIndex()) : nullptr;
+    }
+
+private:
+    mutable std::array<QAccessible::Id, ColorGrid::CellCount> cells_{};
+};
+
+QAccessibleInterface* ColorGridFactory(const QString& key, QObject* object)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Color"));
-    setAccessibleDescription(QString::fromLatin1(StandardColors[m_foreground].name.data(),
-                                                 static_cast<qsizetype>(StandardColors[m_foreground].name.size())));
+    if (key == QLatin1String("ColorGrid") && object && object->isWidgetType())
+        return new ColorGridAccessible(static_cast<QWidget*>(object));
+    return nullptr;
 }
 
-int TColorGrid::ColorToIndex(TColor color)
+}  // namespace
+
+ColorGrid::ColorGrid(QWidget* parent) : QWidget(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ColorGridFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QString ColorGrid::CellName(int index)
+{
+    if (index < 0 || index >= CellCount)
+        return {};
+    const std::string name(StandardColors[index].name);
+    return QCoreApplication::translate("ColorGrid", name.c_str());
+}
+
+int ColorGrid::ColorToIndex(TColor color)
 {
     for (int i = 0; i < CellCount; ++i) {
         if (StandardColors[i].color == color)
@@ -39,51 +179,77 @@ int TColorGrid::ColorToIndex(TColor color)
     return -1;
 }
 
-QColor TColorGrid::ToQColor(TColor color)
+QColor ColorGrid::ToQColor(TColor color)
 {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-void TColorGrid::SetForegroundIndex(int index)
+void ColorGrid::SetForegroundIndex(int index)
 {
     if (index < -1 || index >= CellCount)
         throw std::out_of_range("Colour grid cell out of range: " + std::to_string(index));
-    if (index == m_foreground)
+    if (index >= 0)
+        current_ = index;
+    if (index == foreground_)
         return;
-    m_foreground = index;
-    setAccessibleDescription(index < 0 ? QString()
-                                       : QString::fromLatin1(StandardColors[index].name.data(),
-                                                             static_cast<qsizetype>(StandardColors[index].name.size())));
+    foreground_ = index;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionAdd);
+        event.setChild(index);
+        if (index >= 0)
+            QAccessible::updateAccessibility(&event);
+    }
     emit changed();
 }
 
-std::optional<TColor> TColorGrid::GetForegroundColor() const
+void ColorGrid::Pick(int index)
 {
-    if (m_foreground < 0)
-        return std::nullopt;
-    return StandardColors[m_foreground].color;
+    if (!foregroundEnabled_ || index < 0 || index >= CellCount)
+        return;
+    setCurrent(index);
+    SetForegroundIndex(index);
 }
 
-void TColorGrid::EnableForeground(bool enabled)
+std::optional<TColor> ColorGrid::GetForegroundColor() const
 {
-    if (enabled == m_foregroundEnabled)
+    if (foreground_ < 0)
+        return std::nullopt;
+    return StandardColors[foreground_].color;
+}
+
+void ColorGrid::EnableForeground(bool enabled)
+{
+    if (enabled == foregroundEnabled_)
         return;
-    m_foregroundEnabled = enabled;
+    foregroundEnabled_ = enabled;
     update();
 }
 
-QSize TColorGrid::sizeHint() const
+void ColorGrid::setCurrent(int index)
+{
+    if (index == current_)
+        return;
+    current_ = index;
+    update();
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QSize ColorGrid::sizeHint() const
 {
     return {120, 108};
 }
 
-QSize TColorGrid::minimumSizeHint() const
+QSize ColorGrid::minimumSizeHint() const
 {
     return {Columns * 12, Rows * 12};
 }
 
-QRect TColorGrid::cellRect(int index) const
+QRect ColorGrid::cellRect(int index) const
 {
     const int row = index / Columns;
     const int column = index % Columns;
@@ -95,7 +261,7 @@ QRect TColorGrid::cellRect(int index) const
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-int TColorGrid::cellAt(QPoint position) const
+int ColorGrid::cellAt(QPoint position) const
 {
     if (!rect().contains(position))
         return -1;
@@ -104,7 +270,7 @@ int TColorGrid::cellAt(QPoint position) const
     return row * Columns + column;
 }
 
-void TColorGrid::paintEvent(QPaintEvent*)
+void ColorGrid::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
     const QColor lineColor = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Dark);
@@ -115,10 +281,9 @@ void TColorGrid::paintEvent(QPaintEvent*)
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
 
-    const bool showSelection = m_foregroundEnabled && m_foreground >= 0;
-    if (showSelection) {
-        const QRect cell = cellRect(m_foreground);
-        const QColor mark = contrastTo(ToQColor(StandardColors[m_foreground].color));
+    if (foregroundEnabled_ && foreground_ >= 0) {
+        const QRect cell = cellRect(foreground_);
+        const QColor mark = contrastTo(ToQColor(StandardColors[foreground_].color));
         painter.setPen(QPen(mark, 2));
         painter.drawRect(cell.adjusted(2, 2, -2, -2));
         QFont font = painter.font();
@@ -130,32 +295,27 @@ void TColorGrid::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
-        option.rect = showSelection ? cellRect(m_foreground).adjusted(4, 4, -4, -4) : rect().adjusted(1, 1, -1, -1);
+        option.rect = cellRect(current_).adjusted(4, 4, -4, -4);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
     }
 }
 
-void TColorGrid::mousePressEvent(QMouseEvent* event)
+void ColorGrid::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_foregroundEnabled) {
+    if (event->button() != Qt::LeftButton || !foregroundEnabled_) {
         QWidget::mousePressEvent(event);
         return;
     }
     const int cell = cellAt(event->position().toPoint());
     if (cell >= 0)
-        SetForegroundIndex(cell);
+        Pick(cell);
     event->accept();
 }
 
-void TColorGrid::keyPressEvent(QKeyEvent* event)
+void ColorGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_foregroundEnabled) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    const int current = std::max(m_foreground, 0);
-    int row = current / Columns;
-    int column = current % Columns;
+    int row = current_ / Columns;
+    int column = current_ % Columns;
     switch (event->key()) {
     case Qt::Key_Left:
         column = std::max(column - 1, 0);
@@ -176,12 +336,36 @@ void TColorGrid::keyPressEvent(QKeyEvent* event)
         row = Rows - 1;
         column = Columns - 1;
         break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!foregroundEnabled_) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        Pick(current_);
+        event->accept();
+        return;
     default:
         QWidget::keyPressEvent(event);
         return;
     }
-    const bool arrow = event->key() != Qt::Key_Home && event->key() != Qt::Key_End;
-    // With no cell selected, an arrow key selects the first cell.
-    SetForegroundIndex(m_foreground < 0 && arrow ? 0 : row * Columns + column);
+    setCurrent(row * Columns + column);
     event->accept();
+}
+
+void ColorGrid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(current_);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void ColorGrid::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

@@ -33,86 +33,138 @@ QStringList FormStorage::DefaultStoredProps()
 }
 
 FormStorage::FormStorage(QWidget* window, QString section, QStringList storedProps)
-    : QObject(window), m_window(window), m_section(std::move(section))
+    : QObject(window), window_(window), section_(std::move(section))
 {
     for (const QString& property : storedProps) {
         const qsizetype dot = property.lastIndexOf(QLatin1Char('.'));
         const QString objectName = property.left(dot);
         const QString propertyName = dot < 0 ? QString() : property.mid(dot + 1);
-        Property entry{property, Kind::Text, nullptr};
+        Property entry{property, Kind::Text, nullptr, {}};
         if (propertyName == QLatin1String("Text")) {
-            entry.control = findControl<QLineEdit>(window, objectName, property, "QLineEdit");
+            auto* edit = findControl<QLineEdit>(window, objectName, property, "QLineEdit");
+            connect(static_cast<QLineEdit*>(edit), &QLineEdit::textChanged, this, &FormStorage::edited);
+            entry.control = edit;
         } else if (propertyName == QLatin1String("Checked")) {
             entry.kind = Kind::Checked;
-            entry.control = findControl<QAbstractButton>(window, objectName, property, "QAbstractButton");
+            auto* button = findControl<QAbstractButton>(window, objectName, property, "QAbstractButton");
+            connect(static_cast<QAbstractButton*>(button), &QAbstractButton::toggled, this, &FormStorage::edited);
+            entry.control = button;
         } else if (propertyName == QLatin1String("Lines")) {
             entry.kind = Kind::Lines;
-            entry.control = findControl<QPlainTextEdit>(window, objectName, property, "QPlainTextEdit");
+            auto* memo = findControl<QPlainTextEdit>(window, objectName, property, "QPlainTextEdit");
+            connect(static_cast<QPlainTextEdit*>(memo), &QPlainTextEdit::textChanged, this, &FormStorage::edited);
+            entry.control = memo;
         } else {
             throw std::invalid_argument("Stored property \"" + property.toStdString() +
                                         "\": only Text, Checked and Lines can be stored");
         }
-        m_properties.append(entry);
+        entry.saved = valueOf(entry);
+        properties_.append(entry);
     }
     window->setMinimumSize(MinimumSize);
+}
+
+QVariant FormStorage::valueOf(const Property& property) const
+{
+    if (!property.control)
+        return {};
+    switch (property.kind) {
+    case Kind::Text:
+        return static_cast<QLineEdit*>(property.control.data())->text();
+    case Kind::Checked:
+        return static_cast<QAbstractButton*>(property.control.data())->isChecked();
+    case Kind::Lines:
+        return static_cast<QPlainTextEdit*>(property.control.data())->toPlainText();
+    }
+    return {};
+}
+
+QVariant FormStorage::storedValue(const Property& property, const QVariant& stored)
+{
+    if (property.kind == Kind::Checked) {
+        if (const auto checked = StoredBool(stored))
+            return *checked;
+        return {};
+    }
+    if (const auto text = StoredText(stored))
+        return *text;
+    return {};
 }
 
 void FormStorage::restore()
 {
     const auto settings = OpenUserSettings();
-    settings->beginGroup(m_section);
-
-    const QVariant geometry = settings->value(GeometryName);
-    if (geometry.typeId() == QMetaType::QByteArray)
-        m_window->restoreGeometry(geometry.toByteArray());  // false for garbage, which changes nothing
-    if (const auto maximized = StoredBool(settings->value(MaximizedName))) {
-        m_window->setWindowState(*maximized ? m_window->windowState() | Qt::WindowMaximized
-                                            : m_window->windowState() & ~Qt::WindowMaximized);
-    }
-
-    for (const Property& property : std::as_const(m_properties)) {
-        if (!property.control)
-            continue;
-        const QVariant value = settings->value(property.name);
-        switch (property.kind) {
-        case Kind::Text:
-            if (const auto text = StoredText(value))
-                static_cast<QLineEdit*>(property.control.data())->setText(*text);
-            break;
-        case Kind::Checked:
-            if (const auto checked = StoredBool(value))
-                static_cast<QAbstractButton*>(property.control.data())->setChecked(*checked);
-            break;
-        case Kind::Lines:
-            if (const auto text = StoredText(value))
-                static_cast<QPlainTextEdit*>(property.control.data())->setPlainText(*text);
-            break;
-        }
-    }
-    settings->endGroup();
+    restore(*settings);
 }
 
-void FormStorage::save()
+void FormStorage::restore(QSettings& settings)
 {
-    const auto settings = OpenUserSettings();
-    settings->beginGroup(m_section);
-    settings->setValue(GeometryName, m_window->saveGeometry());
-    settings->setValue(MaximizedName, m_window->isMaximized());
-    for (const Property& property : std::as_const(m_properties)) {
+    settings.beginGroup(section_);
+    const QVariant geometry = settings.value(GeometryName);
+    if (geometry.typeId() == QMetaType::QByteArray)
+        window_->restoreGeometry(geometry.toByteArray());  // false for garbage, which changes nothing
+    if (const auto maximized = StoredBool(settings.value(MaximizedName))) {
+        window_->setWindowState(*maximized ? window_->windowState() | Qt::WindowMaximized
+                                           : window_->windowState() & ~Qt::WindowMaximized);
+    }
+
+    for (Property& property : properties_) {
         if (!property.control)
             continue;
-        switch (property.kind) {
-        case Kind::Text:
-            settings->setValue(property.name, static_cast<QLineEdit*>(property.control.data())->text());
-            break;
-        case Kind::Checked:
-            settings->setValue(property.name, static_cast<QAbstractButton*>(property.control.data())->isChecked());
-            break;
-        case Kind::Lines:
-            settings->setValue(property.name, static_cast<QPlainTextEdit*>(property.control.data())->toPlainText());
-            break;
+        const QVariant value = storedValue(property, settings.value(property.name));
+        if (value.isValid()) {
+            switch (property.kind) {
+            case Kind::Text:
+                static_cast<QLineEdit*>(property.control.data())->setText(value.toString());
+                break;
+            case Kind::Checked:
+                static_cast<QAbstractButton*>(property.control.data())->setChecked(value.toBool());
+                break;
+            case Kind::Lines:
+                static_cast<QPlainTextEdit*>(property.control.data())->setPlainText(value.toString());
+                break;
+            }
         }
+        property.saved = valueOf(property);
     }
-    settings->endGroup();
+    settings.endGroup();
+}
+
+void FormStorage::save(bool withPlacement)
+{
+    const auto settings = OpenUserSettings();
+    save(*settings, withPlacement);
     FlushSettings(*settings);
+}
+
+void FormStorage::save(QSettings& settings, bool withPlacement)
+{
+    settings.beginGroup(section_);
+    if (withPlacement) {
+        settings.setValue(GeometryName, window_->saveGeometry());
+        settings.setValue(MaximizedName, window_->isMaximized());
+    }
+    for (Property& property : properties_) {
+        if (!property.control)
+            continue;
+        const QVariant ours = valueOf(property);
+        QVariant written = ours;
+        if (ours == property.saved) {
+            const QVariant stored = storedValue(property, settings.value(property.name));
+            if (stored.isValid())
+                written = stored;
+        }
+        settings.setValue(property.name, written);
+        property.saved = ours;
+    }
+    settings.endGroup();
+}
+
+bool FormStorage::changed() const
+{
+    for (const Property& property : properties_) {
+        if (property.control && valueOf(property) != property.saved)
+            return true;
+    }
+    return false;
 }

@@ -8,7 +8,10 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
+
+class QSettings;
 
 class FormStorage : public QObject {
     Q_OBJECT
@@ -34,13 +37,26 @@ public:
 
     // Restores what the store holds; a missing value leaves its control or the
     // placement as it is, a value of the wrong type is ignored. Call it when
-    // the window is first shown.
+    // the window is first shown. What the controls then hold is what later
+    // saves compare with.
     void restore();
+    void restore(QSettings& settings);
 
-    // Saves the placement and every stored property; throws
-    // std::runtime_error when the store cannot be written. Call it when the
-    // window closes.
-    void save();
+    // Saves into the section, merging with what another instance stored: a
+    // control whose value differs from the last restore or save is written,
+    // every other one is read back from the store and written again as it
+    // reads (the control's own value where the store has none that reads).
+    // The placement only when asked for. save() opens the user's store and
+    // flushes it, throwing std::runtime_error when it cannot be written.
+    void save(bool withPlacement = true);
+    void save(QSettings& settings, bool withPlacement);
+
+    // Whether a stored control's value differs from the last restore or save.
+    bool changed() const;
+
+signals:
+    // A stored control's value was edited (by the user or the program).
+    void edited();
 
 private:
     enum class Kind { Text, Checked, Lines };
@@ -48,9 +64,14 @@ private:
         QString name;
         Kind kind;
         QPointer<QWidget> control;
+        QVariant saved;  // the value at the last restore or save
     };
 
-    QWidget* m_window;
-    QString m_section;
-    QList<Property> m_properties;
+    QVariant valueOf(const Property& property) const;
+    // The stored value as the restore would read it; invalid when none does.
+    static QVariant storedValue(const Property& property, const QVariant& stored);
+
+    QWidget* window_;
+    QString section_;
+    QList<Property> properties_;
 };

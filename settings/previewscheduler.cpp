@@ -7,31 +7,31 @@
 #include <QtGlobal>
 
 PreviewScheduler::PreviewScheduler(std::function<void()> render, std::function<bool()> busy, QObject* parent)
-    : QObject(parent), m_render(std::move(render)), m_busy(std::move(busy))
+    : QObject(parent), render_(std::move(render)), busy_(std::move(busy))
 {
-    connect(&m_timer, &QTimer::timeout, this, &PreviewScheduler::tick);
-    m_timer.start(IntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &PreviewScheduler::tick);
+    timer_.start(IntervalMs);
 }
 
 void PreviewScheduler::renderNow()
 {
-    if (m_busy()) {
-        m_state = Stale;
+    if (busy_()) {
+        state_ = Stale;
         return;
     }
-    m_state = Current;
-    m_render();
+    state_ = Current;
+    render_();
 }
 
 void PreviewScheduler::tick()
 {
-    if (m_state != Stale || m_busy())
+    if (state_ != Stale || busy_())
         return;
     // Current before rendering: an edit made while the preview converts marks
     // it stale again for a later tick, and ticks during the conversion idle.
-    m_state = Current;
+    state_ = Current;
     try {
-        m_render();
+        render_();
     } catch (const std::exception& error) {
         // An exception must not unwind through the event loop.
         const QString message = QString::fromUtf8(error.what());

@@ -20,16 +20,16 @@ public:
     // on, and the state starts stale, so the first tick renders.
     PreviewScheduler(std::function<void()> render, std::function<bool()> busy, QObject* parent = nullptr);
 
-    State state() const { return m_state; }
-    void markStale() { m_state = Stale; }
-    void markCurrent() { m_state = Current; }
+    State state() const { return state_; }
+    void markStale() { state_ = Stale; }
+    void markCurrent() { state_ = Current; }
 
     // Renders at once and leaves the state current. While the converter is busy
     // it only marks the preview stale, and a later tick renders it. Exceptions
     // of render reach the caller.
     void renderNow();
 
-    const QTimer& timer() const { return m_timer; }
+    const QTimer& timer() const { return timer_; }
 
 public slots:
     // The timer's tick: a stale preview becomes current, then renders; one that
@@ -42,8 +42,8 @@ signals:
     void failed(const QString& message);
 
 private:
-    std::function<void()> m_render;
-    std::function<bool()> m_busy;
-    State m_state = Stale;
-    QTimer m_timer;
+    std::function<void()> render_;
+    std::function<bool()> busy_;
+    State state_ = Stale;
+    QTimer timer_;
 };

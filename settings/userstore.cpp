@@ -49,23 +49,19 @@ QString SettingsApplication()
 
 std::unique_ptr<QSettings> OpenUserSettings()
 {
-#ifndef Q_OS_WIN
     // QSettings reads its file when it is made: a pipe or a device put there
-    // would hold it up for good, or feed it without end.
+    // would hold it up for good, or feed it without end. (On Windows the
+    // settings are the registry key and no such file exists.)
     const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
                          SettingsOrganization() + QLatin1Char('/') + SettingsApplication() + QStringLiteral(".conf");
     std::error_code ec;
     const std::filesystem::file_type type = std::filesystem::status(QFile::encodeName(file).toStdString(), ec).type();
     if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
         throw std::runtime_error("The settings \"" + file.toStdString() + "\" are not a regular file; they are not read");
-#endif
-#ifdef Q_OS_WIN
-    auto settings = std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER") + toQString(SettingsKeyPath),
-                                                QSettings::NativeFormat);
-#else
+    // On Windows this is the key HKEY_CURRENT_USER\Software\Mirtavel\TessivoHTML
+    // (key names ignore case), elsewhere ~/.config/Mirtavel/TessivoHTML.conf.
     auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                                 SettingsOrganization(), SettingsApplication());
-#endif
     settings->setFallbacksEnabled(false);
     return settings;
 }
@@ -109,16 +105,16 @@ std::optional<bool> StoredBool(const QVariant& value)
 
 bool QSettingsHighlightStore::KeyExists(std::string_view section)
 {
-    m_settings.beginGroup(toQString(section));
-    const bool exists = !m_settings.allKeys().isEmpty();
-    m_settings.endGroup();
+    settings_.beginGroup(toQString(section));
+    const bool exists = !settings_.allKeys().isEmpty();
+    settings_.endGroup();
     return exists;
 }
 
 std::int32_t QSettingsHighlightStore::ReadInteger(std::string_view section, std::string_view name,
                                                   std::int32_t defaultValue)
 {
-    const QVariant value = m_settings.value(valueKey(section, name));
+    const QVariant value = settings_.value(valueKey(section, name));
     // A registry DWORD arrives as a number, a settings file's value as text;
     // both go through the one integer reading.
     std::optional<QString> text;
@@ -140,7 +136,7 @@ std::int32_t QSettingsHighlightStore::ReadInteger(std::string_view section, std:
 std::string QSettingsHighlightStore::ReadString(std::string_view section, std::string_view name,
                                                 std::string_view defaultValue)
 {
-    const QVariant value = m_settings.value(valueKey(section, name));
+    const QVariant value = settings_.value(valueKey(section, name));
     if (!value.isValid())
         return std::string(defaultValue);
     // A value that is there but no text reads as an empty record, as a record
@@ -150,12 +146,12 @@ std::string QSettingsHighlightStore::ReadString(std::string_view section, std::s
 
 void QSettingsHighlightStore::WriteInteger(std::string_view section, std::string_view name, std::int32_t value)
 {
-    m_settings.setValue(valueKey(section, name), value);
+    settings_.setValue(valueKey(section, name), value);
 }
 
 void QSettingsHighlightStore::WriteString(std::string_view section, std::string_view name, std::string_view value)
 {
-    m_settings.setValue(valueKey(section, name), toQString(value));
+    settings_.setValue(valueKey(section, name), toQString(value));
 }
 
 int LoadUserHighlight(TTessivoHTML& converter)

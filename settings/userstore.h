@@ -39,7 +39,7 @@ std::optional<bool> StoredBool(const QVariant& value);
 // Sections are groups, values are keys inside them; texts cross as UTF-8.
 class QSettingsHighlightStore : public HighlightStore {
 public:
-    explicit QSettingsHighlightStore(QSettings& settings) : m_settings(settings) {}
+    explicit QSettingsHighlightStore(QSettings& settings) : settings_(settings) {}
 
     bool KeyExists(std::string_view section) override;
     std::int32_t ReadInteger(std::string_view section, std::string_view name, std::int32_t defaultValue) override;
@@ -48,7 +48,7 @@ public:
     void WriteString(std::string_view section, std::string_view name, std::string_view value) override;
 
 private:
-    QSettings& m_settings;
+    QSettings& settings_;
 };
 
 // The window's two highlight steps over the user's store: the load returns the

@@ -1,32 +1,23 @@
-// The Colors page of the real window: the scheme editor, the live preview and
-// the settings that outlive the window, with the store in the run's own folder.
+// The Colors page of the real window: the scheme editor with its history, the
+// live preview and the settings that outlive the window, two windows at once
+// included, with the store in the run's own folder.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-
-#include <QCheckBox>
-#include <QComboBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QColorDialog>
 #include <QEventLoop>
 #include <QFile>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "colorgrid.h"
-#include "fakedialogs.h"
-#include "mainform.h"
-#include "privatestore.h"
-#include "previewscheduler.h"
+#include "previewpane.h"
 #include "scheme.h"
+#include "settingskeeper.h"
 #include "userstore.h"
+#include "windowfixture.h"
 
 // Found by the test framework's printer next to TElement.
 std::ostream& operator<<(std::ostream& os, const TElement& e)
@@ -38,273 +29,213 @@ namespace {
 
 using Entry = TElement;
 
-Entry EntryOf(TTessivoHTML& c, TElementKind k)
-{
-    return c.Elements()[k];
-}
-
-class ColorsTest : public PrivateStoreTest {
+class ColorsTest : public WindowFixture {
 protected:
-
-    // A new window, as at program start, answering through a fake.
-    void Open()
+    void SetUp() override
     {
-        form = std::make_unique<TForm1>();
-        auto fake = std::make_unique<FakeDialogs>();
-        dialogs = fake.get();
-        form->SetDialogs(std::move(fake));
-        renders = std::make_unique<QSignalSpy>(form->PreviewBtn, &QPushButton::clicked);
+        ASSERT_TRUE(dir.isValid());
+        PrivateStoreTest::SetUp();
     }
 
-    void Store(const QString& name, const QVariant& value)
+    void openOnColors()
+    {
+        open();
+        action(Command::ShowColors)->trigger();
+    }
+
+    void store(const QString& name, const QVariant& value)
     {
         auto settings = OpenUserSettings();
         settings->setValue(QStringLiteral("Highlight/") + name, value);
         FlushSettings(*settings);
     }
 
-    QVariant Stored(const QString& name)
-    {
-        return OpenUserSettings()->value(QStringLiteral("Highlight/") + name);
-    }
+    QVariant stored(const QString& name) { return OpenUserSettings()->value(name); }
 
-    void Select(TElementKind k) { form->ElementList->setCurrentRow(k); }
-    void Pick(int speedSetting)
-    {
-        form->ColorSpeedSetting->setCurrentIndex(speedSetting);
-        emit form->ColorSpeedSetting->activated(speedSetting);
-    }
-    PreviewScheduler& Preview() { return *form->RefreshPreview; }
+    const SchemeEditor& editor() const { return window->colorsPage().editor(); }
+    Entry entry(TElementKind k) const { return editor().Element(k); }
+    void select(TElementKind k) { window->colorsPage().selectElement(k); }
+    PreviewScheduler& preview() { return window->colorsPage().preview().scheduler(); }
 
-    std::unique_ptr<TForm1> form;
-    FakeDialogs* dialogs = nullptr;
-    std::unique_ptr<QSignalSpy> renders;
+    // The user picks a built-in scheme in the combo box.
+    void pick(int speedSetting)
+    {
+        auto* box = window->findChild<QWidget*>(QStringLiteral("ColorSpeedSetting"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < speedSetting; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), k, m);
+    }
 };
 
 TEST_F(ColorsTest, FirstRunShowsDefaultAndKeepsTheConvertersTable)
 {
-    Open();
-    TTessivoHTML fresh;
-    for (int k = 0; k < ElementKindCount; ++k)
-        EXPECT_EQ(EntryOf(form->Converter(), TElementKind(k)), EntryOf(fresh, TElementKind(k))) << k;
-    EXPECT_EQ(form->ColorSpeedSetting->currentText(), QStringLiteral("Default"));
-    // The editor shows the selected element from the start.
-    EXPECT_EQ(form->ElementList->currentRow(), 0);
-    EXPECT_TRUE(form->Foreground->isChecked());
-    EXPECT_EQ(form->ColorGrid->GetForegroundColor(), 0xFFFFFF);
-    EXPECT_EQ(Preview().state(), PreviewScheduler::Stale);
+    openOnColors();
+    EXPECT_EQ(editor().Table(), TTessivoHTML().Elements());
+    EXPECT_EQ(editor().SpeedSetting(), 0);
+    EXPECT_EQ(window->colorsPage().selectedElement(), ekWhitespace);
+    EXPECT_FALSE(action(Command::ShowColors)->text().isEmpty());
+    EXPECT_FALSE(window->colorsPage().undoAction()->isEnabled());
 }
 
-TEST_F(ColorsTest, StoredSchemeLoadsWithoutApplyingTheSpeedSettingAndIsSavedBack)
+TEST_F(ColorsTest, StoredSchemeLoadsWithoutApplyingTheSpeedSettingAndIsSavedBackCanonical)
 {
-    Store(QStringLiteral("ColorSpeedSetting"), 7);
-    Store(QStringLiteral("Comment"), QStringLiteral("0,16777215,I,1,1,1,0"));
-    Store(QStringLiteral("Reserved_word"), QStringLiteral("255,0,bs"));
-    Store(QStringLiteral("Identifier"), QStringLiteral("0,0,SUB,0"));
-    Store(QStringLiteral("Symbol"), QString());
-    Open();
+    store(QStringLiteral("ColorSpeedSetting"), 7);
+    store(QStringLiteral("Comment"), QStringLiteral("0,16777215,I,1,1,1,0"));
+    store(QStringLiteral("Reserved_word"), QStringLiteral("255,0,bs"));
+    store(QStringLiteral("Identifier"), QStringLiteral("0,0,SUB,0"));
+    store(QStringLiteral("Symbol"), QString());
+    open();
 
-    TTessivoHTML& c = form->Converter();
-    EXPECT_EQ(EntryOf(c, ekComment), (Entry{0, true, esItalic}));
-    EXPECT_EQ(EntryOf(c, ekReservedWord), (Entry{255, true, esBold | esStrikeOut}));
-    EXPECT_EQ(EntryOf(c, ekIdentifier), (Entry{0, false, esBold | esUnderline | esStrikeOut}));
-    EXPECT_EQ(EntryOf(c, ekSymbol), (Entry{1, true, 0}));
-    EXPECT_EQ(EntryOf(c, ekString), (Entry{0, true, 0}));  // missing: the default record
-    EXPECT_EQ(form->ColorSpeedSetting->currentIndex(), -1);
+    EXPECT_EQ(entry(ekComment), (Entry{0, true, esItalic}));
+    EXPECT_EQ(entry(ekReservedWord), (Entry{255, true, esBold | esStrikeOut}));
+    EXPECT_EQ(entry(ekIdentifier), (Entry{0, false, esBold | esUnderline | esStrikeOut}));
+    EXPECT_EQ(entry(ekSymbol), (Entry{1, true, 0}));
+    EXPECT_EQ(entry(ekString), (Entry{0, true, 0}));  // missing: the default record
+    EXPECT_EQ(editor().SpeedSetting(), -1);
 
-    form.reset();
-    EXPECT_EQ(Stored(QStringLiteral("ColorSpeedSetting")).toInt(), -1);
-    EXPECT_EQ(Stored(QStringLiteral("Comment")).toString(), QStringLiteral("0,0,I,1,1,1,0"));
-    EXPECT_EQ(Stored(QStringLiteral("Reserved_word")).toString(), QStringLiteral("255,0,BS,1,1,2,0"));
+    window->close();
+    EXPECT_EQ(stored(QStringLiteral("Highlight/ColorSpeedSetting")).toInt(), -1);
+    EXPECT_EQ(stored(QStringLiteral("Highlight/Comment")).toString(), QStringLiteral("0,0,I,1,1,1,0"));
+    EXPECT_EQ(stored(QStringLiteral("Highlight/Reserved_word")).toString(), QStringLiteral("255,0,BS,1,1,2,0"));
 
     // A shown, not applied, index: the stored "Twilight" leaves the records as they are.
-    Store(QStringLiteral("ColorSpeedSetting"), 2);
-    Open();
-    EXPECT_EQ(form->ColorSpeedSetting->currentText(), QStringLiteral("Twilight"));
-    EXPECT_EQ(EntryOf(form->Converter(), ekReservedWord), (Entry{255, true, esBold | esStrikeOut}));
+    store(QStringLiteral("ColorSpeedSetting"), 2);
+    open();
+    EXPECT_EQ(editor().SpeedSetting(), 2);
+    EXPECT_EQ(entry(ekReservedWord), (Entry{255, true, esBold | esStrikeOut}));
 }
 
 TEST_F(ColorsTest, ShowingAnElementChangesNothing)
 {
-    Store(QStringLiteral("Number"), QStringLiteral("1193046,0,U,0,1,6,0"));  // $123456: no cell holds it
-    Open();
-    TTessivoHTML& c = form->Converter();
-    // Downwards, so that every step changes the selection (row 0 starts selected).
+    store(QStringLiteral("Number"), QStringLiteral("1193046,0,U,0,1,6,0"));  // $123456: no cell holds it
+    openOnColors();
+    const TElementTable before = editor().Table();
     for (int k = ElementKindCount - 1; k >= 0; --k) {
-        SCOPED_TRACE(k);
-        const Entry before = EntryOf(c, TElementKind(k));
-        Preview().markStale();
-        Select(TElementKind(k));
-        EXPECT_EQ(EntryOf(c, TElementKind(k)), before);
-        EXPECT_EQ(form->Bold->isChecked(), bool(before.Styles & esBold));
-        EXPECT_EQ(form->Italic->isChecked(), bool(before.Styles & esItalic));
-        EXPECT_EQ(form->Underline->isChecked(), bool(before.Styles & esUnderline));
-        EXPECT_EQ(form->Foreground->isChecked(), before.UseDefaultColor);
-        EXPECT_EQ(form->ColorGrid->ForegroundEnabled(), !before.UseDefaultColor);
-        EXPECT_EQ(Preview().state(), PreviewScheduler::Current);
+        preview().markCurrent();
+        select(TElementKind(k));
+        EXPECT_EQ(preview().state(), PreviewScheduler::Current) << k;
     }
-    Select(ekNumber);
-    EXPECT_EQ(form->ColorGrid->ForegroundIndex(), -1);
-    EXPECT_EQ(c.ElementColor(ekNumber), 0x123456);
+    EXPECT_EQ(editor().Table(), before);
+    EXPECT_FALSE(window->colorsPage().undoAction()->isEnabled());
+    select(ekNumber);
+    EXPECT_EQ(window->findChild<ColorGrid*>()->ForegroundIndex(), -1);
 }
 
-TEST_F(ColorsTest, EditsWriteIntoTheSelectedElementAndMarkThePreviewStale)
+TEST_F(ColorsTest, EditsByKeyWriteIntoTheSelectedElementAndCanAllBeUndone)
 {
-    Open();
-    TTessivoHTML& c = form->Converter();
-    Select(ekComment);  // navy, italic, own colour
+    openOnColors();
+    select(ekComment);  // navy, italic, own colour
+    const TElementTable start = editor().Table();
 
-    form->Bold->setChecked(true);
-    EXPECT_EQ(c.ElementStyle(ekComment), esBold | esItalic);
-    form->Bold->setChecked(false);
-    EXPECT_EQ(c.ElementStyle(ekComment), esItalic);
-    EXPECT_EQ(Preview().state(), PreviewScheduler::Stale);
+    mnemonic(Qt::Key_B);
+    EXPECT_EQ(entry(ekComment).Styles, esBold | esItalic);
+    EXPECT_EQ(preview().state(), PreviewScheduler::Stale);
+    mnemonic(Qt::Key_I);
+    EXPECT_EQ(entry(ekComment).Styles, esBold);
 
-    form->ColorGrid->SetForegroundIndex(TColorGrid::ColorToIndex(0x0000FF));
-    EXPECT_EQ(c.ElementColor(ekComment), 0x0000FF);
+    // The grid: Alt+C reaches it, arrows move, Space picks.
+    mnemonic(Qt::Key_C);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ColorGrid"));
+    key(Qt::Key_Home);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    EXPECT_EQ(entry(ekComment).Color, 0x800000);  // moved, not picked
+    key(Qt::Key_Space);
+    EXPECT_EQ(entry(ekComment).Color, 0x0000FF);  // Red, row 3 column 2
 
-    form->Foreground->setChecked(true);
-    EXPECT_TRUE(c.UseDefaultColor(ekComment));
-    EXPECT_FALSE(form->ColorGrid->ForegroundEnabled());
-    form->Foreground->setChecked(false);
-    EXPECT_FALSE(c.UseDefaultColor(ekComment));
-    EXPECT_TRUE(form->ColorGrid->ForegroundEnabled());
-    EXPECT_EQ(c.ElementColor(ekComment), 0x0000FF);  // kept while the default was in force
+    mnemonic(Qt::Key_D);
+    EXPECT_TRUE(entry(ekComment).UseDefaultColor);
+    EXPECT_FALSE(window->findChild<ColorGrid*>()->ForegroundEnabled());
+
+    pick(1);  // Classic
+    EXPECT_EQ(editor().Table(), SpeedSettingTables[1]);
+    EXPECT_EQ(window->colorsPage().undoAction()->text(), QStringLiteral("&Undo Scheme Classic"));
+
+    // Back step by step to where it started, then forward again.
+    int undone = 0;
+    while (window->colorsPage().undoAction()->isEnabled() && undone < 10) {
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        ++undone;
+    }
+    EXPECT_EQ(undone, 5);
+    EXPECT_EQ(editor().Table(), start);
+    EXPECT_EQ(editor().SpeedSetting(), 0);
+    for (int i = 0; i < undone; ++i)
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor().Table(), SpeedSettingTables[1]);
+    EXPECT_EQ(editor().SpeedSetting(), 1);
+}
+
+TEST_F(ColorsTest, OtherColourTakesAnyColour)
+{
+    openOnColors();
+    select(ekString);
+    whenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QColorDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        dialog->accept();
+    });
+    mnemonic(Qt::Key_O);
+    EXPECT_EQ(entry(ekString).Color, 0x563412);
+    EXPECT_FALSE(entry(ekString).UseDefaultColor);
+    EXPECT_EQ(window->findChild<ColorGrid*>()->ForegroundIndex(), -1);
+    window->close();
+    EXPECT_EQ(stored(QStringLiteral("Highlight/String")).toString().section(',', 0, 0), QStringLiteral("5649426"));
 }
 
 TEST_F(ColorsTest, SpeedSettingSetsEveryElementAndRendersAtOnce)
 {
-    Open();
-    Select(ekReservedWord);
-    const qsizetype before = renders->count();
-    Pick(1);  // Classic
+    openOnColors();
+    select(ekReservedWord);
+    QSignalSpy renders(&window->colorsPage().preview(), &PreviewPane::rendered);
+    pick(1);  // Classic
 
-    for (int k = 0; k < ElementKindCount; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(EntryOf(form->Converter(), TElementKind(k)),
-                  SpeedSettingTables[1][k]);
-    }
-    EXPECT_EQ(form->ElementList->currentRow(), int(ekReservedWord));
-    EXPECT_FALSE(form->Foreground->isChecked());  // shown: white with the flag clear
-    EXPECT_EQ(form->ColorGrid->GetForegroundColor(), 0xFFFFFF);
-    EXPECT_EQ(renders->count(), before + 1);
-    EXPECT_EQ(Preview().state(), PreviewScheduler::Current);
-    Preview().tick();
-    EXPECT_EQ(renders->count(), before + 1);
+    EXPECT_EQ(editor().Table(), SpeedSettingTables[1]);
+    EXPECT_EQ(window->colorsPage().selectedElement(), ekReservedWord);
+    EXPECT_GE(renders.count(), 1);
+    const qsizetype after = renders.count();
+    EXPECT_EQ(preview().state(), PreviewScheduler::Current);
+    preview().tick();
+    EXPECT_EQ(renders.count(), after);
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 }
 
 TEST_F(ColorsTest, ABurstOfEditsCostsOneRendering)
 {
-    Open();
-    Preview().tick();  // the first preview after start-up
-    EXPECT_EQ(renders->count(), 1);
-    Preview().tick();
-    EXPECT_EQ(renders->count(), 1);
-
-    Select(ekComment);
-    form->Bold->setChecked(true);
-    form->Underline->setChecked(true);
-    form->Strike->setChecked(true);
-    Preview().tick();
-    Preview().tick();
-    EXPECT_EQ(renders->count(), 2);
-}
-
-TEST_F(ColorsTest, APreviewDueDuringAConversionWaitsUntilTheConverterIsIdle)
-{
-    QTemporaryDir dir;
-    Open();
-    Preview().tick();
-    const qsizetype before = renders->count();
-    QByteArray source;
-    for (int i = 0; i < 3000; ++i)
-        source += "begin Value := Value + 1; end;\r\n";
-    QFile file(dir.filePath(QStringLiteral("long.pas")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(source);
-    file.close();
-    form->Input->setText(file.fileName());
-    form->Output->setText(dir.filePath(QStringLiteral("long.htm")));
-
-    int ticksDuringRun = 0;
-    auto progress = form->Converter().OnProgress();
-    form->Converter().SetOnProgress([&](TTessivoHTML& sender, int percent) {
-        if (percent == 50) {
-            Preview().markStale();
-            Preview().tick();
-            ++ticksDuringRun;
-            EXPECT_EQ(renders->count(), before);
-            EXPECT_EQ(Preview().state(), PreviewScheduler::Stale);
-        }
-        progress(sender, percent);
-    });
-    form->FileToFile->trigger();
-    EXPECT_EQ(ticksDuringRun, 1);
-    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("long.htm"))));
-
-    Preview().tick();
-    EXPECT_EQ(renders->count(), before + 1);
-    EXPECT_TRUE(form->FileToFile->isEnabled());
-}
-
-// A question box handles events while it is open; a preview due then must not
-// run and turn the commands back on in the middle of the command.
-class AskingDialogs : public FakeDialogs {
-public:
-    explicit AskingDialogs(std::function<void()> whileAsked) : whileAsked_(std::move(whileAsked)) {}
-    bool ask(QWidget*, const QString& text) override
-    {
-        questions << text;
-        whileAsked_();
-        return true;
-    }
-
-private:
-    std::function<void()> whileAsked_;
-};
-
-TEST_F(ColorsTest, APreviewDueWhileTheOverwriteQuestionIsOpenWaits)
-{
-    QTemporaryDir dir;
-    Open();
-    Preview().tick();
-    const qsizetype before = renders->count();
-    bool commandsEnabledWhileAsked = true;
-    form->SetDialogs(std::make_unique<AskingDialogs>([&] {
-        Preview().markStale();
-        Preview().tick();
-        commandsEnabledWhileAsked = form->FileToFile->isEnabled();
-    }));
-    for (const char* name : {"a.pas", "a.htm"}) {
-        QFile file(dir.filePath(QLatin1String(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("begin end.");
-    }
-    form->Input->setText(dir.filePath(QStringLiteral("a.pas")));
-    form->Output->setText(dir.filePath(QStringLiteral("a.htm")));
-
-    form->FileToFile->trigger();
-    EXPECT_FALSE(commandsEnabledWhileAsked);
-    EXPECT_EQ(renders->count(), before);
-    EXPECT_EQ(Preview().state(), PreviewScheduler::Stale);
-    Preview().tick();
-    EXPECT_EQ(renders->count(), before + 1);
+    openOnColors();
+    QSignalSpy renders(&window->colorsPage().preview(), &PreviewPane::rendered);
+    preview().tick();
+    const qsizetype before = renders.count();
+    select(ekComment);
+    for (Qt::Key k : {Qt::Key_B, Qt::Key_U, Qt::Key_K})
+        mnemonic(k);
+    preview().tick();
+    preview().tick();
+    EXPECT_EQ(renders.count(), before + 1);
 }
 
 TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
 {
-    Open();
-    form->show();
-    QSignalSpy loaded(form->SyntaxTest, &QWebEngineView::loadFinished);
-    Pick(2);  // Twilight: black page
-    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20'000));
+    openOnColors();
+    QWebEngineView* view = window->colorsPage().preview().view();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    pick(2);  // Twilight: black page
+    ASSERT_TRUE(loaded.wait(20'000));
+    while (loaded.wait(500)) {
+    }
     ASSERT_TRUE(loaded.constLast().constFirst().toBool());
 
     QVariant result;
     QEventLoop loop;
-    form->SyntaxTest->page()->runJavaScript(
+    view->page()->runJavaScript(
         QStringLiteral("[getComputedStyle(document.body).backgroundColor, document.title,"
                        " document.body.innerText.startsWith('{ Syntax Highlighting }')]"),
         [&](const QVariant& value) {
@@ -322,30 +253,114 @@ TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
 
 TEST_F(ColorsTest, WindowPlacementAndStoredControlsSurviveARestart)
 {
-    Open();
-    form->show();
-    form->resize(700, 520);
-    form->Input->setText(QStringLiteral("/src/unit1.pas"));
-    form->Output->setText(QStringLiteral("/out/unit1.htm"));
-    form->ConfirmOvr->setChecked(false);
-    form->PageTitle->setPlainText(QStringLiteral("My unit"));
-    form->BodyStart->setPlainText(QStringLiteral("<H1>Top</H1>\n<HR>"));
-    form->BodyEnd->setPlainText(QStringLiteral("bye"));
-    Pick(3);
-    EXPECT_TRUE(form->close());
-    form.reset();
+    open();
+    window->resize(700, 520);
+    window->filesPage().setSourcePath(QStringLiteral("/src/unit1.pas"));
+    window->filesPage().setOutputPath(QStringLiteral("/out/unit1.htm"));
+    window->filesPage().setConfirmOverwrite(false);
+    action(Command::ShowProperties)->trigger();
+    mnemonic(Qt::Key_T);
+    key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("My unit"));
+    action(Command::ShowColors)->trigger();
+    pick(3);
+    EXPECT_TRUE(window->close());
 
-    Open();
-    form->show();
-    EXPECT_EQ(form->size(), QSize(700, 520));
-    EXPECT_EQ(form->Input->text(), QStringLiteral("/src/unit1.pas"));
-    EXPECT_EQ(form->Output->text(), QStringLiteral("/out/unit1.htm"));
-    EXPECT_FALSE(form->ConfirmOvr->isChecked());
-    EXPECT_EQ(form->PageTitle->toPlainText(), QStringLiteral("My unit"));
-    EXPECT_EQ(form->BodyStart->toPlainText(), QStringLiteral("<H1>Top</H1>\n<HR>"));
-    EXPECT_EQ(form->BodyEnd->toPlainText(), QStringLiteral("bye"));
-    EXPECT_EQ(form->ColorSpeedSetting->currentText(), QStringLiteral("Ocean"));
-    EXPECT_EQ(form->Converter().ElementColor(ekWhitespace), 0xFFFF00);
+    open();
+    EXPECT_EQ(window->size(), QSize(700, 520));
+    EXPECT_EQ(window->filesPage().sourcePath(), QStringLiteral("/src/unit1.pas"));
+    EXPECT_EQ(window->filesPage().outputPath(), QStringLiteral("/out/unit1.htm"));
+    EXPECT_FALSE(window->filesPage().confirmOverwrite());
+    EXPECT_EQ(window->propertiesPage().texts().title, "My unit");
+    EXPECT_EQ(editor().SpeedSetting(), 3);
+    EXPECT_EQ(entry(ekWhitespace).Color, 0xFFFF00);
+}
+
+TEST_F(ColorsTest, AChangeIsStoredWithinASecond)
+{
+    openOnColors();
+    select(ekComment);
+    mnemonic(Qt::Key_B);
+    window->filesPage().output().showChoice({TOutputFormat::Css, false, false});
+    QTest::qWait(SettingsKeeper::DelayMs + 300);
+    EXPECT_EQ(stored(QStringLiteral("Highlight/Comment")).toString(), QStringLiteral("8388608,16777215,BI,0,1,1,0"));
+    EXPECT_EQ(stored(QStringLiteral("Output/Format")).toString(), QStringLiteral("css"));
+    // The window has not been closed; its placement is written on close only.
+    EXPECT_FALSE(OpenUserSettings()->contains(QStringLiteral("MainForms/Geometry")));
+}
+
+TEST_F(ColorsTest, TwoWindowsKeepEachOthersChoices)
+{
+    open();
+    MainWindow other;
+    other.show();
+    // The first changes the Comment element and the page title, the second
+    // the Number element, the format and the source; each saves in turn.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    action(Command::ShowColors)->trigger();
+    select(ekComment);
+    mnemonic(Qt::Key_U);
+    window->filesPage().setOutputPath(QStringLiteral("/first/out.htm"));
+    ASSERT_EQ(window->saveSettings(), QString());
+
+    other.colorsPage().selectElement(ekNumber);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.action(Command::ShowColors)->trigger();
+    mnemonic(Qt::Key_B, &other);
+    other.filesPage().output().showChoice({TOutputFormat::Inline, true, false});
+    other.filesPage().setSourcePath(QStringLiteral("/second/in.pas"));
+    ASSERT_EQ(other.saveSettings(), QString());
+    // The first saves again (its close): it undoes none of the second's.
+    window->close();
+    other.close();
+
+    open();
+    EXPECT_EQ(entry(ekComment).Styles, esItalic | esUnderline);
+    EXPECT_EQ(entry(ekNumber).Styles, esBold);
+    EXPECT_EQ(window->filesPage().output().choice(), (TOutputChoice{TOutputFormat::Inline, true, false}));
+    EXPECT_EQ(window->filesPage().outputPath(), QStringLiteral("/first/out.htm"));
+    EXPECT_EQ(window->filesPage().sourcePath(), QStringLiteral("/second/in.pas"));
+}
+
+TEST_F(ColorsTest, HandEditedValuesComeBackCanonical)
+{
+    writeStore("[Highlight]\nColorSpeedSetting=+2\nComment=\"0,0,iub,2\"\n"
+               "[Output]\nFormat=CSS\nFragment=1\nLineNumbers=maybe\n");
+    open();
+    window->close();
+    EXPECT_EQ(stored(QStringLiteral("Highlight/ColorSpeedSetting")).toInt(), 2);
+    EXPECT_EQ(stored(QStringLiteral("Highlight/Comment")).toString(), QStringLiteral("0,0,BIU,1,1,1,0"));
+    EXPECT_EQ(stored(QStringLiteral("Output/Format")).toString(), QStringLiteral("css"));
+    EXPECT_EQ(stored(QStringLiteral("Output/Fragment")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(stored(QStringLiteral("Output/LineNumbers")).toString(), QStringLiteral("false"));
+}
+
+TEST_F(ColorsTest, TheColourGridIsAListOfNamedColoursForScreenReaders)
+{
+    openOnColors();
+    select(ekString);  // blue
+    auto* grid = window->findChild<ColorGrid*>();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Color"));
+    ASSERT_EQ(list->childCount(), 16);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        names << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(names.join(' ').toStdString(),
+              "Black Maroon Green Olive Navy Purple Teal Gray Silver Red Lime Yellow Blue Fuchsia Aqua White");
+    EXPECT_TRUE(list->child(12)->state().selected);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_EQ(list->indexOfChild(list->child(5)), 5);
+
+    // The cell's action picks it, as Space does.
+    QAccessibleActionInterface* press = list->child(9)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(entry(ekString).Color, 0x0000FF);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,12 @@
 
 class FakeDialogs : public Dialogs {
 public:
-    bool ask(QWidget*, const QString& text) override
+    bool ask(QWidget*, const QString& text, const QString& detail) override
     {
         questions << text;
+        details << detail;
+        if (whileAsked)
+            whileAsked();
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text.toStdString();
             return false;
@@ -34,7 +38,9 @@ public:
     }
 
     std::deque<bool> answers;
+    std::function<void()> whileAsked;
     QStringList questions;
+    QStringList details;
     QStringList errors;
     QStringList infos;
     QList<QUrl> urls;

@@ -12,34 +12,39 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <QSettings>
 #include <QStringList>
 
 #include "startup.h"
 
 namespace {
 
-TEST(ParseStartOptions, FileVersionHelpAndErrors)
+TEST(ParseStartOptions, FilesVersionHelpAndErrors)
 {
     const struct {
         QStringList arguments;
-        const char* sourceFile;
+        QStringList sourceFiles;
+        bool newInstance;
         const char* outputStart;
         int exitStatus;
     } cases[] = {
-        {{"tessivohtml"}, "", "", 0},
-        {{"tessivohtml", "unit1.pp"}, "unit1.pp", "", 0},
-        {{"tessivohtml", "a.pas", "b.pas"}, "a.pas", "", 0},
-        {{"tessivohtml", "--version"}, "", "tessivohtml " PROJECT_VERSION "\n", 0},
-        {{"tessivohtml", "--help"}, "", "Usage: ", 0},
-        {{"tessivohtml", "--bogus"}, "", "tessivohtml: Unknown option 'bogus'.", 2},
+        {{"tessivohtml"}, {}, false, "", 0},
+        {{"tessivohtml", "unit1.pp"}, {"unit1.pp"}, false, "", 0},
+        {{"tessivohtml", "a.pas", "b.pas"}, {"a.pas", "b.pas"}, false, "", 0},
+        {{"tessivohtml", "--new-instance", "a.pas"}, {"a.pas"}, true, "", 0},
+        {{"tessivohtml", "--version"}, {}, false, "tessivohtml " PROJECT_VERSION "\n", 0},
+        {{"/usr/bin/tessivohtml", "--help"}, {}, false, "Usage: tessivohtml [options] [FILE...]", 0},
+        {{"tessivohtml", "--bogus"}, {}, false, "tessivohtml: Unknown option 'bogus'.", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const StartOptions options = ParseStartOptions(c.arguments);
-        EXPECT_EQ(options.sourceFile, QString::fromUtf8(c.sourceFile));
+        EXPECT_EQ(options.sourceFiles, c.sourceFiles);
+        EXPECT_EQ(options.newInstance, c.newInstance);
         EXPECT_TRUE(*c.outputStart == 0 || options.output.startsWith(QLatin1String(c.outputStart)))
             << options.output.toStdString();
         EXPECT_EQ(options.output.isEmpty(), *c.outputStart == '\0');
+        EXPECT_FALSE(options.output.contains(QStringLiteral("<executable_name>")));
         EXPECT_EQ(options.exitStatus, c.exitStatus);
     }
 }
@@ -69,7 +74,7 @@ TEST(Program, WithoutADisplaySaysSoInOneLineAndExitsWithOne)
     const ProgramRun none = RunProgram({}, bare);
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err.count('\n'), 1) << none.err.toStdString();
-    EXPECT_TRUE(none.err.contains("xvfb-run")) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains("xvfb-run -a")) << none.err.toStdString();
 
     // A display that is named but cannot be reached.
     QProcessEnvironment unreachable = bare;
@@ -89,19 +94,22 @@ TEST(Program, WithoutADisplaySaysSoInOneLineAndExitsWithOne)
 struct EndedRun {
     QString folder;
     QByteArray err;
+    bool signalled = false;  // ended by the signal, as the signal ends a program
 };
 
-EndedRun RunUntilThePreviewThenSignal(const QString& runtime, int signal, bool diagnostics = false)
+EndedRun RunUntilThePreviewThenSignal(const QString& runtime, int signal, bool diagnostics = false,
+                                      const QStringList& arguments = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime + QStringLiteral("/config"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("TESSIVOHTML_DIAGNOSTICS"));
     if (diagnostics)
         environment.insert(QStringLiteral("TESSIVOHTML_DIAGNOSTICS"), QStringLiteral("1"));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TESSIVOHTML_PATH), QStringList{});
+    process.start(QStringLiteral(TESSIVOHTML_PATH), arguments);
     EndedRun run;
     if (!process.waitForStarted(10000))
         return run;
@@ -114,6 +122,7 @@ EndedRun RunUntilThePreviewThenSignal(const QString& runtime, int signal, bool d
     ::kill(pid_t(process.processId()), signal);
     process.waitForFinished(10000);
     run.err = process.readAllStandardError();
+    run.signalled = process.exitStatus() == QProcess::CrashExit;
     return run;
 }
 
@@ -129,21 +138,34 @@ TEST(Program, ASignalLeavesNoInstanceFolderBehind)
         const EndedRun run = RunUntilThePreviewThenSignal(runtime.path(), signal);
         ASSERT_FALSE(run.folder.isEmpty()) << "no preview page appeared";
         EXPECT_FALSE(QFileInfo::exists(run.folder)) << run.folder.toStdString();
+        EXPECT_TRUE(run.signalled);
     }
 }
 
-TEST(Program, TheBrowserEngineIsQuietUnlessAsked)
+TEST(Program, SigtermSavesTheSettingsFirst)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    const EndedRun quiet = RunUntilThePreviewThenSignal(runtime.path(), SIGTERM);
-    ASSERT_FALSE(quiet.folder.isEmpty()) << "no preview page appeared";
-    // Headless, the engine still warns that it has no GPU; the start-up report
-    // of its context is what stays away.
-    EXPECT_FALSE(quiet.err.contains("qt.webenginecontext")) << quiet.err.toStdString();
-    EXPECT_FALSE(quiet.err.contains("Sandboxing disabled")) << quiet.err.toStdString();
-    const EndedRun asked = RunUntilThePreviewThenSignal(runtime.path(), SIGTERM, true);
-    EXPECT_TRUE(asked.err.contains("qt.webenginecontext")) << asked.err.toStdString();
+    const QString file = runtime.filePath(QStringLiteral("given.pas"));
+    const EndedRun run = RunUntilThePreviewThenSignal(runtime.path(), SIGTERM, false, {QStringLiteral("--new-instance"), file});
+    ASSERT_FALSE(run.folder.isEmpty()) << "no preview page appeared";
+    QSettings stored(runtime.filePath(QStringLiteral("config/Mirtavel/TessivoHTML.conf")), QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("MainForms/Input.Text")).toString(), file);
+    EXPECT_EQ(stored.value(QStringLiteral("MainForms/Output.Text")).toString(), file + QStringLiteral(".html"));
+    EXPECT_TRUE(stored.contains(QStringLiteral("MainForms/Geometry")));
+    EXPECT_EQ(stored.value(QStringLiteral("Recent/Files")).toString(), file);
+}
+
+TEST(QuietDiagnostic, KeepsTheEnginesStartupReportsAwayUnlessAsked)
+{
+    qunsetenv("TESSIVOHTML_DIAGNOSTICS");
+    EXPECT_TRUE(QuietDiagnostic(QtInfoMsg, "qt.webenginecontext", QStringLiteral("GL Type: software")));
+    EXPECT_TRUE(QuietDiagnostic(QtWarningMsg, "default", QStringLiteral("Sandboxing disabled by user.")));
+    EXPECT_FALSE(QuietDiagnostic(QtWarningMsg, "qt.webenginecontext", QStringLiteral("a real problem")));
+    EXPECT_FALSE(QuietDiagnostic(QtWarningMsg, "default", QStringLiteral("anything else")));
+    qputenv("TESSIVOHTML_DIAGNOSTICS", "1");
+    EXPECT_FALSE(QuietDiagnostic(QtInfoMsg, "qt.webenginecontext", QStringLiteral("GL Type: software")));
+    qunsetenv("TESSIVOHTML_DIAGNOSTICS");
 }
 
 }  // namespace

@@ -1,173 +1,162 @@
-// The real window, driven through its toolbar actions, in a temporary folder.
-// Questions and error boxes are answered by a fake behind the Dialogs seam.
+// The real window, driven through its commands and keys, in a temporary folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
-#include <memory>
 
-#include <QAction>
+#include <QAccessible>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QImage>
-#include <QStandardPaths>
-#include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTabWidget>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QWebEngineView>
 
-#include "fakedialogs.h"
-#include "windowfiles.h"
 #include "files.h"
-#include "formstorage.h"
-#include "mainform.h"
-#include "privatestore.h"
+#include "previewpane.h"
 #include "statustext.h"
 #include "userstore.h"
+#include "windowfixture.h"
 
 namespace {
 
-// Many words, so a run reports progress many times.
-QByteArray LongSource()
+// Big enough that a run lasts a while: about 24 MB of Pascal.
+QByteArray BigSource()
 {
-    QByteArray text = "unit Long;\r\ninterface\r\nimplementation\r\n";
-    for (int i = 0; i < 2000; ++i)
-        text += "procedure P" + QByteArray::number(i) + "; begin Value := Value + " + QByteArray::number(i) + "; end;\r\n";
-    return text + "end.\r\n";
+    QByteArray line = "procedure P; begin Value := Value + 12345; Text := 'abc'; end; { comment }\r\n";
+    QByteArray text;
+    text.reserve(line.size() * 300'000);
+    for (int i = 0; i < 300'000; ++i)
+        text += line;
+    return text;
 }
 
-// Each window starts from an empty store, not from what an earlier test's
-// window saved when it went.
-class WindowTest : public PrivateStoreTest {
+class WindowTest : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        PrivateStoreTest::SetUp();
-        form = std::make_unique<TForm1>();
-        auto fake = std::make_unique<FakeDialogs>();
-        dialogs = fake.get();
-        form->SetDialogs(std::move(fake));
-    }
-
-    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
-
-    static void Write(const QString& path, const QByteArray& bytes) { WriteBytes(path, bytes); }
-
-    static QByteArray Read(const QString& path) { return ReadBytes(path); }
-
-    QByteArray ConvertedHTML() const
-    {
-        const std::string& html = form->Converter().HTML();
-        return QByteArray(html.data(), qsizetype(html.size()));
-    }
-
-    void UseFiles(const QString& source, const QString& output)
-    {
-        form->Input->setText(source);
-        form->Output->setText(output);
-    }
-
-    // Commands back on, Stop off: the state after every run, however it ended.
-    void ExpectIdleButtons() const
-    {
-        EXPECT_TRUE(form->FileToFile->isEnabled());
-        EXPECT_TRUE(form->ClipToFile->isEnabled());
-        EXPECT_TRUE(form->CliptoClip->isEnabled());
-        EXPECT_FALSE(form->StopBtn->isEnabled());
-    }
-
     // The report after a run; written names the file a completed run wrote.
     enum class Ending { Completed, Stopped };
-    void ExpectReport(qint64 sourceBytes, qint64 htmlBytes, const QString& written = {},
+    void expectReport(qint64 sourceBytes, qint64 htmlBytes, const QString& written = {},
                       Ending ending = Ending::Completed) const
     {
-        const QString expected = QStringLiteral("^") + (ending == Ending::Stopped ? "Stopped\\. " : "") +
-                                 QStringLiteral("(Time: \\d+ ms|Total Time: \\S+ s), Size: ") +
-                                 QRegularExpression::escape(ByteSizeText(sourceBytes) + " > " + ByteSizeText(htmlBytes)) +
-                                 (written.isEmpty() ? QString() : QRegularExpression::escape(", written to " + written)) +
-                                 QStringLiteral("$");
-        EXPECT_TRUE(QRegularExpression(expected).match(form->StatusPanelText(2)).hasMatch())
-            << form->StatusPanelText(2).toStdString();
+        const QString pattern = QStringLiteral("^") + (ending == Ending::Stopped ? "Stopped\\. " : "") +
+                                QStringLiteral("(Time: \\d+ ms|Total Time: \\S+ s), Size: ") +
+                                QRegularExpression::escape(ByteSizeText(sourceBytes) + " > " + ByteSizeText(htmlBytes)) +
+                                (written.isEmpty() ? QString() : QRegularExpression::escape(", written to " + written)) +
+                                QStringLiteral("$");
+        EXPECT_TRUE(QRegularExpression(pattern).match(window->statusText()).hasMatch())
+            << window->statusText().toStdString();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
-    FakeDialogs* dialogs = nullptr;
+    // Files in the folder other than those named.
+    QStringList strayFiles(const QStringList& known) const
+    {
+        QStringList stray;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (!known.contains(name))
+                stray << name;
+        return stray;
+    }
 };
 
 TEST_F(WindowTest, StartsWithTheLayoutsStates)
 {
     QStringList order;
-    for (QAction* action : form->ToolBar1->actions())
-        order << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    for (QAction* a : window->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->actions())
+        order << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
     EXPECT_EQ(order.join(' ').toStdString(), "FileToFile | ClipToFile CliptoClip | StopBtn | ViewBtn | MyHomeBtn WhatBtn");
-    ExpectIdleButtons();
-    EXPECT_FALSE(form->ViewBtn->isEnabled());
+    QStringList captions;
+    for (Command c : {Command::FileToFile, Command::ClipToFile, Command::ClipToClip, Command::Stop, Command::ViewResult,
+                      Command::Homepage, Command::About})
+        captions << action(c)->iconText();
+    EXPECT_EQ(captions.join('|').toStdString(), "File to file|Clip to file|Clip to clip|Ooops !|View result|Homepage|What");
+    expectIdle();
+    EXPECT_FALSE(action(Command::ViewResult)->isEnabled());
 
-    EXPECT_EQ(form->Pages->count(), 3);
-    EXPECT_EQ(form->Pages->currentWidget(), form->TabSheet1);
-    EXPECT_EQ(form->ElementList->count(), 8);
-    EXPECT_EQ(form->ElementList->currentRow(), 0);
-    EXPECT_EQ(form->ColorSpeedSetting->count(), 4);
-    EXPECT_FALSE(form->ColorSpeedSetting->isEditable());
-    EXPECT_TRUE(form->ConfirmOvr->isChecked());
-    EXPECT_TRUE(form->StatusPanelText(1).isEmpty());
-    EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
-    auto* bar = form->findChild<QProgressBar*>(QStringLiteral("FProgressBar"));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->minimum(), 0);
-    EXPECT_EQ(bar->maximum(), 100);
-    EXPECT_EQ(form->minimumSize(), QSize(530, 420));
-    EXPECT_TRUE(form->TempFileName().endsWith(QStringLiteral("/$tessivotmp.htm")))
-        << form->TempFileName().toStdString();
+    EXPECT_EQ(window->currentPage(), 0);
+    EXPECT_TRUE(window->modeText().isEmpty());
+    EXPECT_TRUE(window->statusText().isEmpty());
+    EXPECT_EQ(window->minimumSize(), QSize(530, 420));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("TessivoHTML - PAS to HTML Converter"));
+    EXPECT_TRUE(window->previewFile().endsWith(QStringLiteral("/$tessivotmp.htm"))) << window->previewFile().toStdString();
+    // Focus starts in the Source field.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Input"));
 
-    // The names later code finds the controls by.
-    for (const char* name : {"Input", "Output", "ConfirmOvr", "PageTitle", "BodyStart", "BodyEnd", "ColorSpeedSetting",
-                             "ElementList", "ColorGrid", "Bold", "Italic", "Underline", "Strike", "Foreground",
-                             "PreviewBtn", "SyntaxTest", "StatusBar", "OpenPasDlg", "OpenHTMLDlg"})
-        EXPECT_NE(form->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
+    // The names the stored values are kept under.
+    for (const char* name : {"Input", "Output", "ConfirmOvr", "PageTitle", "BodyStart", "BodyEnd", "ColorSpeedSetting"})
+        EXPECT_NE(window->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
+}
+
+TEST_F(WindowTest, MenusNameEveryCommandWithItsKey)
+{
+    QStringList menus;
+    for (QAction* menu : window->menuBar()->actions()) {
+        QStringList entries;
+        for (QAction* a : menu->menu()->actions()) {
+            if (a->isSeparator())
+                continue;
+            QString entry = a->text().remove('&');
+            if (a->menu())
+                entry += " >";
+            else if (!a->shortcut().isEmpty())
+                entry += " [" + a->shortcut().toString() + "]";
+            entries << entry;
+        }
+        menus << menu->text().remove('&') + ": " + entries.join(", ");
+    }
+    EXPECT_EQ(menus.join('\n').toStdString(),
+              "File: Open source... [Ctrl+O], Recent sources >, Choose output... [Ctrl+Shift+O], Quit [Ctrl+Q]\n"
+              "Edit: Undo [Ctrl+Z], Redo [Ctrl+Shift+Z]\n"
+              "Convert: File to file [F9], Clip to file [Shift+F9], Clip to clip [Ctrl+F9], Stop [Esc]\n"
+              "View: View result [F5], Files [Ctrl+1], HTML Properties [Ctrl+2], Colors [Ctrl+3]\n"
+              "Help: About [F1], Homepage");
+    EXPECT_EQ(action(Command::FileToFile)->toolTip(), QStringLiteral("From File to File (F9)"));
+    EXPECT_EQ(action(Command::Stop)->toolTip(), QStringLiteral("Stop the conversion (Esc)"));
+    EXPECT_EQ(action(Command::Homepage)->toolTip(), QStringLiteral("See my homepage ?"));
+
+    // The pages by key.
+    QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(window->currentPage(), 2);
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(window->currentPage(), 1);
+    QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(window->currentPage(), 0);
 }
 
 TEST_F(WindowTest, FileToFileWritesTheDocument)
 {
-    const QString source = Path("hello.pas");
-    const QString output = Path("hello.htm");
-    Write(source, PascalSource);
-    UseFiles(source, output);
+    const QString source = path("hello.pas");
+    const QString output = path("hello.htm");
+    WriteBytes(source, PascalSource);
+    useFiles(source, output);
 
-    form->FileToFile->trigger();
+    ASSERT_TRUE(press(Qt::Key_F9));
 
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
     EXPECT_TRUE(dialogs->questions.isEmpty());
-    const QByteArray html = Read(output);
-    EXPECT_EQ(html, ConvertedHTML());
+    const QByteArray html = ReadBytes(output);
+    EXPECT_EQ(html, expected(PascalSource));
     EXPECT_TRUE(html.contains("<TITLE>Howdy !!! Greetings from TessivoHTML :-)</TITLE>"));
     EXPECT_TRUE(html.contains("<H1><CENTER>My Custom Heading</CENTER></H1>\r\n\r\n<P>I can"));
-    EXPECT_TRUE(html.contains("WriteLn"));
-    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("F > F"));
-    ExpectReport(qstrlen(PascalSource), html.size(), output);
-    ExpectIdleButtons();
-    EXPECT_TRUE(form->ViewBtn->isEnabled());
+    EXPECT_EQ(window->modeText(), QStringLiteral("F > F"));
+    expectReport(qstrlen(PascalSource), html.size(), output);
+    expectIdle();
+    EXPECT_TRUE(action(Command::ViewResult)->isEnabled());
+    EXPECT_EQ(strayFiles({"hello.pas", "hello.htm"}), QStringList());
 
-    form->ViewBtn->trigger();
+    QTest::keyClick(window.get(), Qt::Key_F5);
     ASSERT_EQ(dialogs->urls.size(), 1);
     EXPECT_EQ(dialogs->urls.constLast(), QUrl::fromLocalFile(output));
 }
@@ -176,57 +165,55 @@ TEST_F(WindowTest, ClipToFileTakesTheClipboardAsUtf8)
 {
     const QString text = QString::fromUtf8("program Gr\xc3\xbc\xc3\x9f" "e; { caf\xc3\xa9 } begin end.");
     QGuiApplication::clipboard()->setText(text);
-    const QString output = Path("clip.htm");
-    UseFiles(Path("unused.pas"), output);
+    const QString output = path("clip.htm");
+    useFiles(path("unused.pas"), output);
 
-    form->ClipToFile->trigger();
+    ASSERT_TRUE(press(Qt::Key_F9, Qt::ShiftModifier));
 
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    const QByteArray html = Read(output);
-    EXPECT_TRUE(html.contains("Gr\xc3\xbc\xc3\x9f" "e")) << html.toStdString();
-    EXPECT_TRUE(html.contains("caf\xc3\xa9"));
-    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("C > F"));
-    ExpectReport(text.toUtf8().size(), html.size(), output);
-    EXPECT_TRUE(form->ViewBtn->isEnabled());
+    const QByteArray html = ReadBytes(output);
+    EXPECT_EQ(html, expected(text.toStdString()));
+    EXPECT_EQ(window->modeText(), QStringLiteral("C > F"));
+    expectReport(text.toUtf8().size(), html.size(), output);
 }
 
 TEST_F(WindowTest, ClipToClipPutsThePageBackAndNeverAsks)
 {
     QGuiApplication::clipboard()->setText(QString::fromLatin1(PascalSource));
-    const QString output = Path("existing.htm");
-    Write(output, "keep me");
-    UseFiles(Path("unused.pas"), output);
+    const QString output = path("existing.htm");
+    WriteBytes(output, "keep me");
+    useFiles(path("unused.pas"), output);
 
-    form->CliptoClip->trigger();
+    ASSERT_TRUE(press(Qt::Key_F9, Qt::ControlModifier));
 
     EXPECT_TRUE(dialogs->questions.isEmpty());
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_EQ(Read(output), QByteArray("keep me"));
+    EXPECT_EQ(ReadBytes(output), QByteArray("keep me"));
+    const QByteArray page = expected(PascalSource);
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     // The HTML part beside it is the rich clipboard's (output_test.cpp).
     EXPECT_TRUE(mime->hasHtml());
-    EXPECT_EQ(mime->text().toUtf8(), ConvertedHTML());
-    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("C > C"));
-    ExpectReport(qstrlen(PascalSource), ConvertedHTML().size());
+    EXPECT_EQ(mime->text().toUtf8(), page);
+    EXPECT_EQ(window->modeText(), QStringLiteral("C > C"));
+    expectReport(qstrlen(PascalSource), page.size());
 
     // View result shows the run's own page, whatever the clipboard holds now
     // (a password, say), and not the preview's file.
-    const QByteArray page = ConvertedHTML();
     QGuiApplication::clipboard()->setText(QStringLiteral("secret"));
-    form->PreviewBtn->click();
-    form->ViewBtn->trigger();
+    window->colorsPage().preview().render();
+    action(Command::ViewResult)->trigger();
     ASSERT_EQ(dialogs->urls.size(), 1);
     const QString shown = dialogs->urls.constLast().toLocalFile();
-    EXPECT_NE(shown, form->TempFileName());
-    EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(form->TempFileName()).absolutePath());
-    EXPECT_EQ(Read(shown), page);
+    EXPECT_NE(shown, window->previewFile());
+    EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(window->previewFile()).absolutePath());
+    EXPECT_EQ(ReadBytes(shown), page);
 
-    form.reset();
+    window.reset();
     EXPECT_FALSE(QFile::exists(shown));
 }
 
-TEST_F(WindowTest, OverwriteQuestion)
+TEST_F(WindowTest, OverwriteQuestionNamesTheFileOnTheFilesPage)
 {
     const struct {
         const char* name;
@@ -239,170 +226,239 @@ TEST_F(WindowTest, OverwriteQuestion)
         {"answered Yes", true, {true}, true, true},
         {"not confirmed", false, {}, false, true},
     };
-    const QString source = Path("hello.pas");
-    Write(source, PascalSource);
+    const QString source = path("hello.pas");
+    WriteBytes(source, PascalSource);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        form = std::make_unique<TForm1>();
-        auto fake = std::make_unique<FakeDialogs>();
-        dialogs = fake.get();
-        form->SetDialogs(std::move(fake));
-        const QString output = Path("out.htm");
-        Write(output, "old");
-        UseFiles(source, output);
-        form->ConfirmOvr->setChecked(c.confirm);
+        open();
+        const QString output = path("out.htm");
+        WriteBytes(output, "old");
+        useFiles(source, output);
+        window->filesPage().setConfirmOverwrite(c.confirm);
         dialogs->answers = c.answers;
+        int pageWhenAsked = -1;
+        dialogs->whileAsked = [&] { pageWhenAsked = window->currentPage(); };
+        action(Command::ShowColors)->trigger();
 
-        form->FileToFile->trigger();
+        ASSERT_TRUE(run(Command::FileToFile));
 
         EXPECT_EQ(dialogs->questions, c.asked ? QStringList{QStringLiteral("Overwrite output file ?")} : QStringList{});
-        EXPECT_EQ(Read(output) != "old", c.replaced);
-        EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("F > F"));
-        // A declined overwrite ends the run before anything of it shows.
-        EXPECT_EQ(form->StatusPanelText(2).isEmpty(), !c.replaced);
-        EXPECT_EQ(form->ViewBtn->isEnabled(), c.replaced);
-        ExpectIdleButtons();
+        if (c.asked) {
+            EXPECT_EQ(dialogs->details, QStringList{output});
+            EXPECT_EQ(pageWhenAsked, 0);
+        }
+        EXPECT_EQ(ReadBytes(output) != "old", c.replaced);
+        EXPECT_EQ(window->modeText(), QStringLiteral("F > F"));
+        if (c.replaced) {
+            expectReport(qstrlen(PascalSource), ReadBytes(output).size(), output);
+        } else {
+            EXPECT_EQ(window->statusText(), "Nothing was written: \"" + output + "\" is kept as it was.");
+        }
+        EXPECT_EQ(action(Command::ViewResult)->isEnabled(), c.replaced);
+        expectIdle();
     }
 }
 
-TEST_F(WindowTest, StopFromInsideAProgressReport)
+TEST_F(WindowTest, StopInEveryPhaseKeepsTheOldTarget)
 {
-    const QString source = Path("long.pas");
-    Write(source, LongSource());
-    UseFiles(source, Path("first.htm"));
-    form->FileToFile->trigger();
-    ASSERT_TRUE(form->ViewBtn->isEnabled());
+    const QString source = path("big.pas");
+    const QByteArray big = BigSource();
+    WriteBytes(source, big);
+    const QString small = path("small.pas");
+    WriteBytes(small, PascalSource);
+    const QString output = path("out.htm");
+    window->filesPage().setConfirmOverwrite(false);
+    // A completed run first: View result stays on after the stopped ones.
+    useFiles(small, output);
+    ASSERT_TRUE(run(Command::FileToFile));
+    const QByteArray old = ReadBytes(output);
+    ASSERT_FALSE(old.isEmpty());
 
-    const QString output = Path("stopped.htm");
-    form->Output->setText(output);
-    bool commandsDuringRun = true;
-    bool stopDuringRun = false;
-    QString statusDuringRun;
-    // Runs in the first progress report's event pump, as a click on Stop would.
-    QTimer::singleShot(0, form.get(), [&] {
-        commandsDuringRun = form->FileToFile->isEnabled() || form->ClipToFile->isEnabled() ||
-                            form->CliptoClip->isEnabled();
-        stopDuringRun = form->StopBtn->isEnabled();
-        statusDuringRun = form->StatusPanelText(2);
-        form->StopBtn->trigger();
-    });
-    form->FileToFile->trigger();
+    const struct {
+        const char* phase;
+        int atPercent;  // -1: as soon as the run has started (reading the source)
+    } phases[] = {{"reading", -1}, {"converting", 1}, {"saving", 60}};
+    for (const auto& phase : phases) {
+        SCOPED_TRACE(phase.phase);
+        useFiles(source, output);
+        bool commandsOffDuringRun = false;
+        bool stopOnDuringRun = false;
+        QString statusDuringRun;
+        bool stopped = false;
+        const auto stopNow = [&] {
+            if (stopped)
+                return;
+            stopped = true;
+            commandsOffDuringRun = !action(Command::FileToFile)->isEnabled() &&
+                                   !action(Command::ClipToFile)->isEnabled() && !action(Command::ClipToClip)->isEnabled();
+            stopOnDuringRun = action(Command::Stop)->isEnabled();
+            statusDuringRun = window->statusText();
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        };
+        QMetaObject::Connection hook =
+            phase.atPercent < 0 ? QObject::connect(&window->runner(), &ConversionRunner::started, window.get(), stopNow)
+                                : QObject::connect(&window->runner(), &ConversionRunner::progressed, window.get(),
+                                          [&](int percent) {
+                                              if (percent >= phase.atPercent)
+                                                  stopNow();
+                                          });
+        ASSERT_TRUE(run(Command::FileToFile));
+        QObject::disconnect(hook);
 
-    EXPECT_FALSE(commandsDuringRun);
-    EXPECT_TRUE(stopDuringRun);
-    EXPECT_EQ(statusDuringRun, QStringLiteral("Processing..."));
-    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_FALSE(QFile::exists(output));
-    EXPECT_TRUE(ConvertedHTML().isEmpty());
-    ExpectReport(LongSource().size(), 0, {}, Ending::Stopped);
-    EXPECT_FALSE(form->ViewBtn->isEnabled());
-    ExpectIdleButtons();
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(commandsOffDuringRun);
+        EXPECT_TRUE(stopOnDuringRun);
+        EXPECT_EQ(statusDuringRun, QStringLiteral("Processing..."));
+        EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+        EXPECT_EQ(ReadBytes(output), old);
+        expectReport(big.size(), 0, {}, Ending::Stopped);
+        EXPECT_TRUE(action(Command::ViewResult)->isEnabled());
+        expectIdle();
+        EXPECT_EQ(strayFiles({"big.pas", "small.pas", "out.htm"}), QStringList());
+    }
 }
 
-TEST_F(WindowTest, ClosingDuringARunStopsItAndClosesAfterwards)
+TEST_F(WindowTest, ClosingDuringARunStopsItAndClosesAtOnce)
 {
-    const QString source = Path("long.pas");
-    Write(source, LongSource());
-    const QString output = Path("closed.htm");
-    UseFiles(source, output);
-    form->show();
-    bool visibleAfterClose = false;
-    QTimer::singleShot(0, form.get(), [&] {
-        form->close();
-        visibleAfterClose = form->isVisible();
+    const QString source = path("big.pas");
+    WriteBytes(source, BigSource());
+    const QString output = path("closed.htm");
+    WriteBytes(output, "old");
+    window->filesPage().setConfirmOverwrite(false);
+    useFiles(source, output);
+    bool closed = false;
+    QObject::connect(&window->runner(), &ConversionRunner::progressed, window.get(), [&](int percent) {
+        if (percent >= 5 && !closed) {
+            closed = true;
+            QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        }
     });
-    form->FileToFile->trigger();
-
-    EXPECT_TRUE(visibleAfterClose);
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(QFile::exists(output));
-    EXPECT_TRUE(form->StatusPanelText(2).endsWith(QStringLiteral("> 0.00 Bytes")));
+    action(Command::FileToFile)->trigger();
+    for (int i = 0; i < 600 && !closed; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->runner().running());
+    EXPECT_EQ(ReadBytes(output), QByteArray("old"));
+    EXPECT_EQ(strayFiles({"big.pas", "closed.htm"}), QStringList());
 }
 
-TEST_F(WindowTest, MissingSourceReportsTheFile)
+TEST_F(WindowTest, AFailureKeepsTheLastResultForViewResult)
 {
-    // After a completed run, so that View result was on before the failure.
-    Write(Path("hello.pas"), PascalSource);
-    UseFiles(Path("hello.pas"), Path("hello.htm"));
-    form->FileToFile->trigger();
-    ASSERT_TRUE(form->ViewBtn->isEnabled());
+    WriteBytes(path("hello.pas"), PascalSource);
+    useFiles(path("hello.pas"), path("hello.htm"));
+    ASSERT_TRUE(run(Command::FileToFile));
+    ASSERT_TRUE(action(Command::ViewResult)->isEnabled());
 
-    const QString output = Path("out.htm");
-    UseFiles(Path("missing.pas"), output);
-
-    form->FileToFile->trigger();
+    const QString output = path("out.htm");
+    useFiles(path("missing.pas"), output);
+    ASSERT_TRUE(run(Command::FileToFile));
 
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("missing.pas"))) << dialogs->errors[0].toStdString();
     // The status bar says what failed instead of staying on "Processing...".
-    EXPECT_EQ(form->StatusPanelText(2), dialogs->errors[0]);
-    EXPECT_FALSE(form->ViewBtn->isEnabled());
+    EXPECT_EQ(window->statusText(), dialogs->errors[0]);
     EXPECT_FALSE(QFile::exists(output));
-    ExpectIdleButtons();
+    expectIdle();
+    // View result still shows the page that was made.
+    EXPECT_TRUE(action(Command::ViewResult)->isEnabled());
+    action(Command::ViewResult)->trigger();
+    ASSERT_EQ(dialogs->urls.size(), 1);
+    EXPECT_EQ(dialogs->urls.constLast(), QUrl::fromLocalFile(path("hello.htm")));
 }
 
-TEST_F(WindowTest, HTMLSourceIsRefusedAndTheClipboardKept)
+TEST_F(WindowTest, RefusedSourcesAndTargets)
 {
-    const QString html = QStringLiteral("<HTML><BODY>already</BODY></HTML>");
-    QGuiApplication::clipboard()->setText(html);
-
-    form->CliptoClip->trigger();
-
-    EXPECT_EQ(dialogs->errors, QStringList{QStringLiteral("Source stream is already in HTML format")});
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), html);
-    EXPECT_FALSE(form->ViewBtn->isEnabled());
-    ExpectIdleButtons();
-}
-
-TEST_F(WindowTest, OutputThatIsTheSourceIsRefused)
-{
-    const QString source = Path("unit.pas");
-    Write(source, PascalSource);
+    const QString source = path("unit.pas");
+    WriteBytes(source, PascalSource);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    const QString link = Path("link.htm");
+    const QString link = path("link.htm");
     ASSERT_TRUE(QFile::link(source, link));
-    for (const QString& output : {source, dir.path() + QStringLiteral("/sub/../unit.pas"), link}) {
-        SCOPED_TRACE(output.toStdString());
+    const struct {
+        const char* name;
+        Command command;
+        QString clipboard;
+        QString output;
+        const char* message;
+    } cases[] = {
+        {"an HTML clipboard", Command::ClipToClip, "<HTML><BODY>already</BODY></HTML>", {},
+         "Source stream is already in HTML format"},
+        {"the source itself", Command::FileToFile, {}, source, "is the source file itself"},
+        {"another spelling of it", Command::FileToFile, {}, dir.path() + "/sub/../unit.pas", "is the source file itself"},
+        {"a link to it", Command::FileToFile, {}, link, "is the source file itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         dialogs->errors.clear();
-        UseFiles(source, output);
+        if (!c.clipboard.isEmpty())
+            QGuiApplication::clipboard()->setText(c.clipboard);
+        useFiles(source, c.output);
 
-        form->FileToFile->trigger();
+        ASSERT_TRUE(run(c.command));
 
         ASSERT_EQ(dialogs->errors.size(), 1);
-        EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("is the source file itself")))
-            << dialogs->errors[0].toStdString();
+        EXPECT_TRUE(dialogs->errors[0].contains(QLatin1String(c.message))) << dialogs->errors[0].toStdString();
         EXPECT_TRUE(dialogs->questions.isEmpty());
-        EXPECT_EQ(Read(source), QByteArray(PascalSource));
-        EXPECT_EQ(form->StatusPanelText(2), dialogs->errors[0]);
-        ExpectIdleButtons();
+        EXPECT_EQ(ReadBytes(source), QByteArray(PascalSource));
+        EXPECT_EQ(window->statusText(), dialogs->errors[0]);
+        if (!c.clipboard.isEmpty()) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+        }
+        EXPECT_FALSE(action(Command::ViewResult)->isEnabled());
+        expectIdle();
     }
+}
+
+TEST_F(WindowTest, ASourceWithNulBytesIsConvertedOnlyWhenTheUserSaysSo)
+{
+    const QString source = path("binary.pas");
+    const QByteArray bytes("begin\0end.\r\n", 12);
+    WriteBytes(source, bytes);
+    const QString output = path("binary.htm");
+    useFiles(source, output);
+
+    dialogs->answers = {false};
+    ASSERT_TRUE(run(Command::FileToFile));
+    ASSERT_EQ(dialogs->questions.size(), 1);
+    EXPECT_TRUE(dialogs->questions[0].contains(QStringLiteral("NUL"))) << dialogs->questions[0].toStdString();
+    EXPECT_EQ(dialogs->details.constLast(), source);
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_EQ(window->statusText(), QStringLiteral("Nothing was converted: the source holds NUL bytes."));
+    expectIdle();
+
+    dialogs->answers = {true};
+    ASSERT_TRUE(run(Command::FileToFile));
+    EXPECT_EQ(dialogs->questions.size(), 2);
+    EXPECT_EQ(ReadBytes(output), expected(bytes.toStdString()));
+    expectReport(bytes.size(), ReadBytes(output).size(), output);
 }
 
 TEST_F(WindowTest, FirstShowPullsTheWindowBackOnceAtTheRightBottomAndTop)
 {
-    const QRect screen = form->screen()->geometry();
+    open(false);
+    const QRect screen = window->screen()->geometry();
     const QPoint beyond(screen.right() - 100, screen.bottom() - 100);
-    form->move(beyond);
-    form->show();
-    EXPECT_EQ(form->frameGeometry().right(), screen.right());
-    EXPECT_EQ(form->frameGeometry().bottom(), screen.bottom());
+    window->move(beyond);
+    window->show();
+    EXPECT_EQ(window->frameGeometry().right(), screen.right());
+    EXPECT_EQ(window->frameGeometry().bottom(), screen.bottom());
 
-    form->hide();
-    form->move(beyond);
-    form->show();
-    EXPECT_EQ(form->frameGeometry().topLeft(), beyond);
+    window->hide();
+    window->move(beyond);
+    window->show();
+    EXPECT_EQ(window->frameGeometry().topLeft(), beyond);
 
     // Past the left edge it stays; above the top edge the title bar comes back.
-    auto other = std::make_unique<TForm1>();
-    other->move(screen.left() - 50, screen.top() - 40);
-    other->show();
-    EXPECT_LT(other->frameGeometry().left(), screen.left() - 40);
-    EXPECT_EQ(other->frameGeometry().top(), screen.top());
+    MainWindow other;
+    other.move(screen.left() - 50, screen.top() - 40);
+    other.show();
+    EXPECT_LT(other.frameGeometry().left(), screen.left() - 40);
+    EXPECT_EQ(other.frameGeometry().top(), screen.top());
 }
 
 TEST_F(WindowTest, AboutAndHomepage)
 {
-    form->WhatBtn->trigger();
+    QTest::keyClick(window.get(), Qt::Key_F1);
     ASSERT_EQ(dialogs->infos.size(), 1);
     const QStringList lines = dialogs->infos[0].split('\n');
     ASSERT_EQ(lines.size(), 5);
@@ -410,178 +466,267 @@ TEST_F(WindowTest, AboutAndHomepage)
     EXPECT_TRUE(lines[1].isEmpty());
     EXPECT_TRUE(lines[2].contains(QStringLiteral("Mirtavel")));
 
-    form->MyHomeBtn->trigger();
+    action(Command::Homepage)->trigger();
     EXPECT_EQ(dialogs->urls, QList<QUrl>{QUrl(QStringLiteral("https://www.mirtavel.example/tessivohtml/"))});
 }
 
 TEST_F(WindowTest, AClipboardWithoutTextIsRefusedAndKept)
 {
-    const QString output = Path("kept.htm");
-    const struct {
-        const char* name;
-        QAction* command;
-    } commands[] = {{"Clip to file", form->ClipToFile}, {"Clip to clip", form->CliptoClip}};
-    for (const auto& c : commands) {
-        SCOPED_TRACE(c.name);
-        Write(output, "keep me");
-        UseFiles(Path("unused.pas"), output);
+    const QString output = path("kept.htm");
+    for (Command command : {Command::ClipToFile, Command::ClipToClip}) {
+        SCOPED_TRACE(int(command));
+        WriteBytes(output, "keep me");
+        useFiles(path("unused.pas"), output);
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
         QGuiApplication::clipboard()->setImage(image);
         dialogs->errors.clear();
 
-        c.command->trigger();
+        ASSERT_TRUE(run(command));
 
         EXPECT_EQ(dialogs->errors, QStringList{QStringLiteral("The clipboard holds no text")});
         EXPECT_TRUE(dialogs->questions.isEmpty());
-        EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("The clipboard holds no text"));
-        EXPECT_EQ(Read(output), QByteArray("keep me"));
+        EXPECT_EQ(window->statusText(), QStringLiteral("The clipboard holds no text"));
+        EXPECT_EQ(ReadBytes(output), QByteArray("keep me"));
         EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
-        EXPECT_FALSE(form->ViewBtn->isEnabled());
-        ExpectIdleButtons();
+        expectIdle();
     }
 }
 
 TEST_F(WindowTest, PathsStartInTheDocumentsFolderAndRelativeOutputsFollowTheSource)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_TRUE(form->Input->text().isEmpty());
-    EXPECT_EQ(form->Output->text(), documents + QStringLiteral("/TessivoResult.html"));
+    EXPECT_TRUE(window->filesPage().sourcePath().isEmpty());
+    EXPECT_EQ(window->filesPage().outputPath(), documents + QStringLiteral("/TessivoResult.html"));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("src")));
-    const QString source = Path("src/hello.pas");
-    Write(source, PascalSource);
-    UseFiles(source, QStringLiteral("hello.html"));
-    form->FileToFile->trigger();
+    const QString source = path("src/hello.pas");
+    WriteBytes(source, PascalSource);
+    useFiles(source, QStringLiteral("hello.html"));
+    ASSERT_TRUE(run(Command::FileToFile));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_EQ(Read(Path("src/hello.html")), ConvertedHTML());
-    ExpectReport(qstrlen(PascalSource), ConvertedHTML().size(), Path("src/hello.html"));
+    EXPECT_EQ(ReadBytes(path("src/hello.html")), expected(PascalSource));
+    expectReport(qstrlen(PascalSource), ReadBytes(path("src/hello.html")).size(), path("src/hello.html"));
 
     // Without a source file the documents folder is the base.
     QGuiApplication::clipboard()->setText(QStringLiteral("begin end."));
-    form->Output->setText(QStringLiteral("clip.html"));
-    form->ClipToFile->trigger();
-    EXPECT_EQ(Read(documents + QStringLiteral("/clip.html")), ConvertedHTML());
+    window->filesPage().setOutputPath(QStringLiteral("clip.html"));
+    ASSERT_TRUE(run(Command::ClipToFile));
+    EXPECT_EQ(ReadBytes(documents + QStringLiteral("/clip.html")), expected("begin end."));
     EXPECT_TRUE(QFile::remove(documents + QStringLiteral("/clip.html")));
 
-    form->Input->clear();
-    form->FileToFile->trigger();
+    window->filesPage().setSourcePath({});
+    ASSERT_TRUE(run(Command::FileToFile));
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("Source File"))) << dialogs->errors[0].toStdString();
 }
 
 TEST_F(WindowTest, ViewResultSaysWhenNoBrowserStarts)
 {
-    const QString source = Path("hello.pas");
-    Write(source, PascalSource);
-    UseFiles(source, Path("hello.htm"));
-    form->FileToFile->trigger();
+    const QString source = path("hello.pas");
+    WriteBytes(source, PascalSource);
+    useFiles(source, path("hello.htm"));
+    ASSERT_TRUE(run(Command::FileToFile));
     dialogs->browserStarts = false;
-    form->ViewBtn->trigger();
+    action(Command::ViewResult)->trigger();
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("No web browser"))) << dialogs->errors[0].toStdString();
 }
 
-TEST_F(WindowTest, EveryCommandHasItsKeyShownInItsTooltip)
+TEST_F(WindowTest, TabReachesTheFilesPageInOrderAndKeysJumpToTheBoxes)
 {
-    const struct {
-        QAction* action;
-        QKeySequence key;
-    } keys[] = {
-        {form->FileToFile, QKeySequence(Qt::Key_F9)},
-        {form->ClipToFile, QKeySequence(Qt::SHIFT | Qt::Key_F9)},
-        {form->CliptoClip, QKeySequence(Qt::CTRL | Qt::Key_F9)},
-        {form->StopBtn, QKeySequence(Qt::Key_Escape)},
-        {form->ViewBtn, QKeySequence(Qt::Key_F5)},
-        {form->WhatBtn, QKeySequence(Qt::Key_F1)},
-        {form->QuitAction, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-    };
-    for (const auto& k : keys) {
-        SCOPED_TRACE(k.action->objectName().toStdString());
-        EXPECT_EQ(k.action->shortcut(), k.key);
-        if (k.action != form->QuitAction) {
-            EXPECT_TRUE(k.action->toolTip().endsWith(" (" + k.key.toString(QKeySequence::NativeText) + ")"))
-                << k.action->toolTip().toStdString();
-        }
+    window->filesPage().output().showChoice({TOutputFormat::Inline, false, false});
+    QStringList order;
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        order << (w->objectName().isEmpty() ? w->accessibleName() : w->objectName());
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = QApplication::focusWidget();
     }
-    EXPECT_EQ(form->FileToFile->toolTip(), QStringLiteral("From File to File (F9)"));
+    EXPECT_EQ(order.join(' ').toStdString(),
+              "Input Browse for source file Output Browse for output file ConfirmOvr OutputFormat Fragment LineNumbers");
 
-    // The browse buttons sit in the Files page's Tab order.
-    form->show();
-    QWidget* order[] = {form->Input, form->SpeedButton1, form->Output, form->SpeedButton2, form->ConfirmOvr};
-    auto nextTabStop = [](QWidget* w) {
-        do
-            w = w->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled());
-        return w;
-    };
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << i;
+    mnemonic(Qt::Key_O);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Output"));
+    mnemonic(Qt::Key_S);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Input"));
 }
 
-TEST_F(WindowTest, AFileFromTheCommandLineOrADropBecomesTheSource)
+TEST_F(WindowTest, FilesOfTheCommandLineOrADropBecomeTheSourceAndTheRestRecent)
 {
-    // Stored paths first: the command line's file wins over them.
-    form->Input->setText(Path("stored.pas"));
-    form->Output->setText(Path("stored.htm"));
-    form->Storage->save();
-    form = std::make_unique<TForm1>();
-    form->SetStartFile(QStringLiteral("relative.pp"));
-    form->show();
-    const QString absolute = QDir::current().absoluteFilePath(QStringLiteral("relative.pp"));
-    EXPECT_EQ(form->Input->text(), absolute);
-    EXPECT_EQ(form->Output->text(), absolute + QStringLiteral(".html"));
+    // The stored paths first: the command line's files win over them.
+    window->filesPage().setSourcePath(path("stored.pas"));
+    window->filesPage().setOutputPath(path("stored.htm"));
+    window->close();
+    for (const char* name : {"a.pas", "b.pas", "c.pas"})
+        WriteBytes(path(name), PascalSource);
+    open(false);
+    window->openFiles({path("a.pas"), path("b.pas"), path("c.pas")});
+    window->show();
+    EXPECT_EQ(window->filesPage().sourcePath(), path("a.pas"));
+    EXPECT_EQ(window->filesPage().outputPath(), path("a.pas") + QStringLiteral(".html"));
+    EXPECT_EQ(window->statusText(), QStringLiteral("2 more files put in File > Recent sources"));
+    QStringList recent;
+    for (QAction* a : window->actions().recentMenu()->actions())
+        if (!a->isSeparator() && a != action(Command::ClearRecent))
+            recent << a->toolTip();
+    EXPECT_EQ(recent, (QStringList{path("a.pas"), path("b.pas"), path("c.pas")}));
 
+    // A drop: the first file becomes the source, with its own output, and the
+    // drop is a copy even when a move is proposed; only-move drops are refused.
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(Path("dropped.lpr"))});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.get(), &drop);
-    EXPECT_EQ(form->Input->text(), Path("dropped.lpr"));
-    EXPECT_EQ(form->Output->text(), absolute + QStringLiteral(".html"));
+    data.setUrls({QUrl::fromLocalFile(path("dropped.lpr"))});
+    const struct {
+        Qt::DropActions possible;
+        Qt::DropAction proposed;
+        bool accepted;
+        Qt::DropAction taken;
+    } drops[] = {
+        {Qt::CopyAction | Qt::MoveAction, Qt::MoveAction, true, Qt::CopyAction},
+        {Qt::LinkAction | Qt::MoveAction, Qt::MoveAction, true, Qt::LinkAction},
+        {Qt::MoveAction, Qt::MoveAction, false, Qt::MoveAction},
+    };
+    for (const auto& d : drops) {
+        QDragEnterEvent enter(QPoint(10, 10), d.possible, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(d.proposed);
+        enter.setAccepted(false);
+        QApplication::sendEvent(window.get(), &enter);
+        EXPECT_EQ(enter.isAccepted(), d.accepted);
+        QDropEvent drop(QPointF(10, 10), d.possible, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(d.proposed);
+        drop.setAccepted(false);
+        QApplication::sendEvent(window.get(), &drop);
+        EXPECT_EQ(drop.isAccepted(), d.accepted);
+        if (d.accepted) {
+            EXPECT_EQ(drop.dropAction(), d.taken);
+        }
+    }
+    EXPECT_EQ(window->filesPage().sourcePath(), path("dropped.lpr"));
+    EXPECT_EQ(window->filesPage().outputPath(), path("dropped.lpr") + QStringLiteral(".html"));
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
     QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     refused.setAccepted(false);
-    QApplication::sendEvent(form.get(), &refused);
+    QApplication::sendEvent(window.get(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(WindowTest, RecentSourcesAreKeptGreyedWhenMissingAndCleared)
+{
+    for (int i = 0; i < 12; ++i) {
+        const QString name = path(QStringLiteral("f%1.pas").arg(i).toUtf8().constData());
+        WriteBytes(name, PascalSource);
+        window->openFiles({name});
+    }
+    QFile::remove(path("f11.pas"));
+    window->close();
+    {
+        const QStringList stored = OpenUserSettings()->value(QStringLiteral("Recent/Files")).toStringList();
+        ASSERT_EQ(stored.size(), 10);
+        EXPECT_EQ(stored.constFirst(), path("f11.pas"));
+        EXPECT_EQ(stored.constLast(), path("f2.pas"));
+    }
+    open();
+    QList<QAction*> entries = window->actions().recentMenu()->actions();
+    ASSERT_EQ(entries.size(), 12);  // ten files, a separator and Clear
+    EXPECT_EQ(entries[0]->toolTip(), path("f11.pas"));
+    EXPECT_FALSE(entries[0]->isEnabled());
+    EXPECT_TRUE(entries[1]->isEnabled());
+
+    entries[1]->trigger();
+    EXPECT_EQ(window->filesPage().sourcePath(), path("f10.pas"));
+    EXPECT_EQ(window->actions().recentMenu()->actions()[0]->toolTip(), path("f10.pas"));
+
+    action(Command::ClearRecent)->trigger();
+    EXPECT_EQ(window->actions().recentMenu()->actions().size(), 1);
+    EXPECT_FALSE(action(Command::ClearRecent)->isEnabled());
+    window->close();
+    EXPECT_TRUE(OpenUserSettings()->value(QStringLiteral("Recent/Files")).toStringList().isEmpty());
 }
 
 TEST_F(WindowTest, OpenDialogCoversEveryPascalSourceAndStartsOnTheCurrentFile)
 {
-    const QStringList filters = form->OpenPasDlg->nameFilters();
+    const QString source = path("current.pp");
+    WriteBytes(source, PascalSource);
+    window->filesPage().setSourcePath(source);
+    QStringList filters;
+    QString shownFolder;
+    QStringList preselected;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        shownFolder = dialog->directory().absolutePath();
+        preselected = dialog->selectedFiles();
+        dialog->reject();
+    });
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_FALSE(filters.isEmpty());
     EXPECT_EQ(filters.constFirst(), QStringLiteral("Pascal Sources (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)"));
     EXPECT_EQ(filters.mid(1, 1), QStringList{QStringLiteral("Pascal Source (*.pas)")});
-
-    const QString source = Path("current.pp");
-    Write(source, PascalSource);
-    form->Input->setText(source);
-    QString shownFolder;
-    QStringList preselected;
-    QTimer::singleShot(0, form.get(), [&] {
-        shownFolder = form->OpenPasDlg->directory().absolutePath();
-        preselected = form->OpenPasDlg->selectedFiles();
-        form->OpenPasDlg->reject();
-    });
-    form->SpeedButton1->click();
     EXPECT_EQ(shownFolder, dir.path());
     EXPECT_EQ(preselected, QStringList{source});
-    EXPECT_EQ(form->Input->text(), source);
+    EXPECT_EQ(window->filesPage().sourcePath(), source);
 }
 
-TEST_F(WindowTest, TheWebViewsSurfaceExistsBeforeTheFirstShow)
+TEST_F(WindowTest, TheBrowserStartsOnlyWhenTheColorsPageIsShown)
 {
-    // The view draws through a render-to-texture child. Added after the first
-    // show, it makes Qt destroy and re-create the whole window (seen on X11 as
-    // a blank screen a second after start); present before it, the window is
-    // made once with the right surface.
-    const QList<QWidget*> children = form->SyntaxTest->findChildren<QWidget*>();
-    EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](QWidget* w) { return w->inherits("QQuickWidget"); }));
-    EXPECT_FALSE(form->testAttribute(Qt::WA_WState_Created));
+    EXPECT_FALSE(window->colorsPage().preview().browserStarted());
+    EXPECT_EQ(window->findChild<QWebEngineView*>(), nullptr);
+    // Renderings before write the file only.
+    window->colorsPage().preview().render();
+    EXPECT_TRUE(QFile::exists(window->previewFile()));
+    EXPECT_EQ(window->findChild<QWebEngineView*>(), nullptr);
+
+    action(Command::ShowColors)->trigger();
+    EXPECT_TRUE(window->colorsPage().preview().browserStarted());
+    ASSERT_NE(window->findChild<QWebEngineView*>(), nullptr);
+}
+
+TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)
+{
+    QStringList missing;
+    for (int page = 0; page < 3; ++page) {
+        window->action(Command(Command::ShowFiles + page))->trigger();
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus) || w->inherits("QTabBar"))
+                continue;
+            bool insideBrowser = false;
+            for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                insideBrowser = insideBrowser || p->inherits("QWebEngineView");
+            if (insideBrowser)
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            const QString name = a ? a->text(QAccessible::Name) : QString();
+            const QString description = a ? a->text(QAccessible::Description) : QString();
+            if (name.isEmpty() || description.isEmpty())
+                missing << QStringLiteral("%1 %2 (%3 / %4)")
+                               .arg(QLatin1String(w->metaObject()->className()), w->objectName(), name, description);
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
+    for (const char* name : {"ProgressBar", "StatusPanel1", "StatusPanel2"}) {
+        auto* w = window->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
+    }
+    auto* browse = QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QStringLiteral("Input"))->nextInFocusChain());
+    EXPECT_EQ(browse->text(QAccessible::Name), QStringLiteral("Browse for source file"));
+}
+
+TEST_F(WindowTest, ALongStatusKeepsItsWholeTextAsTooltip)
+{
+    const QString deep = path("a-folder-with-a-long-name/another-folder-with-a-long-name/yet-another-one/missing.pas");
+    useFiles(deep, path("x.htm"));
+    ASSERT_TRUE(run(Command::FileToFile));
+    auto* field = window->findChild<QWidget*>(QStringLiteral("StatusPanel2"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(window->statusText().contains(deep));
+    EXPECT_EQ(field->toolTip(), window->statusText());
+    // It does not make the window wider.
+    EXPECT_LT(field->minimumSizeHint().width(), 100);
 }
 
 }  // namespace

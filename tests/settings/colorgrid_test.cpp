@@ -20,15 +20,15 @@ TEST(ColorGridColors, AreTheStandardSixteenInPaletteOrder)
         {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},    {"Yellow", 0x00FFFF},
         {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},   {"White", 0xFFFFFF},
     };
-    for (int i = 0; i < TColorGrid::CellCount; ++i) {
+    for (int i = 0; i < ColorGrid::CellCount; ++i) {
         EXPECT_EQ(StandardColors[i].name, cells[i].name);
         EXPECT_EQ(StandardColors[i].color, cells[i].color) << cells[i].name;
-        EXPECT_EQ(TColorGrid::ColorToIndex(cells[i].color), i) << cells[i].name;
+        EXPECT_EQ(ColorGrid::ColorToIndex(cells[i].color), i) << cells[i].name;
     }
-    EXPECT_EQ(TColorGrid::ColorToIndex(0x123456), -1);
-    EXPECT_EQ(TColorGrid::ColorToIndex(-2147483633), -1);
-    EXPECT_EQ(TColorGrid::ToQColor(0x0000FF), QColor(255, 0, 0));
-    EXPECT_EQ(TColorGrid::ToQColor(0x800000), QColor(0, 0, 128));
+    EXPECT_EQ(ColorGrid::ColorToIndex(0x123456), -1);
+    EXPECT_EQ(ColorGrid::ColorToIndex(-2147483633), -1);
+    EXPECT_EQ(ColorGrid::ToQColor(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ColorGrid::ToQColor(0x800000), QColor(0, 0, 128));
 }
 
 class ColorGridTest : public ::testing::Test {
@@ -42,19 +42,18 @@ protected:
 
     QPoint centreOf(int index) const
     {
-        const int w = grid.width() / TColorGrid::Columns;
+        const int w = grid.width() / ColorGrid::Columns;
         const int h = grid.height() / 4;
-        return {(index % TColorGrid::Columns) * w + w / 2, (index / TColorGrid::Columns) * h + h / 2};
+        return {(index % ColorGrid::Columns) * w + w / 2, (index / ColorGrid::Columns) * h + h / 2};
     }
 
-    TColorGrid grid;
-    QSignalSpy changes{&grid, &TColorGrid::changed};
+    ColorGrid grid;
+    QSignalSpy changes{&grid, &ColorGrid::changed};
 };
 
 TEST_F(ColorGridTest, ProgramMovesRaiseChangedOnlyWhenTheIndexChanges)
 {
     EXPECT_EQ(grid.sizeHint(), QSize(120, 108));
-    EXPECT_FALSE(grid.accessibleName().isEmpty());
 
     grid.SetForegroundIndex(12);
     EXPECT_EQ(changes.count(), 1);
@@ -84,10 +83,11 @@ TEST_F(ColorGridTest, ClickSelectsTheCellUnderTheMouse)
     EXPECT_EQ(changes.count(), 2);
 }
 
-TEST_F(ColorGridTest, ArrowKeysMoveWithinTheGrid)
+TEST_F(ColorGridTest, ArrowKeysMoveTheCellAndSpacePicksIt)
 {
     grid.setFocus();
     grid.SetForegroundIndex(5);
+    changes.clear();
     struct Step {
         Qt::Key key;
         int expected;
@@ -99,11 +99,21 @@ TEST_F(ColorGridTest, ArrowKeysMoveWithinTheGrid)
     };
     for (const Step& step : steps) {
         QTest::keyClick(&grid, step.key);
-        EXPECT_EQ(grid.ForegroundIndex(), step.expected) << QTest::toString(step.key);
+        EXPECT_EQ(grid.CurrentIndex(), step.expected) << QTest::toString(step.key);
     }
-    grid.SetForegroundIndex(-1);
-    QTest::keyClick(&grid, Qt::Key_Down);
+    // Moving picks nothing; Space and Enter pick the cell the keyboard is on.
+    EXPECT_EQ(grid.ForegroundIndex(), 5);
+    EXPECT_EQ(changes.count(), 0);
+    QTest::keyClick(&grid, Qt::Key_Space);
     EXPECT_EQ(grid.ForegroundIndex(), 0);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(grid.ForegroundIndex(), 1);
+    EXPECT_EQ(changes.count(), 2);
+    // The program's move takes the keyboard's cell along.
+    grid.SetForegroundIndex(12);
+    EXPECT_EQ(grid.CurrentIndex(), 12);
+    EXPECT_EQ(ColorGrid::CellName(12), "Blue");
 }
 
 TEST_F(ColorGridTest, DisabledForegroundHidesTheSelectionAndBlocksTheUser)
@@ -116,6 +126,7 @@ TEST_F(ColorGridTest, DisabledForegroundHidesTheSelectionAndBlocksTheUser)
     QTest::mouseClick(&grid, Qt::LeftButton, {}, centreOf(7));
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Space);
     EXPECT_EQ(grid.ForegroundIndex(), 3);
     EXPECT_EQ(changes.count(), 0);
     grid.clearFocus();

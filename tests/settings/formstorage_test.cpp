@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -133,6 +134,36 @@ TEST_F(FormStorageTest, SectionsStayApart)
     FormStorage storage(&w.window);
     storage.save();
     EXPECT_EQ(OpenUserSettings()->value("Highlight/Comment").toString(), "0,0,I,1,1,1,0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormStorageTest, ASaveWritesOnlyWhatChangedAndKeepsTheOthersStoredValues)
+{
+    TestWindow first;
+    FormStorage firstStorage(&first.window);
+    firstStorage.restore();
+    TestWindow second;
+    FormStorage secondStorage(&second.window);
+    secondStorage.restore();
+    EXPECT_FALSE(firstStorage.changed());
+
+    QSignalSpy edits(&firstStorage, &FormStorage::edited);
+    first.output->setText("first.htm");
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_TRUE(firstStorage.changed());
+    firstStorage.save(false);
+    EXPECT_FALSE(firstStorage.changed());
+    second.input->setText("second.pas");
+    secondStorage.save(false);
+    firstStorage.save(true);
+
+    const auto settings = OpenUserSettings();
+    EXPECT_EQ(settings->value("MainForms/Output.Text").toString(), "first.htm");
+    EXPECT_EQ(settings->value("MainForms/Input.Text").toString(), "second.pas");
+    EXPECT_TRUE(settings->contains("MainForms/Geometry"));
 }
 
 }  // namespace

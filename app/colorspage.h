@@ -1,0 +1,81 @@
+// The Colors page: the scheme editor (element list, colour grid, "Other
+// colour...", attributes, the built-in schemes) with its undo history, and the
+// live preview below it.
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "schemeeditor.h"
+#include "tessivohtml.h"
+
+class ColorGrid;
+class PreviewPane;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QTemporaryDir;
+
+class ColorsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // outputOptions: what the preview renders (the Output group's choice).
+    ColorsPage(std::function<TOutputOptions()> outputOptions, const QTemporaryDir* folder, QWidget* parent = nullptr);
+
+    const SchemeEditor& editor() const { return editor_; }
+    // The scheme as a conversion takes it: the page background loses the
+    // attributes set on it, as every conversion's table does.
+    TElementTable schemeForConversion();
+    // A loaded scheme and the built-in scheme to show (not applied); no history.
+    void loadScheme(const TElementTable& table, int speedSetting);
+
+    TElementKind selectedElement() const;
+    void selectElement(TElementKind kind);
+
+    // The editor's commands, for the Edit menu; they follow the history.
+    QAction* undoAction() const { return undoAction_; }
+    QAction* redoAction() const { return redoAction_; }
+
+    PreviewPane& preview() const { return *preview_; }
+
+signals:
+    // The scheme changed (an edit, an undo or a redo).
+    void schemeChanged();
+    // Something the user should hear of (a rendering that failed).
+    void failed(const QString& message);
+
+private:
+    void createControls();
+    void arrangeControls();
+    // The controls show the selected element and the history's state; no
+    // handler runs meanwhile.
+    void showScheme();
+    void edited(bool changed);
+    void pickColor();
+    void pickOtherColor();
+    void pickSpeedSetting(int index);
+    void setStyle(TElementStyle style, bool on);
+    void setUseDefault(bool on);
+    void undo();
+    void redo();
+
+    SchemeEditor editor_;
+    QComboBox* speedSettingBox_ = nullptr;
+    QListWidget* elementList_ = nullptr;
+    ColorGrid* colorGrid_ = nullptr;
+    QPushButton* otherColorButton_ = nullptr;
+    QCheckBox* boldBox_ = nullptr;
+    QCheckBox* italicBox_ = nullptr;
+    QCheckBox* underlineBox_ = nullptr;
+    QCheckBox* strikeBox_ = nullptr;
+    QCheckBox* defaultColorBox_ = nullptr;
+    QWidget* editorPanel_ = nullptr;
+    PreviewPane* preview_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    std::function<TOutputOptions()> outputOptions_;
+};

@@ -1,0 +1,237 @@
+#include "conversionrunner.h"
+
+#include <cstring>
+#include <new>
+
+#include <QCoreApplication>
+#include <QMimeData>
+
+#include "fileio.h"
+#include "files.h"
+#include "richclip.h"
+
+// The run itself, on the runner's thread.
+class ConversionWorker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ConversionWorker(ConversionRunner& runner) : runner_(runner), stopRequested_(runner.stopRequested_) {}
+
+    void run(std::shared_ptr<const ConversionRequest> request, quint64 run);
+
+signals:
+    void progressed(int percent);
+    void done(std::shared_ptr<ConversionResult> result);
+
+private:
+    void convert(const ConversionRequest& request, ConversionResult& result);
+    bool stopping() const { return stopRequested_.load(std::memory_order_relaxed); }
+
+    ConversionRunner& runner_;
+    const std::atomic<bool>& stopRequested_;
+    // Kept from run to run: it keeps what it built from an unchanged scheme.
+    TTessivoHTML converter_;
+};
+
+namespace {
+
+std::string LocalName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Takes the page piece by piece into the saver while it is made, so a big
+// page never sits whole in memory, and asks the converter to stop as soon as
+// the runner is told to. The converter's own flag is touched on this thread
+// only.
+class SaverSink : public TOutputSink {
+public:
+    SaverSink(fileio::FileSaver& saver, TTessivoHTML& converter, const std::atomic<bool>& stop, std::string* copy)
+        : saver_(saver), converter_(converter), stop_(stop), copy_(copy)
+    {
+    }
+    void Write(std::string_view bytes) override
+    {
+        if (stop_.load(std::memory_order_relaxed)) {
+            converter_.Stop();
+            return;
+        }
+        saver_.Write(bytes);
+        if (copy_)
+            copy_->append(bytes);
+        written_ += qint64(bytes.size());
+    }
+    qint64 written() const { return written_; }
+
+private:
+    fileio::FileSaver& saver_;
+    TTessivoHTML& converter_;
+    const std::atomic<bool>& stop_;
+    std::string* copy_;
+    qint64 written_ = 0;
+};
+
+}  // namespace
+
+void ConversionWorker::run(std::shared_ptr<const ConversionRequest> request, quint64 run)
+{
+    auto result = std::make_shared<ConversionResult>();
+    result->run = run;
+    try {
+        convert(*request, *result);
+    } catch (const std::bad_alloc&) {
+        result->ending = ConversionResult::Ending::Failed;
+        result->message = tr("Not enough memory for the conversion; the source is too large.");
+    } catch (const std::exception& e) {
+        result->ending = ConversionResult::Ending::Failed;
+        result->message = QString::fromUtf8(e.what());
+    }
+    if (result->ending != ConversionResult::Ending::Completed)
+        result->clipboard.reset();
+    emit done(result);
+    {
+        const std::lock_guard lock(runner_.busyMutex_);
+        runner_.busy_ = false;
+    }
+    runner_.idle_.notify_all();
+}
+
+void ConversionWorker::convert(const ConversionRequest& request, ConversionResult& result)
+{
+    using Ending = ConversionResult::Ending;
+    result.ending = Ending::Stopped;
+
+    std::shared_ptr<std::string> source = request.loaded;
+    if (!source) {
+        if (request.source == TextPlace::File) {
+            source = std::make_shared<std::string>(fileio::ReadFile(LocalName(request.sourcePath)));
+        } else {
+            const QByteArray utf8 = request.clipboardText.toUtf8();
+            source = std::make_shared<std::string>(utf8.constData(), std::size_t(utf8.size()));
+        }
+    }
+    result.sourceBytes =
+        request.source == TextPlace::File ? FileSizeByName(request.sourcePath) : qint64(source->size());
+    if (stopping())
+        return;
+    if (!request.acceptNul && std::memchr(source->data(), 0, source->size())) {
+        result.ending = Ending::HoldsNul;
+        result.loaded = std::move(source);
+        return;
+    }
+
+    converter_.SetElements(request.scheme);
+    converter_.SetOutputOptions(request.options);
+    converter_.SetTitle(request.title);
+    converter_.SetAddBodyStart(request.bodyStart);
+    converter_.SetAddBodyEnd(request.bodyEnd);
+    converter_.SetOnProgress([this](TTessivoHTML& converter, int percent) {
+        if (stopping())
+            converter.Stop();
+        emit progressed(percent);
+    });
+    // The converter takes its own copy; ours goes at once.
+    converter_.SetPlain(std::move(*source));
+    source.reset();
+
+    if (request.target == TextPlace::File) {
+        // Made before the conversion, so that a target that cannot be written
+        // fails at once; dropped without Commit, it leaves the old file.
+        fileio::FileSaver saver(LocalName(request.outputPath));
+        SaverSink sink(saver, converter_, stopRequested_, request.options.Fragment ? &result.page : nullptr);
+        const bool completed = converter_.Convert(sink);
+        if (!completed || stopping()) {
+            result.page.clear();
+            return;
+        }
+        // Past this point the new page is in place: a stop comes too late.
+        saver.Commit();
+        result.pageBytes = sink.written();
+        result.ending = Ending::Completed;
+        return;
+    }
+    {
+        const bool completed = converter_.Convert();
+        if (!completed || stopping())
+            return;
+        const std::string& html = converter_.HTML();
+        result.pageBytes = qint64(html.size());
+        // The listing is made before the clipboard is touched, so a failure
+        // leaves it as it was.
+        const std::string listing = InlineListing(request.scheme, converter_.Plain());
+        std::unique_ptr<QMimeData> data = ClipboardResult(html, listing);
+        data->moveToThread(QCoreApplication::instance()->thread());
+        result.clipboard = std::move(data);
+        result.page = html;
+    }
+    if (stopping()) {
+        result.clipboard.reset();
+        result.page.clear();
+        return;
+    }
+    result.ending = Ending::Completed;
+}
+
+ConversionRunner::ConversionRunner(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<std::shared_ptr<const ConversionRequest>>();
+    qRegisterMetaType<std::shared_ptr<ConversionResult>>();
+    worker_ = new ConversionWorker(*this);
+    worker_->moveToThread(&thread_);
+    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(worker_, &ConversionWorker::progressed, this, &ConversionRunner::progressed, Qt::QueuedConnection);
+    connect(worker_, &ConversionWorker::done, this, &ConversionRunner::onWorkerDone, Qt::QueuedConnection);
+    thread_.setObjectName(QStringLiteral("conversion"));
+    thread_.start();
+}
+
+ConversionRunner::~ConversionRunner()
+{
+    stopAndWait();
+    thread_.quit();
+    thread_.wait();
+}
+
+bool ConversionRunner::start(ConversionRequest request)
+{
+    if (running_)
+        return false;
+    running_ = true;
+    const quint64 run = ++runs_;
+    stopRequested_.store(false);
+    {
+        const std::lock_guard lock(busyMutex_);
+        busy_ = true;
+    }
+    clock_.start();
+    auto shared = std::make_shared<const ConversionRequest>(std::move(request));
+    QMetaObject::invokeMethod(worker_, [worker = worker_, shared, run] { worker->run(shared, run); }, Qt::QueuedConnection);
+    emit started();
+    return true;
+}
+
+void ConversionRunner::stop()
+{
+    stopRequested_.store(true);
+}
+
+void ConversionRunner::stopAndWait()
+{
+    if (!running_)
+        return;
+    stop();
+    std::unique_lock lock(busyMutex_);
+    idle_.wait(lock, [this] { return !busy_; });
+    running_ = false;
+}
+
+void ConversionRunner::onWorkerDone(std::shared_ptr<ConversionResult> result)
+{
+    // The end of a run dropped by stopAndWait arrives after it.
+    if (!running_ || result->run != runs_)
+        return;
+    running_ = false;
+    emit finished(std::move(result), clock_.elapsed());
+}
+
+#include "conversionrunner.moc"

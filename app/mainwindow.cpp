@@ -1,0 +1,477 @@
+#include "mainwindow.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include "colorspage.h"
+#include "filespage.h"
+#include "files.h"
+#include "formstorage.h"
+#include "outputgroup.h"
+#include "previewpane.h"
+#include "propertiespage.h"
+#include "settingskeeper.h"
+#include "statusfields.h"
+#include "statustext.h"
+
+namespace {
+
+// The local files a drag carries, folders left out.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            files << url.toLocalFile();
+    return files;
+}
+
+// A file is copied or linked into the program, never moved: a file manager
+// that honours a move would delete the dropped file.
+bool TakeDrop(QDropEvent* event)
+{
+    if (DroppedFiles(event->mimeData()).isEmpty())
+        return false;
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    event->accept();
+    return true;
+}
+
+// A fragment as a browser should see it: inside a page of its own.
+std::string ViewedPage(const std::string& fragment)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder(QByteArrayView(fragment.data(), qsizetype(fragment.size())));
+    return FragmentPage(fragment, !decoder.hasError());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::make_unique<MessageBoxDialogs>())
+{
+    setWindowTitle(tr("TessivoHTML - PAS to HTML Converter"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
+    setAcceptDrops(true);
+
+    privateFolder_ = MakeInstanceFolder();
+    if (privateFolder_->isValid()) {
+        // A signal that ends the program at once skips the destructors; the
+        // file layer's handlers remove these then.
+        for (const QString& path : {privateFolder_->path(), privateFolder_->filePath(QLatin1String(TempFileBaseName)),
+                                    privateFolder_->filePath(QLatin1String(ResultFileBaseName))})
+            signalCleanup_.push_back(std::make_unique<fileio::RemovedOnSignal>(QFile::encodeName(path).toStdString()));
+    }
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("Pages"));
+    pages_->setAccessibleName(tr("Pages"));
+    pages_->setAccessibleDescription(tr("Files, HTML Properties and Colors"));
+    files_ = new FilesPage;
+    properties_ = new PropertiesPage;
+    colors_ = new ColorsPage([this] { return files_->output().choice().Options(); }, privateFolder_.get());
+    pages_->addTab(files_, tr("Files"));
+    pages_->addTab(properties_, tr("HTML Properties"));
+    pages_->addTab(colors_, tr("Colors"));
+    pages_->setCurrentWidget(files_);
+    setCentralWidget(pages_);
+
+    actions_ = new WindowActions(this, colors_->undoAction(), colors_->redoAction());
+    status_ = new StatusFields(statusBar());
+    runner_ = new ConversionRunner(this);
+    storage_ = new FormStorage(this);
+    settings_ = new SettingsKeeper(*colors_, files_->output(), *storage_, this);
+    connectParts();
+    try {
+        settings_->load();
+    } catch (const std::exception& e) {
+        status_->setStatus(QString::fromUtf8(e.what()));
+    }
+
+    // The minimum size is the form storage's; wide enough for the toolbar's
+    // captions, which are longer in some languages.
+    resize(std::max(500, sizeHint().width()), 420);
+}
+
+MainWindow::~MainWindow()
+{
+    runner_->stopAndWait();
+    signalCleanup_.clear();
+}
+
+void MainWindow::connectParts()
+{
+    using C = WindowActions::Command;
+    connect(action(C::FileToFile), &QAction::triggered, this,
+            [this] { runCommand(TextPlace::File, TextPlace::File, QStringLiteral("F > F")); });
+    connect(action(C::ClipToFile), &QAction::triggered, this,
+            [this] { runCommand(TextPlace::Clipboard, TextPlace::File, QStringLiteral("C > F")); });
+    connect(action(C::ClipToClip), &QAction::triggered, this,
+            [this] { runCommand(TextPlace::Clipboard, TextPlace::Clipboard, QStringLiteral("C > C")); });
+    connect(action(C::Stop), &QAction::triggered, runner_, &ConversionRunner::stop);
+    connect(action(C::ViewResult), &QAction::triggered, this, &MainWindow::viewResult);
+    connect(action(C::Homepage), &QAction::triggered, this, &MainWindow::homepage);
+    connect(action(C::About), &QAction::triggered, this, &MainWindow::about);
+    connect(action(C::OpenSource), &QAction::triggered, this, &MainWindow::browseSource);
+    connect(action(C::ChooseOutput), &QAction::triggered, files_, &FilesPage::browseOutput);
+    connect(action(C::Quit), &QAction::triggered, this, &QWidget::close);
+    connect(action(C::ShowFiles), &QAction::triggered, this, [this] { pages_->setCurrentIndex(0); });
+    connect(action(C::ShowProperties), &QAction::triggered, this, [this] { pages_->setCurrentIndex(1); });
+    connect(action(C::ShowColors), &QAction::triggered, this, [this] { pages_->setCurrentIndex(2); });
+    connect(action(C::ClearRecent), &QAction::triggered, settings_, &SettingsKeeper::clearRecent);
+    connect(actions_, &WindowActions::recentChosen, this, [this](const QString& path) { openFiles({path}); });
+    connect(settings_, &SettingsKeeper::recentChanged, this,
+            [this] { actions_->showRecentFiles(settings_->recentFiles()); });
+    connect(settings_, &SettingsKeeper::saveFailed, this, [this](const QString& message) {
+        status_->setStatus(message);
+    });
+
+    connect(runner_, &ConversionRunner::progressed, status_, [this](int percent) {
+        status_->setProgress(percent >= 100 ? 0 : percent);
+    });
+    connect(runner_, &ConversionRunner::finished, this, &MainWindow::runFinished);
+    connect(colors_, &ColorsPage::failed, this, [this](const QString& message) { dialogs_->error(this, message); });
+    connect(&files_->output(), &OutputGroup::changed, this, [this] { colors_->preview().scheduler().markStale(); });
+}
+
+int MainWindow::currentPage() const
+{
+    return pages_->currentIndex();
+}
+
+QString MainWindow::modeText() const
+{
+    return status_->mode();
+}
+
+QString MainWindow::statusText() const
+{
+    return status_->status();
+}
+
+QString MainWindow::previewFile() const
+{
+    return colors_->preview().pageFile();
+}
+
+void MainWindow::setDialogs(std::unique_ptr<Dialogs> dialogs)
+{
+    dialogs_ = std::move(dialogs);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    // The stored placement first, so that the first-show move sees it; the
+    // command line's files then win over the stored paths.
+    if (!firstShown_) {
+        settings_->restoreForm();
+        if (placement_)
+            move(*placement_);
+    }
+    QMainWindow::showEvent(event);
+    if (firstShown_)
+        return;
+    firstShown_ = true;
+    const QStringList files = std::exchange(pendingFiles_, {});
+    openFiles(files);
+    files_->focusSource();
+    pullBackOntoScreen();
+    // On X11 the window manager adds its frame after the show; until then the
+    // frame is unknown and counts as nothing. Look again once it is there.
+    if (frameGeometry() == geometry() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        pullBackWhenFramed(20);
+}
+
+void MainWindow::pullBackWhenFramed(int triesLeft)
+{
+    QTimer::singleShot(25, this, [this, triesLeft] {
+        if (frameGeometry() != geometry())
+            pullBackOntoScreen();
+        else if (triesLeft > 1)
+            pullBackWhenFramed(triesLeft - 1);
+    });
+}
+
+void MainWindow::pullBackOntoScreen()
+{
+    const QScreen* display = screen();
+    if (!display || isMaximized() || isFullScreen())
+        return;
+    // The right and bottom edges are pulled back onto the screen, frame
+    // included; a window reaching past the left edge was put there on purpose
+    // and stays. Above the top edge only the title bar would be lost, and with
+    // it the way to move the window, so that edge is pulled back too.
+    const QRect bounds = display->geometry();
+    const QRect frame = frameGeometry();
+    QPoint topLeft = frame.topLeft();
+    if (frame.right() > bounds.right())
+        topLeft.setX(bounds.right() - frame.width() + 1);
+    if (frame.bottom() > bounds.bottom())
+        topLeft.setY(bounds.bottom() - frame.height() + 1);
+    if (topLeft.y() < bounds.top())
+        topLeft.setY(bounds.top());
+    if (topLeft != frame.topLeft())
+        move(topLeft);
+}
+
+void MainWindow::openFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    if (!firstShown_) {
+        pendingFiles_ += files;
+        return;
+    }
+    QStringList absolute;
+    for (const QString& file : files)
+        absolute << QFileInfo(file).absoluteFilePath();
+    // Newest first in the menu: the source on top, the others in their order.
+    for (qsizetype i = absolute.size() - 1; i >= 1; --i)
+        settings_->addRecent(absolute[i]);
+    settings_->addRecent(absolute.constFirst());
+    files_->useSource(absolute.constFirst());
+    pages_->setCurrentWidget(files_);
+    if (absolute.size() == 2)
+        status_->setStatus(tr("1 more file put in File > Recent sources"));
+    else if (absolute.size() > 2)
+        status_->setStatus(tr("%1 more files put in File > Recent sources").arg(absolute.size() - 1));
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+QString MainWindow::saveSettings()
+{
+    return settings_->saveNow(true);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Nothing is left half written: a run ends with its old target kept.
+    runner_->stopAndWait();
+    actions_->setRunning(false);
+    const QString failure = settings_->saveNow(true);
+    if (!failure.isEmpty())
+        dialogs_->error(this, failure);
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    TakeDrop(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeDrop(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (TakeDrop(event))
+        openFiles(DroppedFiles(event->mimeData()));
+}
+
+void MainWindow::browseSource()
+{
+    pages_->setCurrentWidget(files_);
+    if (files_->browseSource())
+        settings_->addRecent(QFileInfo(files_->sourcePath()).absoluteFilePath());
+}
+
+namespace {
+
+[[noreturn]] void Refuse(const QString& message)
+{
+    throw TessivoError(message.toStdString());
+}
+
+}  // namespace
+
+void MainWindow::runCommand(TextPlace source, TextPlace target, const QString& mode)
+{
+    if (runner_->running())
+        return;
+    status_->setMode(mode);
+    try {
+        ConversionRequest request;
+        request.source = source;
+        request.target = target;
+        if (source == TextPlace::File) {
+            request.sourcePath = files_->sourcePath();
+            if (request.sourcePath.isEmpty())
+                Refuse(tr("No source file is named; choose one under \"Source File\"."));
+        }
+        if (target == TextPlace::File) {
+            request.outputPath = ResolveOutputPath(files_->outputPath(), request.sourcePath);
+            if (request.outputPath.isEmpty())
+                Refuse(tr("No output file is named; choose one under \"Output File\"."));
+        }
+        if (source == TextPlace::File && target == TextPlace::File &&
+            IsSameFile(request.sourcePath, request.outputPath))
+            Refuse(tr("The output file \"%1\" is the source file itself; choose another output file.")
+                       .arg(request.outputPath));
+        // The clipboard is read before the question, which would be pointless
+        // for a run that cannot start. Without text (an image, say) nothing is
+        // written and the clipboard keeps what it holds.
+        if (source == TextPlace::Clipboard) {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            request.clipboardText = data && data->hasText() ? data->text() : QString();
+            if (request.clipboardText.isEmpty())
+                Refuse(tr("The clipboard holds no text"));
+        }
+        if (target == TextPlace::File && !mayWrite(request.outputPath)) {
+            status_->setStatus(tr("Nothing was written: \"%1\" is kept as it was.").arg(request.outputPath));
+            emit runEnded();
+            return;
+        }
+        const PageTexts texts = properties_->texts();
+        request.title = texts.title;
+        request.bodyStart = texts.bodyStart;
+        request.bodyEnd = texts.bodyEnd;
+        request.scheme = colors_->schemeForConversion();
+        request.options = files_->output().choice().Options();
+        startRun(std::move(request));
+    } catch (const std::exception& e) {
+        showFailure(QString::fromUtf8(e.what()));
+        emit runEnded();
+    }
+}
+
+bool MainWindow::mayWrite(const QString& output)
+{
+    if (!files_->confirmOverwrite())
+        return true;
+    const QFileInfo existing(output);
+    if (!existing.exists() || existing.isDir())
+        return true;
+    // The question is about the Files page's file: show it.
+    pages_->setCurrentWidget(files_);
+    return dialogs_->ask(this, tr("Overwrite output file ?"), existing.absoluteFilePath());
+}
+
+void MainWindow::startRun(ConversionRequest request)
+{
+    request_ = request;
+    request_.loaded.reset();
+    status_->setProgress(0);
+    status_->setStatus(tr("Processing..."));
+    actions_->setRunning(true);
+    runner_->start(std::move(request));
+}
+
+void MainWindow::showFailure(const QString& message)
+{
+    status_->setProgress(0);
+    status_->setStatus(message);
+    dialogs_->error(this, message);
+}
+
+void MainWindow::runFinished(std::shared_ptr<ConversionResult> result, qint64 elapsedMs)
+{
+    using Ending = ConversionResult::Ending;
+    actions_->setRunning(false);
+    status_->setProgress(0);
+    switch (result->ending) {
+    case Ending::HoldsNul: {
+        const QString what = request_.source == TextPlace::File ? request_.sourcePath : tr("The clipboard's text");
+        if (dialogs_->ask(this, tr("The source holds NUL bytes, so it is no Pascal text. Convert it all the same?"),
+                          what)) {
+            ConversionRequest again = request_;
+            again.loaded = result->loaded;
+            again.acceptNul = true;
+            startRun(std::move(again));
+            return;
+        }
+        status_->setStatus(tr("Nothing was converted: the source holds NUL bytes."));
+        break;
+    }
+    case Ending::Failed:
+        showFailure(result->message);
+        break;
+    case Ending::Stopped:
+        status_->setStatus(tr("Stopped. %1").arg(RunReportText(elapsedMs, result->sourceBytes, result->pageBytes)));
+        break;
+    case Ending::Completed: {
+        if (request_.target == TextPlace::Clipboard && result->clipboard)
+            QGuiApplication::clipboard()->setMimeData(result->clipboard.release());
+        QString report = RunReportText(elapsedMs, result->sourceBytes, result->pageBytes);
+        if (request_.target == TextPlace::File)
+            report += tr(", written to %1").arg(request_.outputPath);
+        last_ = LastResult{request_.target, request_.outputPath, std::move(result->page), request_.options.Fragment};
+        actions_->setResultAvailable(true);
+        status_->setStatus(report);
+        if (request_.source == TextPlace::File)
+            settings_->addRecent(QFileInfo(request_.sourcePath).absoluteFilePath());
+        QApplication::beep();
+        break;
+    }
+    }
+    emit runEnded();
+}
+
+void MainWindow::viewResult()
+{
+    if (!last_)
+        return;
+    // The last completed run's own result: the file it wrote, or for a
+    // clipboard target the copy kept of it, whatever the clipboard holds now.
+    // A fragment is shown from that copy, inside a page.
+    QString page = last_->output;
+    try {
+        if (last_->target == TextPlace::Clipboard || last_->fragment) {
+            if (!privateFolder_->isValid())
+                Refuse(tr("No private folder could be made for the result page."));
+            const std::string shown = last_->fragment ? ViewedPage(last_->page) : last_->page;
+            page = WritePrivateFile(*privateFolder_, ResultFileBaseName,
+                                    QByteArrayView(shown.data(), qsizetype(shown.size())));
+        }
+    } catch (const std::exception& e) {
+        dialogs_->error(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!dialogs_->openUrl(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath())))
+        dialogs_->error(this, tr("No web browser could be started to show \"%1\".").arg(page));
+}
+
+void MainWindow::about()
+{
+    const QString text = tr("TessivoHTML - PAS source code to HTML File") + QStringLiteral("\n\n") +
+                         tr("Copyright (c) 2026 Mirtavel") +
+                         QStringLiteral("\n%1\n%2").arg(QLatin1String(MakerEmail), QLatin1String(HomepageAddress));
+    dialogs_->info(this, tr("About TessivoHTML"), text);
+}
+
+void MainWindow::homepage()
+{
+    dialogs_->openUrl(QUrl(QLatin1String(HomepageAddress)));
+}

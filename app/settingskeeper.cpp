@@ -1,0 +1,92 @@
+#include "settingskeeper.h"
+
+#include <exception>
+
+#include "colorspage.h"
+#include "formstorage.h"
+#include "outputgroup.h"
+#include "userstore.h"
+
+SettingsKeeper::SettingsKeeper(ColorsPage& colors, OutputGroup& output, FormStorage& form, QObject* parent)
+    : QObject(parent), colors_(colors), output_(output), form_(form)
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(DelayMs);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        const QString failure = saveNow(false);
+        if (!failure.isEmpty() && failure != lastFailure_)
+            emit saveFailed(failure);
+        lastFailure_ = failure;
+    });
+    connect(&colors_, &ColorsPage::schemeChanged, this, &SettingsKeeper::saveSoon);
+    connect(&output_, &OutputGroup::changed, this, &SettingsKeeper::saveSoon);
+    connect(&form_, &FormStorage::edited, this, &SettingsKeeper::saveSoon);
+}
+
+void SettingsKeeper::load()
+{
+    const auto settings = OpenUserSettings();
+    QSettingsHighlightStore store(*settings);
+    // The constructor's table, unless the store has a scheme; the stored
+    // index is only shown.
+    TTessivoHTML scheme;
+    const int speedSetting = LoadHighlight(store, scheme);
+    colors_.loadScheme(scheme.Elements(), speedSetting);
+    highlightSaved_ = {colors_.editor().Table(), colors_.editor().SpeedSetting()};
+    output_.showChoice(LoadOutputChoice(store));
+    outputSaved_ = output_.choice();
+    recent_.Load(LoadRecentSources(*settings));
+    emit recentChanged();
+    // Loading changed the controls, not the settings.
+    timer_.stop();
+}
+
+void SettingsKeeper::restoreForm()
+{
+    form_.restore();
+    timer_.stop();
+}
+
+QString SettingsKeeper::saveNow(bool withPlacement)
+{
+    timer_.stop();
+    try {
+        const auto settings = OpenUserSettings();
+        QSettingsHighlightStore store(*settings);
+        const HighlightValues ours{colors_.editor().Table(), colors_.editor().SpeedSetting()};
+        SaveHighlightMerged(store, ours, highlightSaved_);
+        const TOutputChoice choice = output_.choice();
+        SaveOutputChoiceMerged(store, choice, outputSaved_);
+        form_.save(*settings, withPlacement);
+        const QStringList before = recent_.Files();
+        SaveRecentSources(*settings, recent_.Merge(LoadRecentSources(*settings)));
+        FlushSettings(*settings);
+        highlightSaved_ = ours;
+        outputSaved_ = choice;
+        if (recent_.Files() != before)
+            emit recentChanged();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+void SettingsKeeper::saveSoon()
+{
+    if (!timer_.isActive())
+        timer_.start();
+}
+
+void SettingsKeeper::addRecent(const QString& path)
+{
+    recent_.Add(path);
+    emit recentChanged();
+    saveSoon();
+}
+
+void SettingsKeeper::clearRecent()
+{
+    recent_.Clear();
+    emit recentChanged();
+    saveSoon();
+}

@@ -1,0 +1,922 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>ColorGrid</name>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="25"/>
+        <source>Black</source>
+        <translation>Schwarz</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="25"/>
+        <source>Maroon</source>
+        <translation>Kastanienbraun</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="26"/>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="26"/>
+        <source>Olive</source>
+        <translation>Oliv</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="27"/>
+        <source>Navy</source>
+        <translation>Marineblau</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="27"/>
+        <source>Purple</source>
+        <translation>Purpur</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="28"/>
+        <source>Teal</source>
+        <translation>Blaugrün</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="28"/>
+        <source>Gray</source>
+        <translation>Grau</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="29"/>
+        <source>Silver</source>
+        <translation>Silber</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="29"/>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="30"/>
+        <source>Lime</source>
+        <translation>Hellgrün</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="30"/>
+        <source>Yellow</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="31"/>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="31"/>
+        <source>Fuchsia</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="32"/>
+        <source>Aqua</source>
+        <translation>Türkis</translation>
+    </message>
+    <message>
+        <location filename="../../settings/colorgrid.cpp" line="32"/>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+</context>
+<context>
+    <name>ColorsPage</name>
+    <message>
+        <location filename="../colorspage.cpp" line="55"/>
+        <location filename="../colorspage.cpp" line="140"/>
+        <source>Color</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="57"/>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="59"/>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="61"/>
+        <source>Underline</source>
+        <translation>Unterstrichen</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="63"/>
+        <source>Strikeout</source>
+        <translation>Durchgestrichen</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="65"/>
+        <source>Default color</source>
+        <translation>Standardfarbe</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="68"/>
+        <source>Scheme %1</source>
+        <translation>Schema %1</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="69"/>
+        <source>Scheme</source>
+        <translation>Schema</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="120"/>
+        <source>Color SpeedSettings</source>
+        <translation>Schnellauswahl Farben</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="121"/>
+        <source>Replaces the whole scheme with a built-in one</source>
+        <translation>Ersetzt das ganze Schema durch ein mitgeliefertes</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="129"/>
+        <source>Element</source>
+        <translation>Element</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="130"/>
+        <source>The kind of text whose colour and attributes are edited</source>
+        <translation>Die Art Text, deren Farbe und Attribute bearbeitet werden</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="141"/>
+        <source>Sixteen colours: the arrow keys move, Space picks</source>
+        <translation>Sechzehn Farben: die Pfeiltasten bewegen, die Leertaste wählt</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="142"/>
+        <source>&amp;Other colour...</source>
+        <translation>&amp;Andere Farbe...</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="144"/>
+        <source>Opens the colour dialog for any colour</source>
+        <translation>Öffnet den Farbdialog für jede beliebige Farbe</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="146"/>
+        <source>&amp;Bold</source>
+        <translation>F&amp;ett</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="147"/>
+        <source>&amp;Italic</source>
+        <translation>&amp;Kursiv</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="148"/>
+        <source>&amp;Underline</source>
+        <translation>&amp;Unterstrichen</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="149"/>
+        <source>Stri&amp;keout</source>
+        <translation>Durch&amp;gestrichen</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="150"/>
+        <source>&amp;Default color</source>
+        <translation>Standardfar&amp;be</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="151"/>
+        <source>Writes the element in the page&apos;s text colour</source>
+        <translation>Schreibt das Element in der Textfarbe der Seite</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="153"/>
+        <source>A text attribute of the element</source>
+        <translation>Ein Textattribut des Elements</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="160"/>
+        <source>Color &amp;SpeedSettings</source>
+        <translation>&amp;Schnellauswahl Farben</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="162"/>
+        <source>&amp;Element</source>
+        <translation>E&amp;lement</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="164"/>
+        <source>&amp;Color</source>
+        <translation>&amp;Farbe</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="166"/>
+        <source>Text Attributes</source>
+        <translation>Textattribute</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="261"/>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Rückgängig: %1</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="262"/>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="264"/>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Wiederholen: %1</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="265"/>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="287"/>
+        <source>Other colour</source>
+        <translation>Andere Farbe</translation>
+    </message>
+</context>
+<context>
+    <name>ConversionWorker</name>
+    <message>
+        <location filename="../conversionrunner.cpp" line="84"/>
+        <source>Not enough memory for the conversion; the source is too large.</source>
+        <translation>Nicht genug Speicher für die Umwandlung; die Quelle ist zu groß.</translation>
+    </message>
+</context>
+<context>
+    <name>FilesPage</name>
+    <message>
+        <location filename="../filespage.cpp" line="37"/>
+        <source>The Pascal source file that File to file converts</source>
+        <translation>Die Pascal-Quelldatei, die Datei zu Datei umwandelt</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="38"/>
+        <source>&amp;Source File</source>
+        <translation>&amp;Quelldatei</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="40"/>
+        <source>Browse for source file</source>
+        <translation>Quelldatei suchen</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="43"/>
+        <source>The HTML file that File to file and Clip to file write</source>
+        <translation>Die HTML-Datei, die Datei zu Datei und Ablage zu Datei schreiben</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="44"/>
+        <source>&amp;Output File</source>
+        <translation>&amp;Zieldatei</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="46"/>
+        <source>Browse for output file</source>
+        <translation>Zieldatei suchen</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="47"/>
+        <source>Confirm overwite when output file exists</source>
+        <translation>Überschreiben bestätigen, wenn die Zieldatei existiert</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="49"/>
+        <source>Asks before an existing output file is replaced</source>
+        <translation>Fragt, bevor eine vorhandene Zieldatei ersetzt wird</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="75"/>
+        <source>Open PAS File to convert</source>
+        <translation>PAS-Datei zum Umwandeln öffnen</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="80"/>
+        <source>Pascal Sources (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)</source>
+        <translation>Pascal-Quellen (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="81"/>
+        <source>Pascal Source (*.pas)</source>
+        <translation>Pascal-Quelle (*.pas)</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="82"/>
+        <source>Delphi Project (*.dpr)</source>
+        <translation>Delphi-Projekt (*.dpr)</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="83"/>
+        <source>Delphi Package (*.dpk)</source>
+        <translation>Delphi-Package (*.dpk)</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="84"/>
+        <source>All Delphi Files (*.pas *.dpr *.dpk)</source>
+        <translation>Alle Delphi-Dateien (*.pas *.dpr *.dpk)</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="85"/>
+        <location filename="../filespage.cpp" line="92"/>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="87"/>
+        <source>Choose the HTML Output File</source>
+        <translation>HTML-Zieldatei wählen</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="92"/>
+        <source>HTML Files (*.htm *.html)</source>
+        <translation>HTML-Dateien (*.htm *.html)</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="../mainwindow.cpp" line="74"/>
+        <source>TessivoHTML - PAS to HTML Converter</source>
+        <translation>TessivoHTML - PAS-zu-HTML-Umwandler</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="89"/>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="90"/>
+        <source>Files, HTML Properties and Colors</source>
+        <translation>Dateien, HTML-Eigenschaften und Farben</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="94"/>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="95"/>
+        <source>HTML Properties</source>
+        <translation>HTML-Eigenschaften</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="96"/>
+        <source>Colors</source>
+        <translation>Farben</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="255"/>
+        <source>1 more file put in File &gt; Recent sources</source>
+        <translation>1 weitere Datei unter Datei &gt; Zuletzt geöffnete Quellen</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="257"/>
+        <source>%1 more files put in File &gt; Recent sources</source>
+        <translation>%1 weitere Dateien unter Datei &gt; Zuletzt geöffnete Quellen</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="329"/>
+        <source>No source file is named; choose one under &quot;Source File&quot;.</source>
+        <translation>Keine Quelldatei angegeben; wählen Sie eine unter „Quelldatei“.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="334"/>
+        <source>No output file is named; choose one under &quot;Output File&quot;.</source>
+        <translation>Keine Zieldatei angegeben; wählen Sie eine unter „Zieldatei“.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="338"/>
+        <source>The output file &quot;%1&quot; is the source file itself; choose another output file.</source>
+        <translation>Die Zieldatei „%1“ ist die Quelldatei selbst; wählen Sie eine andere Zieldatei.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="347"/>
+        <source>The clipboard holds no text</source>
+        <translation>Die Zwischenablage enthält keinen Text</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="350"/>
+        <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
+        <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="376"/>
+        <source>Overwrite output file ?</source>
+        <translation>Zieldatei überschreiben ?</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="384"/>
+        <source>Processing...</source>
+        <translation>In Arbeit...</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="403"/>
+        <source>The clipboard&apos;s text</source>
+        <translation>Der Text der Zwischenablage</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="404"/>
+        <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
+        <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="412"/>
+        <source>Nothing was converted: the source holds NUL bytes.</source>
+        <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="419"/>
+        <source>Stopped. %1</source>
+        <translation>Angehalten. %1</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="426"/>
+        <source>, written to %1</source>
+        <translation>, geschrieben nach %1</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="450"/>
+        <source>No private folder could be made for the result page.</source>
+        <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="460"/>
+        <source>No web browser could be started to show &quot;%1&quot;.</source>
+        <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="465"/>
+        <source>TessivoHTML - PAS source code to HTML File</source>
+        <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="466"/>
+        <source>Copyright (c) 2026 Mirtavel</source>
+        <translation>Copyright (c) 2026 Mirtavel</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="468"/>
+        <source>About TessivoHTML</source>
+        <translation>Über TessivoHTML</translation>
+    </message>
+</context>
+<context>
+    <name>OutputGroup</name>
+    <message>
+        <location filename="../outputgroup.cpp" line="8"/>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="14"/>
+        <source>Classic page (HTML 3.2 tags)</source>
+        <translation>Klassische Seite (HTML-3.2-Tags)</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="15"/>
+        <source>HTML5 with inline styles</source>
+        <translation>HTML5 mit Inline-Stilen</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="16"/>
+        <source>HTML5 with CSS classes</source>
+        <translation>HTML5 mit CSS-Klassen</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="17"/>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="18"/>
+        <source>The kind of page every command, View result and the preview make</source>
+        <translation>Die Art Seite, die jeder Befehl, Ergebnis ansehen und die Vorschau erzeugen</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="19"/>
+        <source>Fo&amp;rmat</source>
+        <translation>Fo&amp;rmat</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="22"/>
+        <source>Fra&amp;gment: only the listing, to paste into a page</source>
+        <translation>Fra&amp;gment: nur das Listing, zum Einfügen in eine Seite</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="24"/>
+        <source>Makes only the listing, without the page around it</source>
+        <translation>Erzeugt nur das Listing, ohne die Seite darum</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="25"/>
+        <source>&amp;Line numbers</source>
+        <translation>Zeilen&amp;nummern</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="27"/>
+        <source>Numbers every line and lets a link point at it; the HTML5 formats only</source>
+        <translation>Nummeriert jede Zeile, sodass ein Link auf sie zeigen kann; nur die HTML5-Formate</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewPane</name>
+    <message>
+        <location filename="../previewpane.cpp" line="15"/>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="16"/>
+        <source>A sample of Pascal shown with the scheme being edited</source>
+        <translation>Ein Pascal-Beispiel im bearbeiteten Schema</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="28"/>
+        <source>No private folder for the preview file could be made; the preview is off.</source>
+        <translation>Für die Vorschaudatei konnte kein privater Ordner angelegt werden; die Vorschau ist aus.</translation>
+    </message>
+</context>
+<context>
+    <name>PropertiesPage</name>
+    <message>
+        <location filename="../propertiespage.cpp" line="63"/>
+        <source>Howdy !!! Greetings from TessivoHTML :-)</source>
+        <translation>Hallo !!! Grüße von TessivoHTML :-)</translation>
+    </message>
+    <message>
+        <location filename="../propertiespage.cpp" line="65"/>
+        <source>&lt;H1&gt;&lt;CENTER&gt;My Custom Heading&lt;/CENTER&gt;&lt;/H1&gt;
+
+&lt;P&gt;I can freely enter any information that will appear at the top of the
+page.&lt;/P&gt;
+
+&lt;HR&gt;</source>
+        <translation>&lt;H1&gt;&lt;CENTER&gt;Meine eigene Überschrift&lt;/CENTER&gt;&lt;/H1&gt;
+
+&lt;P&gt;Hier kann ich frei alles eintragen, was oben auf der
+Seite erscheinen soll.&lt;/P&gt;
+
+&lt;HR&gt;</translation>
+    </message>
+    <message>
+        <location filename="../propertiespage.cpp" line="73"/>
+        <source>&lt;HR&gt;
+Put your &lt;B&gt;Custom Footer&lt;/B&gt; in here, and &lt;FONT COLOR=&quot;RED&quot;&gt;&lt;STRONG&gt;Enjoy !&lt;/STRONG&gt;&lt;/FONT&gt;</source>
+        <translation>&lt;HR&gt;
+Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quot;RED&quot;&gt;&lt;STRONG&gt;Viel Spaß !&lt;/STRONG&gt;&lt;/FONT&gt;</translation>
+    </message>
+    <message>
+        <location filename="../propertiespage.cpp" line="79"/>
+        <source>The page&apos;s title, plain text</source>
+        <translation>Der Titel der Seite, reiner Text</translation>
+    </message>
+    <message>
+        <location filename="../propertiespage.cpp" line="80"/>
+        <source>HTML written before the listing</source>
+        <translation>HTML vor dem Listing</translation>
+    </message>
+    <message>
+        <location filename="../propertiespage.cpp" line="81"/>
+        <source>HTML written after the listing</source>
+        <translation>HTML nach dem Listing</translation>
+    </message>
+    <message>
+        <location filename="../propertiespage.cpp" line="86"/>
+        <source>Page &amp;Title (do not use tags in here)</source>
+        <translation>Seiten&amp;titel (hier keine Tags verwenden)</translation>
+    </message>
+    <message>
+        <location filename="../propertiespage.cpp" line="87"/>
+        <source>&amp;Beginning Text (can use tags, but do not mess with it..)</source>
+        <translation>Text &amp;am Anfang (Tags erlaubt, aber nichts kaputt machen..)</translation>
+    </message>
+    <message>
+        <location filename="../propertiespage.cpp" line="88"/>
+        <source>&amp;Ending Text</source>
+        <translation>Text am &amp;Ende</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <location filename="../dialogs.cpp" line="8"/>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <location filename="../dialogs.cpp" line="16"/>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <location filename="../filespage.cpp" line="23"/>
+        <source>Opens a file dialog</source>
+        <translation>Öffnet einen Dateidialog</translation>
+    </message>
+</context>
+<context>
+    <name>Scheme</name>
+    <message>
+        <location filename="../colorspage.cpp" line="30"/>
+        <source>Whitespace (BG)</source>
+        <translation>Leerraum (Hintergrund)</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="30"/>
+        <source>Comment</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="31"/>
+        <source>Reserved word</source>
+        <translation>Reserviertes Wort</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="31"/>
+        <source>Identifier</source>
+        <translation>Bezeichner</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="32"/>
+        <source>Symbol</source>
+        <translation>Symbol</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="32"/>
+        <source>String</source>
+        <translation>Zeichenkette</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="33"/>
+        <source>Number</source>
+        <translation>Zahl</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="33"/>
+        <source>Assembler</source>
+        <translation>Assembler</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="34"/>
+        <source>Directive</source>
+        <translation>Direktive</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="34"/>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="35"/>
+        <source>Classic</source>
+        <translation>Klassisch</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="35"/>
+        <source>Twilight</source>
+        <translation>Dämmerung</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="36"/>
+        <source>Ocean</source>
+        <translation>Ozean</translation>
+    </message>
+</context>
+<context>
+    <name>StatusFields</name>
+    <message>
+        <location filename="../statusfields.cpp" line="41"/>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <location filename="../statusfields.cpp" line="42"/>
+        <source>How far the conversion has come</source>
+        <translation>Wie weit die Umwandlung ist</translation>
+    </message>
+    <message>
+        <location filename="../statusfields.cpp" line="47"/>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <location filename="../statusfields.cpp" line="48"/>
+        <source>The last command: F &gt; F, C &gt; F or C &gt; C</source>
+        <translation>Der letzte Befehl: F &gt; F, C &gt; F oder C &gt; C</translation>
+    </message>
+    <message>
+        <location filename="../statusfields.cpp" line="51"/>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <location filename="../statusfields.cpp" line="52"/>
+        <source>What the last command did</source>
+        <translation>Was der letzte Befehl getan hat</translation>
+    </message>
+</context>
+<context>
+    <name>StatusText</name>
+    <message>
+        <location filename="../statustext.cpp" line="35"/>
+        <source>Time: %1 ms</source>
+        <translation>Zeit: %1 ms</translation>
+    </message>
+    <message>
+        <location filename="../statustext.cpp" line="38"/>
+        <source>Total Time: %1 s</source>
+        <translation>Gesamtzeit: %1 s</translation>
+    </message>
+    <message>
+        <location filename="../statustext.cpp" line="44"/>
+        <source>, Size: %1 &gt; %2</source>
+        <translation>, Größe: %1 &gt; %2</translation>
+    </message>
+</context>
+<context>
+    <name>WindowActions</name>
+    <message>
+        <location filename="../windowactions.cpp" line="15"/>
+        <source>&amp;File to file</source>
+        <translation>&amp;Datei zu Datei</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="16"/>
+        <source>&amp;Clip to file</source>
+        <translation>&amp;Zwischenablage zu Datei</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="17"/>
+        <source>Clip &amp;to clip</source>
+        <translation>Zwischenablage zu Zwischen&amp;ablage</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="18"/>
+        <source>&amp;Stop</source>
+        <translation>An&amp;halten</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="19"/>
+        <source>&amp;View result</source>
+        <translation>&amp;Ergebnis ansehen</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="20"/>
+        <source>&amp;Homepage</source>
+        <translation>&amp;Homepage</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="21"/>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="22"/>
+        <source>&amp;Open source...</source>
+        <translation>Quelle ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="23"/>
+        <source>Choose o&amp;utput...</source>
+        <translation>Ziel &amp;wählen...</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="24"/>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="25"/>
+        <source>&amp;Files</source>
+        <translation>&amp;Dateien</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="26"/>
+        <source>&amp;HTML Properties</source>
+        <translation>&amp;HTML-Eigenschaften</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="27"/>
+        <source>&amp;Colors</source>
+        <translation>&amp;Farben</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="28"/>
+        <source>&amp;Clear</source>
+        <translation>&amp;Leeren</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="37"/>
+        <source>File to file</source>
+        <translation>Datei zu Datei</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="37"/>
+        <source>From File to File</source>
+        <translation>Von Datei zu Datei</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="38"/>
+        <source>Clip to file</source>
+        <translation>Ablage zu Datei</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="38"/>
+        <source>From Clipboard to File</source>
+        <translation>Von der Zwischenablage in eine Datei</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="39"/>
+        <source>Clip to clip</source>
+        <translation>Ablage zu Ablage</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="39"/>
+        <source>From clipboard to Clipboard</source>
+        <translation>Von der Zwischenablage in die Zwischenablage</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="40"/>
+        <source>Ooops !</source>
+        <translation>Hoppla !</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="40"/>
+        <source>Stop the conversion</source>
+        <translation>Die Umwandlung anhalten</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="41"/>
+        <source>View result</source>
+        <translation>Ergebnis ansehen</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="41"/>
+        <source>View conversion result in browser</source>
+        <translation>Das Ergebnis im Browser ansehen</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="42"/>
+        <source>Homepage</source>
+        <translation>Homepage</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="42"/>
+        <source>See my homepage ?</source>
+        <translation>Meine Homepage ansehen ?</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="43"/>
+        <source>What</source>
+        <translation>Was</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="43"/>
+        <source>Hmmmm...</source>
+        <translation>Hmmmm...</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="71"/>
+        <source>Commands</source>
+        <translation>Befehle</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="108"/>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="110"/>
+        <source>&amp;Recent sources</source>
+        <translation>&amp;Zuletzt geöffnete Quellen</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="117"/>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="121"/>
+        <source>Co&amp;nvert</source>
+        <translation>Kon&amp;vertieren</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="128"/>
+        <source>&amp;View</source>
+        <translation>Ans&amp;icht</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="135"/>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,97 @@
+// Every text the window shows goes through the translation: with the German
+// translation loaded, no English text is left.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTranslator>
+
+#include "colorgrid.h"
+#include "mainwindow.h"
+#include "privatestore.h"
+#include "scheme.h"
+
+namespace {
+
+QStringList ShownTexts(const MainWindow& window)
+{
+    QStringList texts{window.windowTitle()};
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        // Qt's own dialogs have Qt's translations.
+        bool insideDialog = false;
+        for (QWidget* p = w; p; p = p->parentWidget())
+            insideDialog = insideDialog || p->inherits("QFileDialog") || p->inherits("QTabBar");
+        if (insideDialog)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(w))
+            texts << group->title();
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        if (auto* list = qobject_cast<QListWidget*>(w))
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->item(i)->text();
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        if (auto* menu = qobject_cast<QMenu*>(w))
+            texts << menu->title();
+        texts << w->accessibleName() << w->accessibleDescription() << w->toolTip();
+    }
+    for (QAction* a : window.findChildren<QAction*>()) {
+        bool qtOwn = false;
+        for (QObject* p = a->parent(); p; p = p->parent())
+            qtOwn = qtOwn || p->inherits("QFileDialog");
+        if (!qtOwn)
+            texts << a->text() << a->iconText() << a->toolTip();
+    }
+    return texts;
+}
+
+using Translation = PrivateStoreTest;
+
+TEST_F(Translation, TheGermanWindowShowsNoEnglishText)
+{
+    const QStringList english = ShownTexts(MainWindow());
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
+    QCoreApplication::installTranslator(&german);
+    const QStringList translated = ShownTexts(MainWindow());
+    QCoreApplication::removeTranslator(&german);
+
+    ASSERT_EQ(english.size(), translated.size());
+    // Names and words that are the same in both languages.
+    const QStringList same{"TessivoHTML", "...", "Homepage", "&Homepage", "Format", "Fo&rmat", "Symbol",
+                           "Assembler", "Status", "Element", "Hmmmm...", "Hmmmm... (F1)", "F > F", "C > F", "C > C", "FG"};
+    QStringList untranslated;
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        const QString& text = english[i];
+        if (text == translated[i] && text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))) &&
+            !same.contains(text) && !text.startsWith(QLatin1String("/")))
+            untranslated << text;
+    }
+    untranslated.removeDuplicates();
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join('\n').toStdString();
+
+    // The element names and the colours, shown from tables of their own.
+    for (std::string_view caption : ElementCaptions)
+        EXPECT_FALSE(german.translate("Scheme", std::string(caption).c_str()).isEmpty()) << caption;
+    for (std::string_view name : SpeedSettingNames)
+        EXPECT_FALSE(german.translate("Scheme", std::string(name).c_str()).isEmpty()) << name;
+    QCoreApplication::installTranslator(&german);
+    EXPECT_EQ(ColorGrid::CellName(15), QStringLiteral("Weiß"));
+    QCoreApplication::removeTranslator(&german);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The program under a real X server and window manager, driven as a user
+# drives it: start, F9, a drop (through the XDND protocol, as a file manager
+# drops), a second `tessivohtml FILE` handed to the running window, SIGTERM,
+# and the settings file read back. Starts its own Xvfb and openbox.
+#
+#   window_e2e.sh PROGRAM CLI [TRACER]
+#
+# With TRACER (a preloaded library logging a save's calls), the window's
+# first save is checked to flush the page, then name it, then flush its folder.
+set -euo pipefail
+program=$1
+cli=$2
+tracer=${3:-}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../../scripts/packages.sh
+source "$here/../../scripts/packages.sh"
+ensure_packages xvfb openbox xdotool python3-xlib x11-utils
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A session of its own: settings, runtime folder and documents under $work.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
+exec 9> "$work/displayfd"
+Xvfb -displayfd 9 -screen 0 1280x900x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/displayfd")
+openbox > "$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+settings=$XDG_CONFIG_HOME/Mirtavel/TessivoHTML.conf
+printf 'program A;\r\nbegin\r\n  WriteLn(%s);\r\nend.\r\n' "'a'" > "$work/a.pas"
+printf 'unit B;\r\ninterface\r\nimplementation\r\nend.\r\n' > "$work/b.pas"
+printf 'unit Dropped;\r\nend.\r\n' > "$work/dropped.pas"
+
+if [ -n "$tracer" ]; then
+  LD_PRELOAD=$tracer TESSIVO_TRACE=$work/trace "$program" 2> "$work/stderr.log" &
+else
+  "$program" 2> "$work/stderr.log" &
+fi
+app=$!
+pids+=($app)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TessivoHTML - PAS to HTML Converter$' | head -n1)
+[ -n "$window" ] || fail "no window appeared"
+xdotool windowactivate --sync "$window"
+
+# F9 on a source typed into the Source field, where the focus starts.
+xdotool key --window "$window" ctrl+a
+xdotool type --window "$window" "$work/a.pas"
+xdotool key --window "$window" alt+o ctrl+a
+xdotool type --window "$window" "$work/a.pas.html"
+xdotool key --window "$window" F9
+for _ in $(seq 100); do [ -s "$work/a.pas.html" ] && break; sleep 0.05; done
+body_start=$'<H1><CENTER>My Custom Heading</CENTER></H1>\r\n\r\n<P>I can freely enter any information that will appear at the top of the\r\npage.</P>\r\n\r\n<HR>'
+body_end=$'<HR>\r\nPut your <B>Custom Footer</B> in here, and <FONT COLOR="RED"><STRONG>Enjoy !</STRONG></FONT>'
+"$cli" --title 'Howdy !!! Greetings from TessivoHTML :-)' --body-start "$body_start" --body-end "$body_end" \
+  "$work/a.pas" -o "$work/a.expected.html"
+cmp "$work/a.pas.html" "$work/a.expected.html" || fail "F9 wrote another page than the converter"
+echo "ok: F9 wrote the page"
+if [ -n "$tracer" ]; then
+  # The page's data reaches the disk before it has its name, and its folder
+  # after: a durable save, as the converter's own.
+  order=$(/usr/bin/python3 - "$work/trace" "$work/a.pas.html" "$work" <<'PY'
+import sys
+trace, target, folder = sys.argv[1:4]
+calls = [line.split() for line in open(trace) if line.strip()]
+named = next((i for i, c in enumerate(calls) if c[0] in ('link', 'rename') and c[-1] == target), None)
+if named is None:
+    sys.exit('the page was never given its name')
+source = calls[named][1]
+if calls[named][0] == 'rename':
+    linked = next((i for i, c in enumerate(calls[:named]) if c[0] == 'link' and c[-1] == source), None)
+    if linked is None:
+        sys.exit('the temporary name is not that of an unnamed file')
+    source = calls[linked][1]
+fd = source.rsplit('/', 1)[-1]
+if not any(c[0] == 'fsync' and c[1] == fd for c in calls[:named]):
+    sys.exit('the page was named before its data was flushed')
+if not any(c[0] == 'fsync' and len(c) > 2 and c[2] == folder for c in calls[named:]):
+    sys.exit('its folder was not flushed after the name')
+print('flushed, named, folder flushed')
+PY
+) || fail "the window's save: $order"
+  echo "ok: the window's save: $order"
+fi
+
+# A drop that proposes a move, from a source offering copy, move and link.
+answer=$(/usr/bin/python3 "$here/xdnd_drop.py" "$window" move "$work/dropped.pas") || fail "drop refused: $answer"
+[ "$answer" = "accepted=copy finished=copy" ] || fail "drop answered $answer, not a copy"
+[ -f "$work/dropped.pas" ] || fail "the dropped file is gone"
+xdotool key --window "$window" F9
+for _ in $(seq 100); do [ -s "$work/dropped.pas.html" ] && break; sleep 0.05; done
+[ -s "$work/dropped.pas.html" ] || fail "the drop did not make the file the source with FILE.html as output"
+echo "ok: drop taken as a copy, the dropped file became the source"
+
+# A second start hands its file to the running window and ends.
+start=$(date +%s%N)
+timeout 10 "$program" "$work/b.pas" || fail "the second start failed"
+echo "ok: second start ended after $(( ($(date +%s%N) - start) / 1000000 )) ms"
+[ "$(xdotool search --onlyvisible --name '^TessivoHTML - PAS to HTML Converter$' | wc -l)" -eq 1 ] ||
+  fail "a second window opened"
+xdotool windowactivate --sync "$window"
+xdotool key --window "$window" F9
+for _ in $(seq 100); do [ -s "$work/b.pas.html" ] && break; sleep 0.05; done
+[ -s "$work/b.pas.html" ] || fail "the handed-over file did not become the source"
+echo "ok: the running window took the file"
+
+# The Colors page starts the browser engine; its start-up reports stay quiet.
+xdotool key --window "$window" ctrl+3
+sleep 2
+
+# SIGTERM: the settings are saved, the instance folder goes, the program ends.
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 143 ] || fail "the program ended with status $status, not by SIGTERM"
+[ -z "$(ls -A "$XDG_RUNTIME_DIR")" ] || fail "left in the runtime folder: $(ls -A "$XDG_RUNTIME_DIR")"
+grep -qx "Input.Text=$work/b.pas" "$settings" || fail "the source was not saved: $(cat "$settings")"
+grep -qx "Output.Text=$work/b.pas.html" "$settings" || fail "the output was not saved"
+grep -q '^Geometry=' "$settings" || fail "the placement was not saved"
+grep -qx "Files=$work/b.pas, $work/dropped.pas, $work/a.pas" "$settings" || fail "recent sources: $(grep Files= "$settings")"
+if grep -q 'qt.webenginecontext' "$work/stderr.log"; then fail "the browser engine was not quiet"; fi
+echo "ok: SIGTERM saved the settings and cleaned up"
+echo "1 passed, 0 failed"
