@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "siteindex.h"
+
 namespace site {
 
 // One listing page of the site.
@@ -30,14 +32,6 @@ struct SiteFrame {
     std::string styleRules;
     bool symbols = false;  // the site has a symbols.html beside the root index
 };
-
-// HTML text: markup escaped, control characters and bytes that are no UTF-8
-// shown as U+FFFD.
-void AppendText(std::string& html, std::string_view text);
-
-// "a%20b/c.pp.html" for "a b/c.pp.html": every byte but the unreserved ones
-// and '/' percent-encoded, so that no name reads as a scheme, query or fragment.
-std::string PageAddress(std::string_view page);
 
 // Names in natural order ignoring case: "unit2" before "unit10", "Zeta"
 // after "alpha", accented Latin letters beside their plain ones.

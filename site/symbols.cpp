@@ -20,11 +20,12 @@ constexpr std::string_view Script =
     "n=document.getElementById('tv-count');"
     "l.addEventListener('toggle',function(e){var d=e.target;if(!d.open||d.dataset.done)return;d.dataset.done=1;"
     "var out=document.createElement('div');out.className='tv-uses';"
-    "d.dataset.u.split(';').forEach(function(g,k){var p=g.split(':'),page=tvPages[+p[0]];"
+    "d.dataset.u.split(';').forEach(function(g,k){var p=g.split(':'),page=tvPages[+p[0]],name=page;"
+    "try{name=decodeURIComponent(page);}catch(x){}"
     "if(k)out.appendChild(document.createTextNode('; '));"
-    "out.appendChild(document.createTextNode(page.replace(/\\.html$/,'')+':'));"
+    "out.appendChild(document.createTextNode(name.replace(/\\.html$/,'')+':'));"
     "p[1].split(',').forEach(function(line){out.appendChild(document.createTextNode(' '));"
-    "var a=document.createElement('a');a.href=encodeURI(page)+'#L'+line;a.textContent=line;out.appendChild(a);});});"
+    "var a=document.createElement('a');a.href=page+'#L'+line;a.textContent=line;out.appendChild(a);});});"
     "d.appendChild(out);},true);"
     "if(!f)return;var items=l.getElementsByTagName('li'),heads=l.getElementsByTagName('h2');"
     "f.addEventListener('input',function(){var q=f.value.toLowerCase(),shown=0;"
@@ -209,21 +210,8 @@ std::string SymbolsPage(const std::vector<std::string>& places, const std::vecto
         if (f > 0)
             html += ',';
         html += '"';
-        // A JSON string of the place's bytes; a script's text knows no entities.
-        for (const char c : places[f] + frame.pageSuffix) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '\\' || c == '"') {
-                html += '\\';
-                html += c;
-            } else if (byte < 0x20 || c == '<' || c == '>' || c == '&') {
-                static constexpr char Hex[] = "0123456789abcdef";
-                html += "\\u00";
-                html += Hex[byte >> 4];
-                html += Hex[byte & 15];
-            } else {
-                html += c;
-            }
-        }
+        // The page's address: ASCII, with nothing for a script's string to escape.
+        html += PageAddress(places[f] + frame.pageSuffix);
         html += '"';
     }
     html += "];</script>\n";

@@ -1,5 +1,6 @@
 #include "siteindex.h"
 
+namespace site {
 namespace {
 
 constexpr std::string_view PageSuffix = ".html";
@@ -39,8 +40,15 @@ std::size_t Utf8Length(std::string_view text, std::size_t i)
     return length;
 }
 
-// HTML text: markup characters escaped, control characters and bytes that are
-// no UTF-8 shown as U+FFFD, as a browser could not show them either.
+void AppendCell(std::string& html, std::uint64_t number)
+{
+    html += "<td class=\"size\">";
+    html += std::to_string(number);
+    html += "</td>";
+}
+
+}  // namespace
+
 void AppendText(std::string& html, std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
@@ -61,15 +69,6 @@ void AppendText(std::string& html, std::string_view text)
         i += length == 0 ? 1 : length;
     }
 }
-
-void AppendCell(std::string& html, std::uint64_t number)
-{
-    html += "<td class=\"size\">";
-    html += std::to_string(number);
-    html += "</td>";
-}
-
-}  // namespace
 
 std::string PageAddress(std::string_view page)
 {
@@ -129,3 +128,5 @@ std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& ent
     html += "</tr></tfoot>\n</table>\n</body>\n</html>\n";
     return html;
 }
+
+}  // namespace site

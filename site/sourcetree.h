@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace site {
+
 struct SourceJob {
     enum class Kind {
         Convert,  // convert input into output
@@ -57,3 +59,5 @@ protected:
 // of kept in the plan returned.
 SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
                           PlanSink& sink);
+
+}  // namespace site

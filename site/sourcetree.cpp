@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+namespace site {
+
 namespace {
 
 constexpr std::array<std::string_view, 7> PascalExtensions = {".pas", ".pp", ".p", ".inc", ".dpr", ".dpk", ".lpr"};
@@ -370,3 +372,5 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
     rest.folders = std::move(plan.folders);
     return rest;
 }
+
+}  // namespace site
