@@ -479,10 +479,12 @@ struct CrossReference::Analysis {
         std::vector<UsesEntry> uses;  // implicit ones first
         Table all;       // unit-level declarations of every section
         Table exported;  // those of the interface
+        std::unordered_map<NameKey, std::vector<int>> exportedRoutines;  // the interface's routines, overloads all
     };
 
     struct TypeInfo {
         Table members;
+        std::unordered_map<NameKey, std::vector<int>> routines;  // its methods by name, overloads all
         std::vector<NameKey> ancestors;  // the last part of each ancestor's name
         std::vector<int> resolvedAncestors;
     };
@@ -508,6 +510,7 @@ struct CrossReference::Analysis {
         bool exported = false;
         bool enumeration = false;  // owner is its enumeration type, not a class
         bool isType = false;
+        NameKey signature = 0;  // a routine's parameter list
         std::vector<NameKey> ancestors;
     };
 
@@ -532,6 +535,7 @@ struct CrossReference::Analysis {
     std::vector<Declaration> declarations;
     std::vector<int> ownerOf;  // per declaration: its owner type's declaration, or -1
     std::vector<int> moduleOf;  // per declaration: its module's file
+    std::vector<NameKey> signatureOf;  // per declaration: a routine's parameter list, as a key
     std::vector<TypeInfo> types;
     std::vector<int> typeOf;  // per declaration: its index in types, or -1
     Table declaredAt;  // (file, offset) of a name: its declaration
@@ -1528,11 +1532,13 @@ private:
             ++p_;
     }
 
-    // A routine's parameter list: its names local to the current scope.
-    void Parameters()
+    // A routine's parameter list: its names local to the current scope. Gives
+    // a key of its text, which tells overloads apart (0: no list).
+    NameKey Parameters()
     {
         if (!Sym(p_, '('))
-            return;
+            return 0;
+        const std::size_t open = p_;
         ++p_;
         int depth = 0;
         bool names = true;  // at the start of a group: modifiers, then names
@@ -1561,7 +1567,15 @@ private:
             names = false;
             Step();
         }
+        NameKey signature = 0x5bd1e995;
+        for (std::size_t i = open + 1; i < p_ && i < pieces_.size(); ++i) {
+            const Piece& piece = *pieces_[i];
+            signature = Dotted(signature, piece.name != 0 ? piece.name
+                                          : piece.symbol != 0 ? static_cast<NameKey>(static_cast<unsigned char>(piece.symbol))
+                                                              : KeyOf(a_.Text(piece)));
+        }
         ++p_;
+        return signature;
     }
 
     static DeclarationKind RoutineKind(Code code)
@@ -1581,6 +1595,7 @@ private:
             ++p_;
         const DeclarationKind kind = RoutineKind(pieces_[p_]->code);
         ++p_;
+        int declared = -1;
         if (IsName(p_)) {
             // A method resolution clause: "procedure IFoo.Bar = Baz;".
             if (Sym(p_ + 1, '.')) {
@@ -1588,8 +1603,10 @@ private:
                 ++p_;
                 return;
             }
-            if (owner >= 0)
+            if (owner >= 0) {
                 Declare(p_, kind, owner);
+                declared = lastDeclared_;
+            }
             ++p_;
         }
         scopes_.emplace_back();
@@ -1598,7 +1615,9 @@ private:
                 Local(p_++);
             ++p_;
         }
-        Parameters();
+        const NameKey signature = Parameters();
+        if (!Linking() && declared >= 0)
+            (*made_)[declared].signature = signature;
         if (Sym(p_, ':')) {
             ++p_;
             Through();
@@ -1679,41 +1698,13 @@ private:
                 ++p_;
             }
         }
-        int methodOf = -1;
-        if (parts.size() == 1) {
-            const Analysis::Module& module = a_.modules[module_];
-            const int exported = First(module.exported, pieces_[parts[0]]->name);
-            const Piece& piece = *pieces_[parts[0]];
-            const bool declaredHere = a_.declaredAt.Contains(Analysis::Where(piece.file, piece.offset));
-            if (nested) {
-                Local(parts[0]);
-            } else if (section_ == Section::Implementation && Linking() && exported >= 0 && !declaredHere) {
-                LinkTo(parts[0], {-1, exported});  // the body of a routine the interface declared
-            } else if (section_ != Section::Implementation || Linking() || !ExportedHere(pieces_[parts[0]]->name)) {
-                Declare(parts[0], kind, -1);
-            }
-        } else if (parts.size() >= 2 && Linking()) {
-            // A method's body: its type's name, then the member.
-            Reference(parts[0]);
-            int type = -1;
-            if (const auto found = ResolveName(pieces_[parts[0]]->name); found && a_.TypeOf(found->declaration))
-                type = found->declaration;
-            for (std::size_t k = 1; k < parts.size() && type >= 0; ++k) {
-                const int member = Member(type, pieces_[parts[k]]->name);
-                if (member >= 0)
-                    LinkTo(parts[k], {-1, member});
-                if (k + 1 < parts.size())
-                    type = a_.TypeOf(member) ? member : -1;
-            }
-            methodOf = type;
-        }
         scopes_.emplace_back();
         if (Sym(p_, '<')) {
             while (Has(p_) && !Sym(p_, '>'))
                 Local(p_++);
             ++p_;
         }
-        Parameters();
+        const NameKey signature = Parameters();
         if (IsName(p_) && Sym(p_ + 1, ':'))  // Free Pascal's named result: operator + (a, b: T) r: T
             Local(p_++);
         if (Sym(p_, ':')) {
@@ -1724,6 +1715,49 @@ private:
         noBody_ = false;
         if (Sym(p_, ';'))
             SkipDirectives();
+
+        int methodOf = -1;
+        if (parts.size() == 1) {
+            const Analysis::Module& module = a_.modules[module_];
+            const Piece& piece = *pieces_[parts[0]];
+            const bool declaredHere = a_.declaredAt.Contains(Analysis::Where(piece.file, piece.offset));
+            if (nested) {
+                // A name of the routine around it.
+                if (scopes_.size() >= 2)
+                    scopes_[scopes_.size() - 2].push_back(piece.name);
+            } else if (section_ == Section::Implementation && Linking() && !declaredHere) {
+                // The body of a routine the interface declared: the overload of that parameter list.
+                const auto routines = module.exportedRoutines.find(piece.name);
+                if (routines != module.exportedRoutines.end())
+                    if (const int declared = Overload(routines->second, signature); declared >= 0)
+                        LinkTo(parts[0], {-1, declared});
+            } else if (section_ != Section::Implementation || Linking() || !ExportedHere(piece.name)) {
+                Declare(parts[0], kind, -1);
+                if (!Linking() && lastDeclared_ >= 0)
+                    (*made_)[lastDeclared_].signature = signature;
+            }
+        } else if (parts.size() >= 2 && Linking()) {
+            // A method's body: its type's name, then the member.
+            Reference(parts[0]);
+            int type = -1;
+            if (const auto found = ResolveName(pieces_[parts[0]]->name); found && a_.TypeOf(found->declaration))
+                type = found->declaration;
+            for (std::size_t k = 1; k < parts.size() && type >= 0; ++k) {
+                if (k + 1 < parts.size()) {
+                    const int member = Member(type, pieces_[parts[k]]->name);
+                    if (member >= 0)
+                        LinkTo(parts[k], {-1, member});
+                    type = a_.TypeOf(member) ? member : -1;
+                    continue;
+                }
+                const Analysis::TypeInfo* info = a_.TypeOf(type);
+                const auto routines = info->routines.find(pieces_[parts[k]]->name);
+                if (routines != info->routines.end())
+                    if (const int declared = Overload(routines->second, signature); declared >= 0)
+                        LinkTo(parts[k], {-1, declared});
+            }
+            methodOf = type;
+        }
         const bool body = !noBody_ && section_ != Section::Interface && section_ != Section::None;
         noBody_ = false;
         if (Sym(p_, ';'))
@@ -1742,6 +1776,23 @@ private:
 
     // First pass: whether the interface has declared this name already.
     bool ExportedHere(NameKey key) const { return exportedNames_.contains(key); }
+
+    // Of a name's routines, the one a body with this parameter list belongs
+    // to: the only one, or the overload of the same list; -1 when unsure.
+    int Overload(const std::vector<int>& routines, NameKey signature) const
+    {
+        if (routines.size() == 1)
+            return routines.front();
+        int found = -1;
+        for (const int routine : routines) {
+            if (a_.signatureOf[routine] != signature)
+                continue;
+            if (found >= 0)
+                return -1;
+            found = routine;
+        }
+        return found;
+    }
 
     // Local declarations, then the block.
     void RoutineBody()
@@ -1978,13 +2029,22 @@ void CrossReference::Analysis::Merge(int moduleFile, std::vector<Made>& made)
                 declaration.owner = declarations[owner].name;
             ownerOf.push_back(m.enumeration ? -1 : owner);
             moduleOf.push_back(moduleFile);
+            signatureOf.push_back(m.signature);
             typeOf.push_back(-1);
             if (m.isType) {
                 typeOf.back() = static_cast<int>(types.size());
                 types.emplace_back().ancestors = m.ancestors;
             }
-            if (owner >= 0 && typeOf[owner] >= 0)
+            const bool routine = m.kind == DeclarationKind::Procedure || m.kind == DeclarationKind::Function ||
+                                 m.kind == DeclarationKind::Constructor || m.kind == DeclarationKind::Destructor ||
+                                 m.kind == DeclarationKind::Operator;
+            if (owner >= 0 && typeOf[owner] >= 0) {
                 types[typeOf[owner]].members.Insert(m.key, number[i]);
+                if (routine)
+                    types[typeOf[owner]].routines[m.key].push_back(number[i]);
+            }
+            if (routine && owner < 0 && m.exported)
+                module.exportedRoutines[m.key].push_back(number[i]);
         }
         // An enumeration's values stand at the level of the type itself.
         const bool unitLevel = m.owner < 0 || (m.enumeration && ownerOf[owner] < 0);
