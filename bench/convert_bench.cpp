@@ -21,17 +21,6 @@ namespace {
 
 constexpr std::size_t CorpusCap = 40u << 20;
 
-void EraseAll(std::string& text, std::string_view word)
-{
-    std::string kept;
-    kept.reserve(text.size());
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(word, from)) != std::string::npos; from = at + word.size())
-        kept.append(text, from, at - from);
-    kept.append(text, from);
-    text = std::move(kept);
-}
-
 std::string ReadSources(const fs::path& root)
 {
     std::vector<fs::path> files;
@@ -106,20 +95,18 @@ const Corpus& TheCorpus()
             c.lf = GenerateSources(CorpusCap);
             c.origin = "generated (no sources under " + root.string() + ")";
         }
-        // The engine refuses a source that already looks like a page.
-        EraseAll(c.lf, "<html>");
-        EraseAll(c.lf, "<HTML>");
         c.crlf = ToCrLf(c.lf);
         return c;
     }();
     return corpus;
 }
 
-void Convert(benchmark::State& state, const std::string& source, TOutputFormat format = TOutputFormat::Classic)
+void Convert(benchmark::State& state, const std::string& source, TOutputFormat format, TReading reading)
 {
     TTessivoHTML converter;
     TOutputOptions options;
     options.Format = format;
+    options.Reading = reading;
     converter.SetOutputOptions(options);
     converter.SetPlain(source);
     for (auto _ : state) {
@@ -132,35 +119,34 @@ void Convert(benchmark::State& state, const std::string& source, TOutputFormat f
     state.counters["output_ratio"] = static_cast<double>(converter.HTML().size()) / static_cast<double>(source.size());
 }
 
-void BM_ConvertLf(benchmark::State& state)
-{
-    Convert(state, TheCorpus().lf);
-}
+// BM_Convert<format><line ends><reading>: the classic reading's figures are
+// those of the names without a reading before there were two.
+#define TESSIVO_CONVERT_BENCHMARKS(Format, format)                                                          \
+    void BM_Convert##Format##Lf(benchmark::State& state)                                                   \
+    {                                                                                                      \
+        Convert(state, TheCorpus().lf, TOutputFormat::format, TReading::Classic);                           \
+    }                                                                                                      \
+    void BM_Convert##Format##CrLf(benchmark::State& state)                                                 \
+    {                                                                                                      \
+        Convert(state, TheCorpus().crlf, TOutputFormat::format, TReading::Classic);                         \
+    }                                                                                                      \
+    void BM_Convert##Format##LfModern(benchmark::State& state)                                             \
+    {                                                                                                      \
+        Convert(state, TheCorpus().lf, TOutputFormat::format, TReading::Modern);                            \
+    }                                                                                                      \
+    void BM_Convert##Format##CrLfModern(benchmark::State& state)                                           \
+    {                                                                                                      \
+        Convert(state, TheCorpus().crlf, TOutputFormat::format, TReading::Modern);                          \
+    }                                                                                                      \
+    BENCHMARK(BM_Convert##Format##Lf)->Unit(benchmark::kMillisecond);                                      \
+    BENCHMARK(BM_Convert##Format##LfModern)->Unit(benchmark::kMillisecond);                                \
+    BENCHMARK(BM_Convert##Format##CrLf)->Unit(benchmark::kMillisecond);                                    \
+    BENCHMARK(BM_Convert##Format##CrLfModern)->Unit(benchmark::kMillisecond)
 
-void BM_ConvertCrLf(benchmark::State& state)
-{
-    Convert(state, TheCorpus().crlf);
-}
-
-void BM_ConvertInlineLf(benchmark::State& state)
-{
-    Convert(state, TheCorpus().lf, TOutputFormat::Inline);
-}
-
-void BM_ConvertInlineCrLf(benchmark::State& state)
-{
-    Convert(state, TheCorpus().crlf, TOutputFormat::Inline);
-}
-
-void BM_ConvertCssLf(benchmark::State& state)
-{
-    Convert(state, TheCorpus().lf, TOutputFormat::Css);
-}
-
-void BM_ConvertCssCrLf(benchmark::State& state)
-{
-    Convert(state, TheCorpus().crlf, TOutputFormat::Css);
-}
+TESSIVO_CONVERT_BENCHMARKS(, Classic);
+TESSIVO_CONVERT_BENCHMARKS(Inline, Inline);
+TESSIVO_CONVERT_BENCHMARKS(Css, Css);
+TESSIVO_CONVERT_BENCHMARKS(Tokens, Tokens);
 
 // Many small sources on one converter, as a batch worker converts them: what a
 // run sets up before its first byte weighs as much as the bytes themselves.
@@ -188,6 +174,7 @@ void ConvertSmall(benchmark::State& state, TOutputFormat format)
     TTessivoHTML converter;
     TOutputOptions options;
     options.Format = format;
+    options.Reading = static_cast<TReading>(state.range(0));
     converter.SetOutputOptions(options);
     std::size_t next = 0;
     std::int64_t bytes = 0;
@@ -219,15 +206,10 @@ void BM_ConvertSmallCss(benchmark::State& state)
     ConvertSmall(state, TOutputFormat::Css);
 }
 
-BENCHMARK(BM_ConvertLf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertCrLf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertInlineLf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertInlineCrLf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertCssLf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertCssCrLf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertSmall)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ConvertSmallInline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ConvertSmallCss)->Unit(benchmark::kMicrosecond);
+// Argument: the reading (0 modern, 1 classic).
+BENCHMARK(BM_ConvertSmall)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertSmallInline)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertSmallCss)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -68,6 +68,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
 {
     TOutputOptions output;
     output.Format = options.format;
+    output.Reading = options.reading;
     output.Fragment = options.fragment;
     output.LineNumbers = options.lineNumbers;
     output.HighlightLines = options.highlightLines;

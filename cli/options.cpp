@@ -15,13 +15,16 @@ std::string Quoted(std::string_view text)
 // ASCII case is ignored, as for scheme names.
 TOutputFormat ParseFormat(std::string_view name)
 {
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    if (const std::optional<TOutputFormat> format = FormatByName(lower))
+    if (const std::optional<TOutputFormat> format = FormatByName(name))
         return *format;
-    throw UsageError("unknown format " + Quoted(name) + " (valid: classic, inline, css)");
+    throw UsageError("unknown format " + Quoted(name) + " (valid: " + FormatNameList() + ")");
+}
+
+TReading ParseReading(std::string_view name)
+{
+    if (const std::optional<TReading> reading = ReadingByName(name))
+        return *reading;
+    throw UsageError("unknown reading " + Quoted(name) + " (valid: " + ReadingNameList() + ")");
 }
 
 // An option with a value, or (set == nullptr) a switch stored in flag.
@@ -40,6 +43,7 @@ constexpr Option Options[] = {
     {"-o", [](CliOptions& o, std::string_view v) { o.output = v; }},
     {"-d", [](CliOptions& o, std::string_view v) { o.outputDir = v; }},
     {"--format", [](CliOptions& o, std::string_view v) { o.format = ParseFormat(v); }},
+    {"--reading", [](CliOptions& o, std::string_view v) { o.reading = ParseReading(v); }},
     {"--highlight-lines", [](CliOptions& o, std::string_view v) { o.highlightLines = ParseLineList(v); }},
     {"--stylesheet", [](CliOptions& o, std::string_view v) { o.stylesheet = v; }},
     {"--dark-scheme", [](CliOptions& o, std::string_view v) { o.darkScheme = v; }},
@@ -71,7 +75,7 @@ unsigned ParseJobs(std::string_view name, std::string_view text)
 }
 
 void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven, bool stylesheetGiven,
-                      bool darkGiven)
+                      bool darkGiven, std::string_view pageText)
 {
     if (outputGiven && dirGiven)
         throw UsageError("-o and -d cannot be used together");
@@ -92,11 +96,16 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
         throw UsageError("unknown scheme " + Quoted(options.scheme) + " (valid: " + SchemeNameList() + ")");
     if (darkGiven && !FindScheme(options.darkScheme))
         throw UsageError("unknown dark scheme " + Quoted(options.darkScheme) + " (valid: " + SchemeNameList() + ")");
-    const bool classic = options.format == TOutputFormat::Classic;
-    if (options.lineNumbers && classic)
+    const bool html5 = options.format == TOutputFormat::Inline || options.format == TOutputFormat::Css;
+    if (options.lineNumbers && !html5)
         throw UsageError("--line-numbers needs --format inline or css");
-    if (!options.highlightLines.empty() && classic)
+    if (!options.highlightLines.empty() && !html5)
         throw UsageError("--highlight-lines needs --format inline or css");
+    const bool tokens = options.format == TOutputFormat::Tokens;
+    if (tokens && options.fragment)
+        throw UsageError("--fragment needs a page format, not --format tokens");
+    if (tokens && !pageText.empty())
+        throw UsageError(std::string(pageText) + " needs a page format, not --format tokens");
     if (stylesheetGiven && options.stylesheet.empty())
         throw UsageError("--stylesheet needs a file name");
     if (stylesheetGiven && options.format != TOutputFormat::Css)
@@ -182,7 +191,11 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
                 return true;
         return false;
     };
-    CheckCombination(options, given("-o"), given("-d"), given("--stylesheet"), given("--dark-scheme"));
+    std::string_view pageText;
+    for (std::string_view name : {"--title", "--header", "--body-start", "--body-end"})
+        if (pageText.empty() && given(name))
+            pageText = name;
+    CheckCombination(options, given("-o"), given("-d"), given("--stylesheet"), given("--dark-scheme"), pageText);
     return options;
 }
 

@@ -31,6 +31,7 @@ struct CliOptions {
     unsigned jobs = 0;                // files converted at once; 0: one per core available
     bool quiet = false;               // no progress line
     TOutputFormat format = TOutputFormat::Classic;
+    TReading reading = TReading::Modern;
     bool fragment = false;
     bool lineNumbers = false;
     std::vector<std::pair<int, int>> highlightLines;  // inclusive 1-based ranges

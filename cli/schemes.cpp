@@ -16,14 +16,25 @@ void ApplySpeed(TTessivoHTML& converter)
 
 // "builtin" keeps the converter's constructor table untouched; "saved" is the
 // scheme the desktop program stored for this user (nothing stored: builtin).
+// The built-in schemes go by their names in the editor, in lower case.
+static_assert(SpeedSettingCount == 4, "one row per built-in scheme");
 constexpr std::array<SchemeChoice, 6> Choices = {{
     {"builtin", [](TTessivoHTML&) {}},
-    {"default", &ApplySpeed<0>},
-    {"classic", &ApplySpeed<1>},
-    {"twilight", &ApplySpeed<2>},
-    {"ocean", &ApplySpeed<3>},
+    {SpeedSettingNames[0], &ApplySpeed<0>},
+    {SpeedSettingNames[1], &ApplySpeed<1>},
+    {SpeedSettingNames[2], &ApplySpeed<2>},
+    {SpeedSettingNames[3], &ApplySpeed<3>},
     {"saved", &LoadSavedSchemeOnDemand},
 }};
+
+std::string Lowered(std::string_view name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -58,7 +69,7 @@ std::string SchemeNameList()
     for (const SchemeChoice& choice : Choices) {
         if (!list.empty())
             list += ", ";
-        list += choice.name;
+        list += Lowered(choice.name);
     }
     return list;
 }

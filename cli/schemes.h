@@ -8,7 +8,7 @@
 class TTessivoHTML;
 
 struct SchemeChoice {
-    std::string_view name;  // lower case; matched ignoring ASCII case
+    std::string_view name;  // matched ignoring ASCII case; listed in lower case
     void (*apply)(TTessivoHTML& converter);
 };
 

@@ -13,6 +13,16 @@
 #define TESSIVO_SSE2 1
 #endif
 
+// For the few functions of the scan whose inlining decides the speed: left
+// to itself, the compiler drops one now and then as the code around changes.
+#if defined(__GNUC__)
+#define TESSIVO_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define TESSIVO_ALWAYS_INLINE __forceinline
+#else
+#define TESSIVO_ALWAYS_INLINE inline
+#endif
+
 namespace bytescan {
 
 // Byte classes. Is() answers for one byte; with SSE2, Match() for 16 at once
@@ -45,6 +55,30 @@ struct Unclassed {
     {
         // Signed, bytes from 128 up are negative and so below '!'.
         return _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8('!')), _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
+    }
+#endif
+};
+
+// Blanks and control bytes: everything up to the space, and DEL.
+struct Control {
+    static constexpr bool Is(unsigned char c) { return c <= ' ' || c == 127; }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v)
+    {
+        // x <= ' ' unsigned: min(x, ' ') == x.
+        return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v), _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
+    }
+#endif
+};
+
+// Where a one-line string stops: its apostrophe, or a line end.
+struct StringStop {
+    static constexpr bool Is(unsigned char c) { return c == '\'' || c == '\n' || c == '\r'; }
+#ifdef TESSIVO_SSE2
+    static __m128i Match(__m128i v)
+    {
+        return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
+                            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
     }
 #endif
 };
@@ -117,7 +151,7 @@ inline unsigned MatchMask(const char* p)
 // of the class, or stop. Blocks are read up to readEnd, the end of the whole
 // buffer (readEnd >= stop), so short runs need no byte loop either.
 template <class Class, bool Wanted>
-inline const char* Seek(const char* p, const char* stop, const char* readEnd)
+TESSIVO_ALWAYS_INLINE const char* Seek(const char* p, const char* stop, const char* readEnd)
 {
 #ifdef TESSIVO_SSE2
     for (; p < stop && readEnd - p >= 16; p += 16) {
@@ -139,23 +173,64 @@ inline const char* Seek(const char* p, const char* stop, const char* readEnd)
 
 // The end of the run of bytes of the class that starts at p (at most stop).
 template <class Class>
-inline const char* SkipRun(const char* p, const char* stop, const char* readEnd)
+TESSIVO_ALWAYS_INLINE const char* SkipRun(const char* p, const char* stop, const char* readEnd)
 {
     return Seek<Class, false>(p, stop, readEnd);
 }
 
 // The first byte of the class in [p, stop), or stop.
 template <class Class>
-inline const char* FindFirst(const char* p, const char* stop, const char* readEnd)
+TESSIVO_ALWAYS_INLINE const char* FindFirst(const char* p, const char* stop, const char* readEnd)
 {
     return Seek<Class, true>(p, stop, readEnd);
 }
 
 // Whether every byte of [p, end) is of the class.
 template <class Class>
-inline bool All(const char* p, const char* end, const char* readEnd)
+TESSIVO_ALWAYS_INLINE bool All(const char* p, const char* end, const char* readEnd)
 {
     return SkipRun<Class>(p, end, readEnd) == end;
+}
+
+// The length of the valid UTF-8 sequence of a character from U+0080 up that
+// starts at p (end: the end of the buffer), or 0: no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+inline int Utf8Length(const char* p, const char* end)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const auto left = end - p;
+    int extra;
+    std::uint32_t code;
+    if ((u[0] & 0xE0) == 0xC0) {
+        extra = 1;
+        code = u[0] & 0x1F;
+    } else if ((u[0] & 0xF0) == 0xE0) {
+        extra = 2;
+        code = u[0] & 0x0F;
+    } else if ((u[0] & 0xF8) == 0xF0) {
+        extra = 3;
+        code = u[0] & 0x07;
+    } else {
+        return 0;
+    }
+    if (left <= extra)
+        return 0;
+    for (int i = 1; i <= extra; ++i) {
+        if ((u[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (u[i] & 0x3F);
+    }
+    static constexpr std::uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (code < smallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return 0;
+    return extra + 1;
+}
+
+// Whether a UTF-8 byte order mark (U+FEFF) starts at p.
+inline bool IsByteOrderMark(const char* p, const char* end)
+{
+    return end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+           static_cast<unsigned char>(p[2]) == 0xBF;
 }
 
 }  // namespace bytescan

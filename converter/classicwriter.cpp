@@ -2,6 +2,18 @@
 
 namespace {
 
+// The colours the classic page writes by their HTML 3.2 names.
+struct TNamedColor {
+    TColor Color;
+    std::string_view Name;
+};
+constexpr TNamedColor NamedColors[] = {
+    {0x000000, "Black"}, {0x000080, "Maroon"}, {0x008000, "Green"},   {0x008080, "Olive"},
+    {0x800000, "Navy"},  {0x800080, "Purple"}, {0x808000, "Teal"},    {0x808080, "Gray"},
+    {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},   {0x00FF00, "Lime"},    {0x00FFFF, "Yellow"},
+    {0xFF0000, "Blue"},  {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},   {0xFFFFFF, "White"},
+};
+
 TClassicTags MakeTags(const TElementTable& table)
 {
     TClassicTags tags;
@@ -30,16 +42,57 @@ TClassicTags MakeTags(const TElementTable& table)
 
 }  // namespace
 
-TClassicTables::TClassicTables(const TElementTable& table) : TClassicTables(table, MakeTags(table)) {}
-
-TClassicTables::TClassicTables(const TElementTable& table, const TClassicTags& tags)
-    : FSwitches(table, TTagWriter{tags})
+std::string ColorToHTML(TColor color)
 {
-    FTails.reserve(FSwitches.StateCount());
+    for (const TNamedColor& named : NamedColors)
+        if (named.Color == color)
+            return std::string(named.Name);
+    return HexColor(color, "0123456789ABCDEF");
+}
+
+void AppendClassicStart(std::string& out, const TTessivoHTML& c, const TElementTable& table,
+                        const TOutputOptions& options)
+{
+    if (!options.Fragment) {
+        out += "<HTML>\r\n<HEAD>\r\n<TITLE>";
+        out += c.Title();
+        out += "</TITLE>\r\n<META NAME=\"GENERATOR\" CONTENT=\"TessivoHTML by ";
+        out += AuthorCredit;
+        out += "\">\r\n";
+        out += c.AddHeader();
+        out += "</HEAD>\r\n<BODY TEXT=\"";
+        out += ColorToHTML(table[ekIdentifier].Color);
+        out += "\" BGCOLOR=\"";
+        out += ColorToHTML(table[ekWhitespace].Color);
+        out += "\">\r\n";
+        out += c.AddBodyStart();
+    }
+    out += "<PRE>";
+    KeepFirstLineFeed(out, c.Plain(), true);
+}
+
+void AppendClassicEnd(std::string& out, const TTessivoHTML& c, const TOutputOptions& options)
+{
+    out += "</PRE>";
+    if (options.Fragment)
+        return;
+    out += c.AddBodyEnd();
+    out += "</BODY>\r\n</HTML>";
+}
+
+TClassicTables::TClassicTables(const TElementTable& table, TKindSet kinds)
+    : TClassicTables(table, kinds, MakeTags(table))
+{
+}
+
+TClassicTables::TClassicTables(const TElementTable& table, TKindSet kinds, const TClassicTags& tags)
+    : switches_(table, kinds, TTagWriter{tags})
+{
+    tails_.reserve(switches_.StateCount());
     TTagWriter writer{tags};
-    for (std::size_t s = 0; s < FSwitches.StateCount(); ++s) {
-        TSwitchState run = FSwitches.State(static_cast<std::uint16_t>(s));
-        std::string& tail = FTails.emplace_back();
+    for (std::size_t s = 0; s < switches_.StateCount(); ++s) {
+        TSwitchState run = switches_.State(static_cast<std::uint16_t>(s));
+        std::string& tail = tails_.emplace_back();
         writer.Target = &tail;
         SwitchElement(run, table, ekWhitespace, writer);
         // Nothing may stay open into the page text after the listing.

@@ -1,8 +1,16 @@
-// The classic page's listing: FONT tags for colours, B/I/U/STRIKE for styles,
-// written only where the attribute set or the colour changes.
+// The classic page: its head and foot, and its listing with FONT tags for
+// colours and B/I/U/STRIKE for styles, written only where the attribute set
+// or the colour changes.
 #pragma once
 
 #include "writer.h"
+
+// Everything in front of the listing's first byte: the HTML 3.2 head and the
+// BODY tag (none for a fragment), then "<PRE>".
+void AppendClassicStart(std::string& out, const TTessivoHTML& converter, const TElementTable& table,
+                        const TOutputOptions& options);
+// "</PRE>", then (not for a fragment) the page's end.
+void AppendClassicEnd(std::string& out, const TTessivoHTML& converter, const TOutputOptions& options);
 
 // The tag texts of one element table.
 struct TClassicTags {
@@ -17,10 +25,10 @@ struct TClassicTags {
 // left in it. Runs with the same table share it.
 class TClassicTables {
 public:
-    explicit TClassicTables(const TElementTable& table);
+    TClassicTables(const TElementTable& table, TKindSet kinds);
 
-    const TSwitchTable& Switches() const { return FSwitches; }
-    const std::string& Tail(std::uint16_t state) const { return FTails[state]; }
+    const TSwitchTable& Switches() const { return switches_; }
+    const std::string& Tail(std::uint16_t state) const { return tails_[state]; }
 
     // The Tags side of SwitchElement, writing into Target.
     struct TTagWriter {
@@ -34,10 +42,10 @@ public:
     };
 
 private:
-    TClassicTables(const TElementTable& table, const TClassicTags& tags);
+    TClassicTables(const TElementTable& table, TKindSet kinds, const TClassicTags& tags);
 
-    TSwitchTable FSwitches;
-    std::vector<std::string> FTails;
+    TSwitchTable switches_;
+    std::vector<std::string> tails_;
 };
 
 class TClassicWriter final : public TWriter {
@@ -45,38 +53,38 @@ public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
     TClassicWriter(std::string& out, const TClassicTables& tables, std::string_view source, TOutputSink* sink = nullptr)
-        : FTables(tables), FSteps(tables.Switches().View()), FOut(out, source.data() + source.size(), sink)
+        : tables_(tables), steps_(tables.Switches().View()), out_(out, source.data() + source.size(), sink)
     {
     }
 
-    void Text(TElementKind kind, const char* begin, const char* end) override
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override
     {
-        FOut.Advance(FOut.Copy(Switch(kind, static_cast<std::size_t>(end - begin)), begin, end));
+        out_.Advance(out_.Copy(Switch(kind, static_cast<std::size_t>(end - begin)), begin, end));
     }
-    void Escaped(TElementKind kind, const char* begin, const char* end) override
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override
     {
-        FOut.Advance(Switch(kind, 0));
-        FOut.PutEscaped(begin, end);
+        out_.Advance(Switch(kind, 0));
+        out_.PutEscaped(begin, end);
     }
     void Finish() override
     {
-        const std::string& tail = FTables.Tail(FState);
-        FOut.Advance(TOutputCursor::Copy(FOut.Room(tail.size()), tail));
+        const std::string& tail = tables_.Tail(state_);
+        out_.Advance(TOutputCursor::Copy(out_.Room(tail.size()), tail));
     }
 
 private:
     // Writes the step's tags with room for `bytes` more behind them, and
     // gives where those go.
-    char* Switch(TElementKind kind, std::size_t bytes)
+    TESSIVO_ALWAYS_INLINE char* Switch(TElementKind kind, std::size_t bytes)
     {
-        const TSwitchTable::TStep& step = FSteps.Step(FState, kind);
-        FState = step.Next;
-        char* out = FOut.Room(step.TagsLength + bytes);
-        return TOutputCursor::Copy(out, FSteps.TagsOf(step), step.TagsLength, FSteps.TagsEnd);
+        const TSwitchTable::TStep& step = steps_.Step(state_, kind);
+        state_ = step.Next;
+        char* out = out_.Room(step.TagsLength + bytes);
+        return TOutputCursor::Copy(out, steps_.TagsOf(step), step.TagsLength, steps_.TagsEnd);
     }
 
-    const TClassicTables& FTables;
-    const TSwitchTable::TView FSteps;
-    std::uint16_t FState = 0;
-    TOutputCursor FOut;
+    const TClassicTables& tables_;
+    const TSwitchTable::TView steps_;
+    std::uint16_t state_ = 0;
+    TOutputCursor out_;
 };

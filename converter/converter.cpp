@@ -6,7 +6,7 @@
 
 TTessivoHTML::TTessivoHTML()
 {
-    FElements = {{
+    elements_ = {{
         {0xFFFFFF, true, 0},         // whitespace
         {0x800000, false, esItalic}, // comment
         {0x000000, false, esBold},   // reserved word
@@ -15,6 +15,7 @@ TTessivoHTML::TTessivoHTML()
         {0xFF0000, false, 0},        // string
         {0x000000, true, 0},         // number
         {0x000000, true, 0},         // assembler
+        {0x008000, false, 0},        // directive
     }};
 }
 
@@ -22,34 +23,22 @@ TTessivoHTML::~TTessivoHTML() = default;
 
 void TTessivoHTML::SetElements(const TElementTable& table)
 {
-    FElements = table;
-    for (TElement& element : FElements)
+    elements_ = table;
+    for (TElement& element : elements_)
         element.Styles &= AllElementStyles;
 }
 
 void TTessivoHTML::SetElementColor(TElementKind kind, TColor value)
 {
-    if (FElements[kind].Color != value) {
-        FElements[kind].Color = value;
-        FElements[kind].UseDefaultColor = false;
+    if (elements_[kind].Color != value) {
+        elements_[kind].Color = value;
+        elements_[kind].UseDefaultColor = false;
     }
 }
 
 void TTessivoHTML::SetPlain(std::string value)
 {
-    if (FRunning)
+    if (running_)
         throw TessivoError("The source text cannot change while a conversion runs");
-    FPlain = std::move(value);
-}
-
-void TTessivoHTML::LoadFromFile(const std::string& fileName, std::uint64_t limit)
-{
-    if (FRunning)
-        throw TessivoError("Cannot load \"" + fileName + "\" while a conversion runs");
-    FPlain = fileio::ReadFile(fileName, limit);
-}
-
-void TTessivoHTML::SaveToFile(const std::string& fileName, fileio::Durability durability) const
-{
-    fileio::SaveFile(fileName, FOutput, durability);
+    plain_ = std::move(value);
 }

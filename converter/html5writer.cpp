@@ -93,9 +93,9 @@ std::string ListingColors(const TElementTable& table)
 
 // The (colour element, open element) pairs a run can reach with this table:
 // only those need a class, so no rule is written for a state that never occurs.
-std::array<bool, ElementKindCount * ElementKindCount> ReachableStates(const TElementTable& table)
+std::array<bool, ElementKindCount * ElementKindCount> ReachableStates(const TElementTable& table, TKindSet kinds)
 {
-    const TSwitchTable switches(table, TNoTags{});
+    const TSwitchTable switches(table, kinds, TNoTags{});
     std::array<bool, ElementKindCount * ElementKindCount> reached{};
     for (std::size_t s = 0; s < switches.StateCount(); ++s) {
         const TSwitchState& state = switches.State(static_cast<std::uint16_t>(s));
@@ -114,7 +114,7 @@ struct CssClasses {
     std::array<bool, ElementKindCount> ColorRule{};  // a "tv-x<k>" rule is written
 };
 
-CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark)
+CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark, TKindSet kinds)
 {
     CssClasses classes;
     for (int k = 0; k < ElementKindCount; ++k) {
@@ -140,7 +140,7 @@ CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark)
         classes.KindRule[canonical] = true;
         return Join({"tv-", KindLetters.substr(canonical, 1)});
     };
-    const auto reached = ReachableStates(table);
+    const auto reached = ReachableStates(table, kinds);
     for (int c = 0; c < ElementKindCount; ++c) {
         for (int o = 0; o < ElementKindCount; ++o) {
             if (!reached[c * ElementKindCount + o])
@@ -208,9 +208,9 @@ void AppendLineRules(std::string& out, RuleSet set)
                      "width:4ch;text-align:right;opacity:.6;-webkit-user-select:none;user-select:none}\n"});
 }
 
-std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set)
+std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set, TKindSet kinds)
 {
-    const CssClasses classes = MakeCssClasses(table, dark);
+    const CssClasses classes = MakeCssClasses(table, dark, kinds);
     std::string out;
     AppendSchemeRules(out, table, classes, set, false);
     AppendLineRules(out, set);
@@ -227,20 +227,72 @@ bool MarksLines(const TOutputOptions& options)
     return options.LineNumbers || !options.HighlightLines.empty();
 }
 
+std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& options)
+{
+    const RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty()};
+    if (options.Format == TOutputFormat::Css)
+        return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set, KindsOf(options.Reading));
+    std::string out;
+    AppendLineRules(out, set);
+    return out;
+}
+
+std::string ListingStartTag(const TElementTable& table, const TOutputOptions& options)
+{
+    const std::string_view gutter = options.LineNumbers ? GutterClass : std::string_view();
+    if (options.Format == TOutputFormat::Css)
+        return Join({"<pre class=\"", ListingClass, gutter.empty() ? "" : " ", gutter, "\">"});
+    if (options.LineNumbers)
+        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\">"});
+    return Join({"<pre style=\"", ListingColors(table), "\">"});
+}
+
+std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
+{
+    if (options.Format == TOutputFormat::Css)
+        return Join({" class=\"", PageClass, "\""});
+    return Join({" style=\"", ListingColors(table), "\""});
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        // Sources are mostly ASCII: whole runs of it at a time.
+        p = bytescan::SkipRun<bytescan::Ascii>(p, end, end);
+        if (p == end)
+            break;
+        const int length = bytescan::Utf8Length(p, end);
+        if (length == 0)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+void AppendLink(std::string& out, const std::string& href)
+{
+    out += "<link rel=\"stylesheet\" href=\"";
+    AppendEscaped(out, href.data(), href.data() + href.size());
+    out += "\">\n";
+}
+
 }  // namespace
 
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark)
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading)
 {
     TElementTable light = table;
     light[ekWhitespace].Styles = 0;
     if (!dark)
-        return CssRules(light, nullptr, {});
+        return CssRules(light, nullptr, {}, KindsOf(reading));
     TElementTable darkTable = *dark;
     darkTable[ekWhitespace].Styles = 0;
-    return CssRules(light, &darkTable, {});
+    return CssRules(light, &darkTable, {}, KindsOf(reading));
 }
 
-THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& options) : Switches(table, TNoTags{})
+THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& options)
+    : Switches(table, KindsOf(options.Reading), TNoTags{})
 {
     // Span numbers for each (colour element * 8 + open element) of the
     // switching state, by their start tags.
@@ -259,7 +311,7 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     };
     const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
     const bool css = options.Format == TOutputFormat::Css;
-    const CssClasses classes = css ? MakeCssClasses(table, dark) : CssClasses{};
+    const CssClasses classes = css ? MakeCssClasses(table, dark, KindsOf(options.Reading)) : CssClasses{};
     const TColor pageText = table[ekIdentifier].Color;
     for (int c = 0; c < ElementKindCount; ++c) {
         for (int o = 0; o < ElementKindCount; ++o) {
@@ -307,31 +359,54 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     }
     MarkupRoom = std::string_view("<span id=\"L").size() + 11 + std::max(LineEnd.size(), MarkedLineEnd.size()) +
                  SpanEndTag.size() + longestSpan + SpanEndTag.size() * 2 + 2;
+    Rules = EmbeddedRules(table, options);
+    ListingStart = ListingStartTag(table, options);
+    BodyAttributes = PageBodyAttributes(table, options);
 }
 
-std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& options)
+bool PageIsUtf8(const TTessivoHTML& c)
 {
-    const RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty()};
-    if (options.Format == TOutputFormat::Css)
-        return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set);
-    std::string out;
-    AppendLineRules(out, set);
-    return out;
+    return IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
+           IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
 }
 
-std::string ListingStartTag(const TElementTable& table, const TOutputOptions& options)
+void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOptions& options,
+                      const THtml5Tables& tables, bool utf8)
 {
-    const std::string_view gutter = options.LineNumbers ? GutterClass : std::string_view();
-    if (options.Format == TOutputFormat::Css)
-        return Join({"<pre class=\"", ListingClass, gutter.empty() ? "" : " ", gutter, "\">"});
-    if (options.LineNumbers)
-        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\">"});
-    return Join({"<pre style=\"", ListingColors(table), "\">"});
+    // A linked style sheet carries the rules instead.
+    const std::string_view rules = options.StylesheetHref.empty() ? std::string_view(tables.Rules) : std::string_view();
+    if (options.Fragment) {
+        if (!options.StylesheetHref.empty())
+            AppendLink(out, options.StylesheetHref);
+        if (!rules.empty())
+            out.append("<style>\n").append(rules).append("</style>\n");
+    } else {
+        out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
+        out += utf8 ? "utf-8" : "windows-1252";
+        out += "\">\n<title>";
+        out += c.Title();
+        out += "</title>\n<meta name=\"generator\" content=\"TessivoHTML by ";
+        out += AuthorCredit;
+        out += "\">\n";
+        if (!options.StylesheetHref.empty())
+            AppendLink(out, options.StylesheetHref);
+        if (!rules.empty())
+            out.append("<style>\n").append(rules).append("</style>\n");
+        out += c.AddHeader();
+        out += "</head>\n<body";
+        out += tables.BodyAttributes;
+        out += ">\n";
+        out += c.AddBodyStart();
+    }
+    out += tables.ListingStart;
+    KeepFirstLineFeed(out, c.Plain(), false);
 }
 
-std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
+void AppendHtml5End(std::string& out, const TTessivoHTML& c, const TOutputOptions& options)
 {
-    if (options.Format == TOutputFormat::Css)
-        return Join({" class=\"", PageClass, "\""});
-    return Join({" style=\"", ListingColors(table), "\""});
+    out += "</pre>";
+    if (options.Fragment)
+        return;
+    out += c.AddBodyEnd();
+    out += "\n</body>\n</html>\n";
 }

@@ -1,5 +1,6 @@
-// The HTML5 listing: one <pre>, spans with a style attribute (inline) or a
-// class (css), and with Lines every line an element of its own.
+// The HTML5 page: its head (the charset, the rules or the style sheet's link)
+// and foot, and its listing: one <pre>, spans with a style attribute (inline)
+// or a class (css), and with Lines every line an element of its own.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +17,7 @@ inline constexpr std::string_view LineClass = "tv-l";        // one line
 inline constexpr std::string_view GutterClass = "tv-g";      // a <pre> whose lines show numbers
 inline constexpr std::string_view HighlightClass = "tv-h";   // a marked line
 // Per element kind: "tv-" and this letter; "tv-x" and it for the colour alone.
-inline constexpr std::string_view KindLetters = "wckiysna";
+inline constexpr std::string_view KindLetters = "wckiysnad";
 
 inline constexpr std::string_view SpanEndTag = "</span>";
 
@@ -46,17 +47,28 @@ struct THtml5Tables {
     // The most markup one piece of a step writes besides its bytes: a line's
     // start tag, a span's end and start tags, a line's end.
     std::size_t MarkupRoom = 0;
+
+    // The rules a page or fragment carries in its <style> when it links no
+    // style sheet (empty: none needed), the listing's <pre> start tag, and
+    // the look of a page's body (` class="tv-p"` or ` style="..."`).
+    std::string Rules;
+    std::string ListingStart;
+    std::string BodyAttributes;
 };
 
-// The rules a page or fragment carries in its <style> (empty: none needed)
-// when it links no style sheet.
-std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& options);
+// Whether an HTML5 page can be declared UTF-8: its source and page texts are.
+// Old Delphi sources are not; their bytes are then declared windows-1252, not
+// re-encoded.
+bool PageIsUtf8(const TTessivoHTML& converter);
 
-// The <pre> start tag of the listing.
-std::string ListingStartTag(const TElementTable& table, const TOutputOptions& options);
-
-// The look of a page's body: ` class="tv-p"` or ` style="..."`.
-std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options);
+// Everything in front of the listing's first byte: the page's head and body
+// tag (for a fragment only the rules or the style sheet's link), then the
+// listing's <pre> start tag.
+// utf8: the page is declared UTF-8 (PageIsUtf8).
+void AppendHtml5Start(std::string& out, const TTessivoHTML& converter, const TOutputOptions& options,
+                      const THtml5Tables& tables, bool utf8);
+// "</pre>", then (not for a fragment) the page's end.
+void AppendHtml5End(std::string& out, const TTessivoHTML& converter, const TOutputOptions& options);
 
 template <bool Lines>
 class THtml5Writer final : public TWriter {
@@ -66,85 +78,85 @@ public:
     // utf8: the page is declared UTF-8, which decides how a NUL byte is written.
     THtml5Writer(std::string& out, const THtml5Tables& tables, std::string_view source, bool utf8,
                  TOutputSink* sink = nullptr)
-        : FTables(tables), FSwitches(tables.Switches.View()), FSpanOf(tables.SpanOf.data()),
-          FSpanOpen(tables.SpanOpen.data()), FDecorated(tables.Decorated.data()), FSpanTexts(tables.SpanTexts.data()),
-          FSpanTextsEnd(FSpanTexts + tables.SpanTexts.size()), FMarkupRoom(tables.MarkupRoom),
-          FSourceEnd(source.data() + source.size()), FNul(utf8 ? Utf8NulText : ReferenceNulText),
-          FOut(out, FSourceEnd, sink)
+        : tables_(tables), switches_(tables.Switches.View()), spanOf_(tables.SpanOf.data()),
+          spanOpen_(tables.SpanOpen.data()), decorated_(tables.Decorated.data()), spanTexts_(tables.SpanTexts.data()),
+          spanTextsEnd_(spanTexts_ + tables.SpanTexts.size()), markupRoom_(tables.MarkupRoom),
+          sourceEnd_(source.data() + source.size()), nul_(utf8 ? Utf8NulText : ReferenceNulText),
+          out_(out, sourceEnd_, sink)
     {
     }
 
-    void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, false); }
-    void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, false); }
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
     void Finish() override
     {
-        char* out = UseSpan(FOut.Room(FMarkupRoom), 0);
-        if (Lines && FLineOpen)
+        char* out = UseSpan(out_.Room(markupRoom_), 0);
+        if (Lines && lineOpen_)
             out = TOutputCursor::Copy(out, SpanEndTag);
-        FOut.Advance(out);
+        out_.Advance(out);
     }
 
 private:
     // The markup writers below take where to write (room made) and give the end.
 
-    char* UseSpan(char* out, std::uint8_t span)
+    TESSIVO_ALWAYS_INLINE char* UseSpan(char* out, std::uint8_t span)
     {
-        if (span == FOpen)
+        if (span == open_)
             return out;
-        if (FOpen != 0)
-            out = TOutputCursor::Copy(out, FSpanTexts, SpanEndTag.size(), FSpanTextsEnd);
-        const THtml5Tables::TText open = FSpanOpen[span];
-        FOpen = span;
-        return TOutputCursor::Copy(out, FSpanTexts + open.Offset, open.Length, FSpanTextsEnd);
+        if (open_ != 0)
+            out = TOutputCursor::Copy(out, spanTexts_, SpanEndTag.size(), spanTextsEnd_);
+        const THtml5Tables::TText open = spanOpen_[span];
+        open_ = span;
+        return TOutputCursor::Copy(out, spanTexts_ + open.Offset, open.Length, spanTextsEnd_);
     }
 
     char* OpenLine(char* out)
     {
-        if (FLineOpen)
+        if (lineOpen_)
             return out;
         out = TOutputCursor::Copy(out, "<span id=\"L");
-        out = std::to_chars(out, out + 11, FLine).ptr;
-        while (FMarked < FTables.Marked.size() && FTables.Marked[FMarked].second < FLine)
-            ++FMarked;
-        const bool marked = FMarked < FTables.Marked.size() && FTables.Marked[FMarked].first <= FLine;
-        FLineOpen = true;
-        return TOutputCursor::Copy(out, marked ? FTables.MarkedLineEnd : FTables.LineEnd);
+        out = std::to_chars(out, out + 11, line_).ptr;
+        while (marked_ < tables_.Marked.size() && tables_.Marked[marked_].second < line_)
+            ++marked_;
+        const bool marked = marked_ < tables_.Marked.size() && tables_.Marked[marked_].first <= line_;
+        lineOpen_ = true;
+        return TOutputCursor::Copy(out, marked ? tables_.MarkedLineEnd : tables_.LineEnd);
     }
 
     // The bytes of one piece, after its markup up to out; for unescaped
     // bytes the room was made with the markup's.
-    void Piece(char* out, const char* begin, const char* end, bool escape)
+    TESSIVO_ALWAYS_INLINE void Piece(char* out, const char* begin, const char* end, bool escape)
     {
         if (escape) {
-            FOut.Advance(out);
-            FOut.PutEscaped(begin, end, FNul);
+            out_.Advance(out);
+            out_.PutEscaped(begin, end, nul_);
         } else {
-            FOut.Advance(FOut.Copy(out, begin, end));
+            out_.Advance(out_.Copy(out, begin, end));
         }
     }
 
     TESSIVO_ALWAYS_INLINE void Step(TElementKind kind, const char* begin, const char* end, bool escape)
     {
-        FState = FSwitches.Step(FState, kind).Next;
-        const std::uint8_t span = FSpanOf[FState];
+        state_ = switches_.Step(state_, kind).Next;
+        const std::uint8_t span = spanOf_[state_];
         // Blanks and line ends stay in whatever span is open, unless it draws a line through them.
-        const bool blank = kind == ekWhitespace && bytescan::All<bytescan::Blank>(begin, end, FSourceEnd);
+        const bool blank = kind == ekWhitespace && bytescan::All<bytescan::Blank>(begin, end, sourceEnd_);
         // Other whitespace bytes (controls, bytes from 128 up) may hold a NUL.
         escape = escape || (kind == ekWhitespace && !blank);
         if constexpr (!Lines) {
-            char* out = FOut.Room(FMarkupRoom + (escape ? 0 : static_cast<std::size_t>(end - begin)));
-            if (blank && FDecorated[FOpen])
+            char* out = out_.Room(markupRoom_ + (escape ? 0 : static_cast<std::size_t>(end - begin)));
+            if (blank && decorated_[open_])
                 out = UseSpan(out, 0);
             if (!blank)
                 out = UseSpan(out, span);
             Piece(out, begin, end, escape);
         } else {
-            if (blank && FDecorated[FOpen])
-                FOut.Advance(UseSpan(FOut.Room(FMarkupRoom), 0));
+            if (blank && decorated_[open_])
+                out_.Advance(UseSpan(out_.Room(markupRoom_), 0));
             while (begin < end) {
-                const char* p = bytescan::FindFirst<bytescan::LineEnd>(begin, end, FSourceEnd);
+                const char* p = bytescan::FindFirst<bytescan::LineEnd>(begin, end, sourceEnd_);
                 if (p > begin) {
-                    char* out = OpenLine(FOut.Room(FMarkupRoom + (escape ? 0 : static_cast<std::size_t>(p - begin))));
+                    char* out = OpenLine(out_.Room(markupRoom_ + (escape ? 0 : static_cast<std::size_t>(p - begin))));
                     if (!blank)
                         out = UseSpan(out, span);
                     Piece(out, begin, p, escape);
@@ -153,31 +165,31 @@ private:
                     break;
                 const char* next = p + (*p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1);
                 // Each line carries its own spans, so a long comment is cut here.
-                char* out = UseSpan(OpenLine(FOut.Room(FMarkupRoom)), 0);
+                char* out = UseSpan(OpenLine(out_.Room(markupRoom_)), 0);
                 out = TOutputCursor::Copy(out, std::string_view(p, static_cast<std::size_t>(next - p)));
-                FOut.Advance(TOutputCursor::Copy(out, SpanEndTag));
-                FLineOpen = false;
-                ++FLine;
+                out_.Advance(TOutputCursor::Copy(out, SpanEndTag));
+                lineOpen_ = false;
+                ++line_;
                 begin = next;
             }
         }
     }
 
-    const THtml5Tables& FTables;
+    const THtml5Tables& tables_;
     // The tables' lookups of every step, held here: one load fewer each.
-    const TSwitchTable::TView FSwitches;
-    const std::uint8_t* const FSpanOf;
-    const THtml5Tables::TText* const FSpanOpen;
-    const std::uint8_t* const FDecorated;
-    const char* const FSpanTexts;
-    const char* const FSpanTextsEnd;
-    const std::size_t FMarkupRoom;
-    std::uint16_t FState = 0;
-    const char* const FSourceEnd;
-    const TNulText FNul;
-    TOutputCursor FOut;
-    std::uint8_t FOpen = 0;
-    bool FLineOpen = false;
-    int FLine = 1;
-    std::size_t FMarked = 0;
+    const TSwitchTable::TView switches_;
+    const std::uint8_t* const spanOf_;
+    const THtml5Tables::TText* const spanOpen_;
+    const std::uint8_t* const decorated_;
+    const char* const spanTexts_;
+    const char* const spanTextsEnd_;
+    const std::size_t markupRoom_;
+    std::uint16_t state_ = 0;
+    const char* const sourceEnd_;
+    const TNulText nul_;
+    TOutputCursor out_;
+    std::uint8_t open_ = 0;
+    bool lineOpen_ = false;
+    int line_ = 1;
+    std::size_t marked_ = 0;
 };

@@ -15,14 +15,10 @@ TOutputOptions WithoutHref(TOutputOptions options)
 TRunPlan::TRunPlan(const TElementTable& table, const TOutputOptions& options)
     : Table(table), Options(WithoutHref(options))
 {
-    if (Options.Format == TOutputFormat::Classic) {
-        Classic.emplace(Table);
-        return;
-    }
-    Html5.emplace(Table, Options);
-    Rules = EmbeddedRules(Table, Options);
-    ListingStart = ListingStartTag(Table, Options);
-    BodyAttributes = PageBodyAttributes(Table, Options);
+    if (Options.Format == TOutputFormat::Classic)
+        Classic.emplace(Table, KindsOf(Options.Reading));
+    else if (Options.Format != TOutputFormat::Tokens)
+        Html5.emplace(Table, Options);
 }
 
 bool TRunPlan::BuiltFrom(const TElementTable& table, const TOutputOptions& options) const

@@ -21,9 +21,4 @@ struct TRunPlan {
     TOutputOptions Options;  // with no StylesheetHref
     std::optional<TClassicTables> Classic;
     std::optional<THtml5Tables> Html5;
-    // HTML5: the <style>'s rules when the page links no style sheet, the
-    // listing's <pre> start tag and the page body's attributes.
-    std::string Rules;
-    std::string ListingStart;
-    std::string BodyAttributes;
 };

@@ -1,11 +1,15 @@
-// The one scanner of the engine. Internal to the converter library.
+// The two readings: each cuts the converter's Plain into tokens by its own
+// rules and hands every token, with its element, to the writer (Text,
+// Escaped). Both report progress as the scan reaches each whole percentage of
+// the text, inside a token too, and end there, dropping the token, when the
+// report asked for a stop. Internal to the converter library; instantiated
+// for every writer.
 #pragma once
 
 #include "tessivohtml.h"
 
-// Cuts the converter's Plain into tokens and hands each to the writer (Text,
-// Escaped). Reports progress as the scan reaches each whole percentage of the
-// text, inside a token too, and ends there, dropping the token, when the report
-// asked for a stop. Instantiated for every writer in scanner.cpp.
 template <class Writer>
-void ScanSource(TTessivoHTML& converter, Writer& writer);
+void ScanClassic(TTessivoHTML& converter, Writer& writer);
+
+template <class Writer>
+void ScanModern(TTessivoHTML& converter, Writer& writer);

@@ -16,9 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "fileio.h"
-
-// The eight highlight elements. The ordinals are fixed: they index the element
+// The nine highlight elements. The ordinals are fixed: they index the element
 // table, the editor's list, the scheme tables and the stored records.
 enum TElementKind : std::uint8_t {
     ekWhitespace = 0,
@@ -29,8 +27,9 @@ enum TElementKind : std::uint8_t {
     ekString = 5,
     ekNumber = 6,
     ekAssembler = 7,
+    ekDirective = 8,  // a compiler directive: {$...} or (*$...*)
 };
-inline constexpr int ElementKindCount = 8;
+inline constexpr int ElementKindCount = 9;
 
 // Text attributes, combined in one byte (TElementStyles); the high four bits are always zero.
 enum TElementStyle : std::uint8_t {
@@ -57,19 +56,58 @@ struct TElement {
 };
 using TElementTable = std::array<TElement, ElementKindCount>;
 
+// How the source is read: which bytes form a token, and of which element.
+enum class TReading : std::uint8_t {
+    // As Free Pascal 3.2 and Delphi 12 read it: comments wherever they start,
+    // directives, asm blocks, modern literals, directive words reserved only
+    // where they act as directives.
+    Modern,
+    // The original plain rules, byte for byte: no directives, no asm blocks,
+    // every word of the old table reserved everywhere.
+    Classic,
+};
+inline constexpr std::array<TReading, 2> Readings = {TReading::Modern, TReading::Classic};
+// "modern", "classic".
+std::string_view ReadingName(TReading reading);
+// The reading of that name, ASCII case ignored, or nothing.
+std::optional<TReading> ReadingByName(std::string_view name);
+// "modern, classic": the names for a message.
+std::string ReadingNameList();
+
+// A set of element kinds, bit k for kind k.
+using TKindSet = std::uint16_t;
+// The kinds a reading gives tokens: the classic one never gives Assembler or
+// Directive.
+constexpr TKindSet KindsOf(TReading reading)
+{
+    constexpr TKindSet all = (1u << ElementKindCount) - 1;
+    return reading == TReading::Classic ? TKindSet(all & ~(1u << ekAssembler) & ~(1u << ekDirective)) : all;
+}
+
 // The kind of document Convert writes.
 enum class TOutputFormat : std::uint8_t {
     Classic,  // the HTML 3.2 page with FONT/B/I/U/STRIKE tags
     Inline,   // HTML5, every span with a style attribute
     Css,      // HTML5, spans with class names and the rules in a style sheet
+    // No page: one line per token, "kind TAB offset TAB length LF" (offset
+    // and length in bytes; kind: whitespace, comment, reserved, identifier,
+    // symbol, string, number, assembler, directive). The tokens cover the
+    // source exactly, in order; the page texts and the scheme play no part.
+    Tokens,
 };
-// "classic", "inline", "css".
+// Every format, in the order of TOutputFormat.
+inline constexpr std::array<TOutputFormat, 4> OutputFormats = {TOutputFormat::Classic, TOutputFormat::Inline,
+                                                               TOutputFormat::Css, TOutputFormat::Tokens};
+// "classic", "inline", "css", "tokens".
 std::string_view FormatName(TOutputFormat format);
-// The format of that (exact, lower-case) name, or nothing.
+// The format of that name, ASCII case ignored ("CSS" is css), or nothing.
 std::optional<TOutputFormat> FormatByName(std::string_view name);
+// "classic, inline, css, tokens": the names for a message.
+std::string FormatNameList();
 
 struct TOutputOptions {
     TOutputFormat Format = TOutputFormat::Classic;
+    TReading Reading = TReading::Modern;
     // Only the listing: classic "<PRE>...</PRE>", HTML5 the <pre> and the rules it needs.
     bool Fragment = false;
     // HTML5 only: every line an element with id="L<n>" and a number in a gutter.
@@ -85,7 +123,7 @@ struct TOutputOptions {
 };
 
 // The engine's own refusals (an HTML source, a change during a run, output
-// options that do not go together); file errors are fileio::FileError.
+// options that do not go together).
 class TessivoError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -114,62 +152,57 @@ public:
     TTessivoHTML(const TTessivoHTML&) = delete;
     TTessivoHTML& operator=(const TTessivoHTML&) = delete;
 
-    const TElementTable& Elements() const { return FElements; }
+    const TElementTable& Elements() const { return elements_; }
     // Stores every entry exactly as given (no flag clearing).
     void SetElements(const TElementTable& table);
 
-    TColor ElementColor(TElementKind kind) const { return FElements[kind].Color; }
+    TColor ElementColor(TElementKind kind) const { return elements_[kind].Color; }
     // Stores the colour; a colour different from the stored one also clears the
     // element's use-default flag. Restore a whole entry colour first, flag after.
     void SetElementColor(TElementKind kind, TColor value);
-    bool UseDefaultColor(TElementKind kind) const { return FElements[kind].UseDefaultColor; }
-    void SetUseDefaultColor(TElementKind kind, bool value) { FElements[kind].UseDefaultColor = value; }
-    TElementStyles ElementStyle(TElementKind kind) const { return FElements[kind].Styles; }
-    void SetElementStyle(TElementKind kind, TElementStyles value) { FElements[kind].Styles = value & AllElementStyles; }
+    bool UseDefaultColor(TElementKind kind) const { return elements_[kind].UseDefaultColor; }
+    void SetUseDefaultColor(TElementKind kind, bool value) { elements_[kind].UseDefaultColor = value; }
+    TElementStyles ElementStyle(TElementKind kind) const { return elements_[kind].Styles; }
+    void SetElementStyle(TElementKind kind, TElementStyles value) { elements_[kind].Styles = value & AllElementStyles; }
 
     // Page texts, written verbatim into the document.
-    const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string value) { FTitle = std::move(value); }
-    const std::string& AddHeader() const { return FAddHeader; }
-    void SetAddHeader(std::string value) { FAddHeader = std::move(value); }
-    const std::string& AddBodyStart() const { return FAddBodyStart; }
-    void SetAddBodyStart(std::string value) { FAddBodyStart = std::move(value); }
-    const std::string& AddBodyEnd() const { return FAddBodyEnd; }
-    void SetAddBodyEnd(std::string value) { FAddBodyEnd = std::move(value); }
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string value) { title_ = std::move(value); }
+    const std::string& AddHeader() const { return addHeader_; }
+    void SetAddHeader(std::string value) { addHeader_ = std::move(value); }
+    const std::string& AddBodyStart() const { return addBodyStart_; }
+    void SetAddBodyStart(std::string value) { addBodyStart_ = std::move(value); }
+    const std::string& AddBodyEnd() const { return addBodyEnd_; }
+    void SetAddBodyEnd(std::string value) { addBodyEnd_ = std::move(value); }
 
     // The kind of document the next Convert writes; checked by Convert.
-    const TOutputOptions& OutputOptions() const { return FOutputOptions; }
-    void SetOutputOptions(TOutputOptions options) { FOutputOptions = std::move(options); }
+    const TOutputOptions& OutputOptions() const { return outputOptions_; }
+    void SetOutputOptions(TOutputOptions options) { outputOptions_ = std::move(options); }
 
     // The source text. It cannot change while a conversion runs (throws).
-    const std::string& Plain() const { return FPlain; }
+    const std::string& Plain() const { return plain_; }
     void SetPlain(std::string value);
 
     // The document of the last completed run; empty after a stopped run or
     // a run into a sink.
-    const std::string& HTML() const { return FOutput; }
+    const std::string& HTML() const { return output_; }
 
-    const TParseProgressEvent& OnProgress() const { return FOnProgress; }
-    void SetOnProgress(TParseProgressEvent handler) { FOnProgress = std::move(handler); }
-
-    // Replaces Plain with the file's bytes; on failure Plain is left as it was.
-    // Throws fileio::FileError, also for a file of more than limit bytes.
-    void LoadFromFile(const std::string& fileName, std::uint64_t limit = fileio::DefaultReadLimit);
-    // Writes the document to the file atomically (fileio::SaveFile); on failure
-    // the old file is untouched. Throws fileio::FileError.
-    void SaveToFile(const std::string& fileName, fileio::Durability durability = fileio::Durability::Durable) const;
+    const TParseProgressEvent& OnProgress() const { return onProgress_; }
+    void SetOnProgress(TParseProgressEvent handler) { onProgress_ = std::move(handler); }
 
     // Asks a running conversion to end. Called from the progress handler, the
     // scan ends as the report returns, in the middle of a token if need be.
-    void Stop() { FStopRequested = true; }
-    bool StopRequested() const { return FStopRequested; }
+    void Stop() { stopRequested_ = true; }
+    bool StopRequested() const { return stopRequested_; }
 
     // Converts Plain into HTML. Returns false when stopped (HTML is then empty).
     // Throws TessivoError, leaving everything as it was, for output options that
     // do not go together (line numbers with classic, a style sheet without css...)
-    // and ("Source stream is already in HTML format") for a source holding
-    // "<html>" or "<HTML>". The run works on a copy of the element table taken
-    // at its start: edits made meanwhile apply to the next run.
+    // and ("Source stream is already in HTML format") for a source that is an
+    // HTML document: its first bytes that are not blank (after a UTF-8 byte
+    // order mark) open "<!DOCTYPE html" or "<html", in any case. The run works
+    // on a copy of the element table taken at its start: edits made meanwhile
+    // apply to the next run.
     bool Convert();
     // Converts as Convert() does, but hands the document to sink in pieces of
     // about SinkPiece bytes while it is written, instead of keeping it whole:
@@ -179,51 +212,36 @@ public:
     bool Convert(TOutputSink& sink);
     static constexpr std::size_t SinkPiece = 256 * 1024;
     // True while Convert runs (the progress handler may let other code in).
-    bool Running() const { return FRunning; }
+    bool Running() const { return running_; }
 
 private:
-    template <class Writer>
-    friend void ScanSource(TTessivoHTML& converter, Writer& writer);
-
     void ReportProgress(int percent);
     bool Run(TOutputSink* sink);
 
-    TElementTable FElements{};
-    std::string FTitle;
-    std::string FAddHeader;
-    std::string FAddBodyStart;
-    std::string FAddBodyEnd;
-    TOutputOptions FOutputOptions;
-    TParseProgressEvent FOnProgress;
-    std::string FPlain;
-    std::string FOutput;
-    bool FStopRequested = false;
-    bool FRunning = false;
+    TElementTable elements_{};
+    std::string title_;
+    std::string addHeader_;
+    std::string addBodyStart_;
+    std::string addBodyEnd_;
+    TOutputOptions outputOptions_;
+    TParseProgressEvent onProgress_;
+    std::string plain_;
+    std::string output_;
+    bool stopRequested_ = false;
+    bool running_ = false;
     // Kept from run to run: rebuilt only for a table or options that differ
     // from the ones it was built from.
-    std::unique_ptr<TRunPlan> FPlan;
+    std::unique_ptr<TRunPlan> plan_;
 };
-
-// The sixteen standard colours with their names, in the platform palette's
-// order (row by row, as the editor's colour grid shows them).
-struct TStandardColor {
-    TColor color;
-    std::string_view name;
-};
-inline constexpr std::array<TStandardColor, 16> StandardColors = {{
-    {0x000000, "Black"}, {0x000080, "Maroon"}, {0x008000, "Green"},  {0x008080, "Olive"},
-    {0x800000, "Navy"},  {0x800080, "Purple"}, {0x808000, "Teal"},   {0x808080, "Gray"},
-    {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},   {0x00FF00, "Lime"},   {0x00FFFF, "Yellow"},
-    {0xFF0000, "Blue"},  {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},  {0xFFFFFF, "White"},
-}};
 
 // The text written after COLOR=, TEXT= and BGCOLOR=: the sixteen standard
 // colours by name ("Navy"), every other colour as "#RRGGBB" of its low 24 bits.
 std::string ColorToHTML(TColor color);
 
 // The css format's rules for a table, and for a dark table under
-// prefers-color-scheme: dark when given: the text of a --stylesheet file.
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark = nullptr);
+// prefers-color-scheme: dark when given: the text of a --stylesheet file, for
+// the pages of that reading.
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading);
 
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";

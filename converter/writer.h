@@ -14,16 +14,6 @@
 #include "bytescan.h"
 #include "tessivohtml.h"
 
-// For the few functions of the scan whose inlining decides the speed: left
-// to itself, the compiler drops one now and then as the code around changes.
-#if defined(__GNUC__)
-#define TESSIVO_ALWAYS_INLINE [[gnu::always_inline]] inline
-#elif defined(_MSC_VER)
-#define TESSIVO_ALWAYS_INLINE __forceinline
-#else
-#define TESSIVO_ALWAYS_INLINE inline
-#endif
-
 class TWriter {
 public:
     virtual ~TWriter() = default;
@@ -107,6 +97,17 @@ inline std::string HexColor(TColor color, const char (&digits)[17])
     return text;
 }
 
+// A browser drops a line feed right after a <pre> start tag; a listing whose
+// source starts with a line end gets one more, the one dropped. Parsers drop
+// NUL bytes too, which the classic page keeps (nuls): there the first byte a
+// parser keeps decides.
+inline void KeepFirstLineFeed(std::string& out, const std::string& plain, bool nuls)
+{
+    const std::size_t first = nuls ? plain.find_first_not_of('\0') : 0;
+    if (first < plain.size() && (plain[first] == '\n' || plain[first] == '\r'))
+        out += '\n';
+}
+
 // Tags that write nothing: for following the state alone.
 struct TNoTags {
     std::string* Target = nullptr;
@@ -117,9 +118,9 @@ struct TNoTags {
 };
 
 // The switching decisions of one run, worked out before it starts: for every
-// state the run can reach and every element a scanner step can have (all but
-// Assembler, which no token has), the state the step leads to and the tags
-// written before its bytes. States are numbered from 0, the state a run starts in.
+// state the run can reach and every element a step of the run's reading can
+// have, the state the step leads to and the tags written before its bytes.
+// States are numbered from 0, the state a run starts in.
 class TSwitchTable {
 public:
     struct TStep {
@@ -128,9 +129,10 @@ public:
         std::uint32_t TagsOffset = 0;
     };
 
-    // Tags writes into the string its Target member points to.
+    // kinds: the elements steps can have. Tags writes into the string its
+    // Target member points to.
     template <class Tags>
-    TSwitchTable(const TElementTable& table, Tags tags);
+    TSwitchTable(const TElementTable& table, TKindSet kinds, Tags tags);
 
     // The lookups of the steps as plain pointers, for a writer to keep in
     // its own members: one load fewer per step than through the table.
@@ -142,26 +144,26 @@ public:
         const TStep& Step(std::uint16_t state, TElementKind kind) const { return Steps[state * ElementKindCount + kind]; }
         const char* TagsOf(const TStep& step) const { return Tags + step.TagsOffset; }
     };
-    TView View() const { return {FSteps.data(), FTags.data(), TagsEnd()}; }
+    TView View() const { return {steps_.data(), tags_.data(), TagsEnd()}; }
 
-    const TStep& Step(std::uint16_t state, TElementKind kind) const { return FSteps[state * ElementKindCount + kind]; }
-    const TSwitchState& State(std::uint16_t state) const { return FStates[state]; }
-    std::size_t StateCount() const { return FStates.size(); }
-    const char* TagsOf(const TStep& step) const { return FTags.data() + step.TagsOffset; }
+    const TStep& Step(std::uint16_t state, TElementKind kind) const { return steps_[state * ElementKindCount + kind]; }
+    const TSwitchState& State(std::uint16_t state) const { return states_[state]; }
+    std::size_t StateCount() const { return states_.size(); }
+    const char* TagsOf(const TStep& step) const { return tags_.data() + step.TagsOffset; }
     // The tag texts are followed by this many readable bytes, for block copies.
     static constexpr std::size_t TagsPadding = 64;
-    const char* TagsEnd() const { return FTags.data() + FTags.size(); }
-    std::size_t LongestTags() const { return FLongestTags; }
+    const char* TagsEnd() const { return tags_.data() + tags_.size(); }
+    std::size_t LongestTags() const { return longestTags_; }
 
 private:
-    std::vector<TSwitchState> FStates;
-    std::vector<TStep> FSteps;
-    std::string FTags;
-    std::size_t FLongestTags = 0;
+    std::vector<TSwitchState> states_;
+    std::vector<TStep> steps_;
+    std::string tags_;
+    std::size_t longestTags_ = 0;
 };
 
 template <class Tags>
-TSwitchTable::TSwitchTable(const TElementTable& table, Tags tags)
+TSwitchTable::TSwitchTable(const TElementTable& table, TKindSet kinds, Tags tags)
 {
     // A state's number by its fields; the open styles make it 4 bits wider.
     const auto key = [](const TSwitchState& s) {
@@ -170,35 +172,35 @@ TSwitchTable::TSwitchTable(const TElementTable& table, Tags tags)
     };
     constexpr std::uint16_t unseen = 0xFFFF;
     std::vector<std::uint16_t> number(ElementKindCount * ElementKindCount * ElementKindCount * 16, unseen);
-    FStates.push_back(TSwitchState{});
-    number[key(FStates[0])] = 0;
+    states_.push_back(TSwitchState{});
+    number[key(states_[0])] = 0;
     std::string written;
     tags.Target = &written;
-    // FStates grows while it is walked: every state reached is walked in turn.
-    for (std::size_t s = 0; s < FStates.size(); ++s) {
+    // states_ grows while it is walked: every state reached is walked in turn.
+    for (std::size_t s = 0; s < states_.size(); ++s) {
         for (int k = 0; k < ElementKindCount; ++k) {
-            if (k == ekAssembler) {
-                FSteps.push_back(TStep{});  // never looked up
+            if ((kinds & (1u << k)) == 0) {
+                steps_.push_back(TStep{});  // never looked up
                 continue;
             }
-            TSwitchState next = FStates[s];
+            TSwitchState next = states_[s];
             written.clear();
             SwitchStep(next, table, static_cast<TElementKind>(k), tags);
             std::uint16_t& id = number[key(next)];
             if (id == unseen) {
-                id = static_cast<std::uint16_t>(FStates.size());
-                FStates.push_back(next);
+                id = static_cast<std::uint16_t>(states_.size());
+                states_.push_back(next);
             }
             TStep step;
             step.Next = id;
             step.TagsLength = static_cast<std::uint16_t>(written.size());
-            step.TagsOffset = static_cast<std::uint32_t>(FTags.size());
-            FTags += written;
-            FSteps.push_back(step);
-            FLongestTags = std::max(FLongestTags, written.size());
+            step.TagsOffset = static_cast<std::uint32_t>(tags_.size());
+            tags_ += written;
+            steps_.push_back(step);
+            longestTags_ = std::max(longestTags_, written.size());
         }
     }
-    FTags.append(TagsPadding, '\0');
+    tags_.append(TagsPadding, '\0');
 }
 
 // What the HTML5 pages write for a NUL byte, which parsers drop: U+2400
@@ -228,27 +230,27 @@ public:
     // what is written goes to it about every TTessivoHTML::SinkPiece bytes,
     // and out is reused from its start.
     TOutputCursor(std::string& out, const char* sourceEnd, TOutputSink* sink = nullptr)
-        : FOut(out), FSourceEnd(sourceEnd), FSink(sink)
+        : out_(out), sourceEnd_(sourceEnd), sink_(sink)
     {
-        FCur = out.data() + out.size();
-        FEnd = FCur;
+        cur_ = out.data() + out.size();
+        end_ = cur_;
     }
     TOutputCursor(const TOutputCursor&) = delete;
     TOutputCursor& operator=(const TOutputCursor&) = delete;
-    ~TOutputCursor() { FOut.resize(Used()); }
+    ~TOutputCursor() { out_.resize(Used()); }
 
     // Makes room for n more bytes and gives where they go.
-    char* Room(std::size_t n)
+    TESSIVO_ALWAYS_INLINE char* Room(std::size_t n)
     {
-        if (static_cast<std::size_t>(FEnd - FCur) < n + Slack)
+        if (static_cast<std::size_t>(end_ - cur_) < n + Slack)
             Grow(n);
-        return FCur;
+        return cur_;
     }
     // The end of what was written from Room's pointer on.
-    void Advance(char* to) { FCur = to; }
+    void Advance(char* to) { cur_ = to; }
 
     // Copies n bytes from a buffer readable up to readEnd; gives the end.
-    static char* Copy(char* to, const char* p, std::size_t n, const char* readEnd)
+    TESSIVO_ALWAYS_INLINE static char* Copy(char* to, const char* p, std::size_t n, const char* readEnd)
     {
         // Tokens and tag texts are mostly short: a few block moves beat a call.
         if (n <= 64 && readEnd - p >= 64) {
@@ -264,9 +266,9 @@ public:
         return to + n;
     }
     // Source bytes.
-    char* Copy(char* to, const char* p, const char* end) const
+    TESSIVO_ALWAYS_INLINE char* Copy(char* to, const char* p, const char* end) const
     {
-        return Copy(to, p, static_cast<std::size_t>(end - p), FSourceEnd);
+        return Copy(to, p, static_cast<std::size_t>(end - p), sourceEnd_);
     }
     static char* Copy(char* to, std::string_view text)
     {
@@ -288,7 +290,7 @@ private:
     template <class Special>
     void PutEscaped(const char* p, const char* end, const TNulText* nul);
 
-    std::size_t Used() const { return static_cast<std::size_t>(FCur - FOut.data()); }
+    std::size_t Used() const { return static_cast<std::size_t>(cur_ - out_.data()); }
 
     static void CopyBlock(char* to, const char* from)
     {
@@ -315,12 +317,12 @@ private:
 
     void Grow(std::size_t n)
     {
-        // Everything before FCur is final: no writer keeps a pointer from an
+        // Everything before cur_ is final: no writer keeps a pointer from an
         // earlier Room call.
-        if (FSink && Used() >= TTessivoHTML::SinkPiece) {
-            FSink->Write(std::string_view(FOut.data(), Used()));
-            FCur = FOut.data();
-            if (static_cast<std::size_t>(FEnd - FCur) >= n + Slack)
+        if (sink_ && Used() >= TTessivoHTML::SinkPiece) {
+            sink_->Write(std::string_view(out_.data(), Used()));
+            cur_ = out_.data();
+            if (static_cast<std::size_t>(end_ - cur_) >= n + Slack)
                 return;
         }
         // Committing ahead keeps the zero-filling in cache and rare; growing
@@ -328,16 +330,16 @@ private:
         // many times its own size.
         const std::size_t used = Used();
         const std::size_t ahead = std::clamp<std::size_t>(used, 4 * 1024, 64 * 1024);
-        FOut.resize(used + n + Slack + ahead);
-        FCur = FOut.data() + used;
-        FEnd = FOut.data() + FOut.size();
+        out_.resize(used + n + Slack + ahead);
+        cur_ = out_.data() + used;
+        end_ = out_.data() + out_.size();
     }
 
-    std::string& FOut;
-    const char* const FSourceEnd;
-    TOutputSink* const FSink;
-    char* FCur;
-    char* FEnd;
+    std::string& out_;
+    const char* const sourceEnd_;
+    TOutputSink* const sink_;
+    char* cur_;
+    char* end_;
 };
 
 template <class Special>
@@ -347,7 +349,7 @@ inline void TOutputCursor::PutEscaped(const char* p, const char* end, const TNul
     // per block of the input, so a huge comment does not ask for eight times
     // its size at once.
     constexpr std::size_t block = 4096;
-    const char* const readEnd = FSourceEnd;
+    const char* const readEnd = sourceEnd_;
     while (p < end) {
         const char* const stop = end - p > static_cast<std::ptrdiff_t>(block) ? p + block : end;
         char* out = Room(static_cast<std::size_t>(stop - p) * 8);

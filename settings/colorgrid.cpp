@@ -166,14 +166,14 @@ QString ColorGrid::CellName(int index)
 {
     if (index < 0 || index >= CellCount)
         return {};
-    const std::string name(StandardColors[index].name);
+    const std::string name = ColorToHTML(StandardColors[index]);
     return QCoreApplication::translate("ColorGrid", name.c_str());
 }
 
 int ColorGrid::ColorToIndex(TColor color)
 {
     for (int i = 0; i < CellCount; ++i) {
-        if (StandardColors[i].color == color)
+        if (StandardColors[i] == color)
             return i;
     }
     return -1;
@@ -215,7 +215,7 @@ std::optional<TColor> ColorGrid::GetForegroundColor() const
 {
     if (foreground_ < 0)
         return std::nullopt;
-    return StandardColors[foreground_].color;
+    return StandardColors[foreground_];
 }
 
 void ColorGrid::EnableForeground(bool enabled)
@@ -276,14 +276,14 @@ void ColorGrid::paintEvent(QPaintEvent*)
     const QColor lineColor = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Dark);
     for (int i = 0; i < CellCount; ++i) {
         const QRect cell = cellRect(i);
-        painter.fillRect(cell, ToQColor(StandardColors[i].color));
+        painter.fillRect(cell, ToQColor(StandardColors[i]));
         painter.setPen(lineColor);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
 
     if (foregroundEnabled_ && foreground_ >= 0) {
         const QRect cell = cellRect(foreground_);
-        const QColor mark = contrastTo(ToQColor(StandardColors[foreground_].color));
+        const QColor mark = contrastTo(ToQColor(StandardColors[foreground_]));
         painter.setPen(QPen(mark, 2));
         painter.drawRect(cell.adjusted(2, 2, -2, -2));
         QFont font = painter.font();

@@ -4,6 +4,7 @@
 // SetForegroundIndex. Screen readers see a list of sixteen named colours.
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QColor>
@@ -11,6 +12,14 @@
 #include <QWidget>
 
 #include "tessivohtml.h"
+
+// The sixteen standard colours in the platform palette's order, row by row as
+// the grid shows them. Their English names are the ones the classic page
+// writes (ColorToHTML: "Navy").
+inline constexpr std::array<TColor, 16> StandardColors = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+    0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
+};
 
 class ColorGrid : public QWidget {
     Q_OBJECT

@@ -40,7 +40,7 @@ TOutputChoice LoadOutputChoice(HighlightStore& store)
     // Texts, not integers: a bool the settings file or the registry holds as
     // "true" reads the same way as one a user typed.
     const std::string format = store.ReadString(OutputSection, FormatValueName, {});
-    choice.Format = FormatByName(Lowered(format)).value_or(choice.Format);
+    choice.Format = FormatByName(format).value_or(choice.Format);
     choice.Fragment = ParseStoredBool(store.ReadString(OutputSection, FragmentValueName, {})).value_or(choice.Fragment);
     choice.LineNumbers =
         ParseStoredBool(store.ReadString(OutputSection, LineNumbersValueName, {})).value_or(choice.LineNumbers);

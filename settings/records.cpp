@@ -114,12 +114,23 @@ int LoadHighlight(HighlightStore& store, TTessivoHTML& converter)
     if (!store.KeyExists(HighlightSection))
         return 0;
     const std::int32_t speedIndex = store.ReadInteger(HighlightSection, SpeedSettingValueName, 0);
+    const bool builtIn = speedIndex >= 0 && speedIndex < SpeedSettingCount;
     for (int k = 0; k < ElementKindCount; ++k) {
         const auto kind = static_cast<TElementKind>(k);
+        if (kind == ekDirective) {
+            const std::string record = store.ReadString(HighlightSection, ElementValueName(kind), {});
+            if (record.empty()) {
+                TElementTable table = converter.Elements();
+                table[ekDirective] = builtIn ? SpeedSettingTables[static_cast<std::size_t>(speedIndex)][ekDirective]
+                                             : table[ekComment];
+                converter.SetElements(table);
+                continue;
+            }
+        }
         const std::string record = store.ReadString(HighlightSection, ElementValueName(kind), DefaultElementRecord);
         ApplyElementRecord(converter, kind, record);
     }
-    return speedIndex >= 0 && speedIndex < SpeedSettingCount ? speedIndex : -1;
+    return builtIn ? speedIndex : -1;
 }
 
 void SaveHighlight(HighlightStore& store, const TTessivoHTML& converter, int speedIndex)

@@ -64,8 +64,11 @@ public:
 // Reads section "Highlight" into the element table and returns the speed-setting
 // index to show (it is not applied): 0 when the section does not exist (the
 // table is left as it is), the stored index when it is 0..3, -1 otherwise.
+// Settings stored before there was a Directive element have no (or an empty)
+// record for it: it then gets the entry of the stored built-in scheme, and
+// under a scheme of the user's own the look of comments, as directives had.
 int LoadHighlight(HighlightStore& store, TTessivoHTML& converter);
 
-// Writes "ColorSpeedSetting" (speedIndex as given, -1 for none) and all eight
+// Writes "ColorSpeedSetting" (speedIndex as given, -1 for none) and all nine
 // element records. Nothing is deleted.
 void SaveHighlight(HighlightStore& store, const TTessivoHTML& converter, int speedIndex);

@@ -9,8 +9,8 @@
 
 // The editor's list items in element order; the stored record names derive from them.
 inline constexpr std::array<std::string_view, ElementKindCount> ElementCaptions = {
-    "Whitespace (BG)", "Comment", "Reserved word", "Identifier",
-    "Symbol",          "String",  "Number",        "Assembler",
+    "Whitespace (BG)", "Comment", "Reserved word", "Identifier", "Symbol",
+    "String",          "Number",  "Assembler",     "Directive",
 };
 
 inline constexpr int SpeedSettingCount = 4;

@@ -21,6 +21,7 @@
 #include "fileio.h"
 #include "indexpages.h"
 #include "scheduler.h"
+#include "sourcefile.h"
 #include "sourcetree.h"
 
 namespace fs = std::filesystem;
@@ -262,7 +263,7 @@ public:
             if (IsStdStream(job.input)) {
                 converter_.SetPlain(io_.readIn ? io_.readIn(settings_.maxSize) : ReadAll(io_.in, settings_.maxSize));
             } else {
-                converter_.LoadFromFile(job.input, settings_.maxSize);
+                LoadFromFile(converter_, job.input, settings_.maxSize);
                 if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }
@@ -316,11 +317,14 @@ std::vector<IndexEntry> IndexEntries(const Scheduler& runner)
 int RunIntoFolder(const BatchOptions& options, const RunSettings& settings, const Streams& io, RunReport& report,
                   const std::string& sheetText)
 {
+    // The token stream is no HTML page.
+    const std::string_view suffix =
+        settings.prototype.OutputOptions().Format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
     // With a style sheet the whole plan is known before anything is written,
     // so that a sheet in the way of a source or a page stops the run at once.
     std::optional<SourcePlan> planned;
     if (!options.stylesheet.empty()) {
-        planned = PlanIntoFolder(options.inputs, options.outputDir, report.ShowsProgress());
+        planned = PlanIntoFolder(options.inputs, options.outputDir, report.ShowsProgress(), suffix);
         if (const std::string clash = StyleSheetClash(options, planned->jobs, &*planned); !clash.empty()) {
             report.Usage(clash);
             return 2;
@@ -349,7 +353,7 @@ int RunIntoFolder(const BatchOptions& options, const RunSettings& settings, cons
             runner.Job(std::move(job));
         plan = std::move(*planned);
     } else {
-        plan = PlanIntoFolder(options.inputs, options.outputDir, report.ShowsProgress(), runner);
+        plan = PlanIntoFolder(options.inputs, options.outputDir, report.ShowsProgress(), runner, suffix);
     }
     bool ok = runner.Finish();
 
@@ -361,7 +365,7 @@ int RunIntoFolder(const BatchOptions& options, const RunSettings& settings, cons
     written.push_back(options.outputDir);
     if (plan.writeIndex) {
         try {
-            fileio::SaveFile(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner)), fileio::Durability::Deferred);
+            fileio::SaveFile(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix), fileio::Durability::Deferred);
             written.push_back(plan.indexFile);
         } catch (const std::exception& e) {
             report.Line(plan.indexFile, e.what());
@@ -389,7 +393,8 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
     std::string sheetText;
     if (!options.stylesheet.empty()) {
         const TOutputOptions& output = prototype.OutputOptions();
-        sheetText = StyleSheetText(prototype.Elements(), output.DarkScheme ? &*output.DarkScheme : nullptr);
+        sheetText =
+            StyleSheetText(prototype.Elements(), output.DarkScheme ? &*output.DarkScheme : nullptr, output.Reading);
     }
     const RunSettings settings{prototype, options.stylesheet, options.maxSize};
 

@@ -3,8 +3,6 @@
 namespace site {
 namespace {
 
-constexpr std::string_view PageSuffix = ".html";
-
 bool IsUnreserved(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -88,7 +86,7 @@ std::string PageAddress(std::string_view page)
     return address;
 }
 
-std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& entries)
+std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& entries, std::string_view pageSuffix)
 {
     std::string html =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
@@ -106,8 +104,8 @@ std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& ent
     std::uint64_t sources = 0, pages = 0;
     for (const IndexEntry& entry : entries) {
         std::string_view name = entry.page;
-        if (name.ends_with(PageSuffix))
-            name.remove_suffix(PageSuffix.size());
+        if (name.ends_with(pageSuffix))
+            name.remove_suffix(pageSuffix.size());
         html += "<tr><td><a href=\"";
         html += PageAddress(entry.page);
         html += "\">";

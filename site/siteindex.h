@@ -21,7 +21,9 @@ void AppendText(std::string& html, std::string_view text);
 
 // title is shown as text (escaped). File names are bytes: the links keep every
 // byte (percent-encoded), the text shows bytes that are no UTF-8 as U+FFFD.
-std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& entries);
+// The names are shown without pageSuffix, the pages' own ending.
+std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& entries,
+                      std::string_view pageSuffix = ".html");
 
 // "a%20b/c.pp.html" for "a b/c.pp.html": every byte but the unreserved ones
 // and '/' percent-encoded, so that no name reads as a scheme, query or fragment.

@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> PascalExtensions = {".pas", ".pp", ".p", ".inc", ".dpr", ".dpk", ".lpr"};
 constexpr std::string_view IndexName = "index.html";
-constexpr std::string_view PageSuffix = ".html";
 
 char LowerAscii(char c)
 {
@@ -171,8 +170,8 @@ constexpr std::string_view EarlierInput = "an earlier input";
 
 class Planner {
 public:
-    Planner(const std::string& outputDir, bool withSizes, SourcePlan& plan, PlanSink& sink)
-        : prefix_(FolderPrefix(outputDir)), withSizes_(withSizes), outputId_(fileio::IdOf(outputDir)),
+    Planner(const std::string& outputDir, bool withSizes, SourcePlan& plan, PlanSink& sink, std::string_view pageSuffix)
+        : prefix_(FolderPrefix(outputDir)), pageSuffix_(pageSuffix), withSizes_(withSizes), outputId_(fileio::IdOf(outputDir)),
           claims_(prefix_), plan_(plan), sink_(sink)
     {
     }
@@ -219,7 +218,7 @@ private:
     // relative: the source's place under the folder walked, '/'-separated.
     void AddPage(const std::string& input, const std::string& relative)
     {
-        std::string page = relative + std::string(PageSuffix);
+        std::string page = relative + std::string(pageSuffix_);
         if (std::string taken = claims_.Claim(page, EarlierInput); !taken.empty()) {
             Add(SourceJob::Kind::Fail, input, std::move(taken));
             return;
@@ -309,6 +308,7 @@ private:
     }
 
     std::string prefix_;  // the output folder and a separator
+    std::string_view pageSuffix_;
     bool withSizes_;
     std::optional<fileio::FileId> outputId_;
     Claims claims_;
@@ -334,10 +334,10 @@ bool IsPascalSourceName(std::string_view fileName)
 }
 
 SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
-                          PlanSink& sink)
+                          PlanSink& sink, std::string_view pageSuffix)
 {
     SourcePlan plan;
-    Planner planner(outputDir, withSizes, plan, sink);
+    Planner planner(outputDir, withSizes, plan, sink, pageSuffix);
     std::vector<bool> isFolder;
     for (const std::string& input : inputs) {
         std::error_code ec;
@@ -357,7 +357,8 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
     return plan;
 }
 
-SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes)
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
+                          std::string_view pageSuffix)
 {
     struct Keeper final : PlanSink {
         explicit Keeper(SourcePlan& plan) : plan(plan) {}
@@ -367,7 +368,7 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
     };
     SourcePlan plan;
     Keeper keeper(plan);
-    SourcePlan rest = PlanIntoFolder(inputs, outputDir, withSizes, keeper);
+    SourcePlan rest = PlanIntoFolder(inputs, outputDir, withSizes, keeper, pageSuffix);
     rest.jobs = std::move(plan.jobs);
     rest.folders = std::move(plan.folders);
     return rest;

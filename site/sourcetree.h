@@ -35,14 +35,20 @@ struct SourcePlan {
 // The extensions a folder walk picks up, matched ignoring ASCII case.
 bool IsPascalSourceName(std::string_view fileName);
 
-// Expands inputs into jobs for DIR. A file input becomes DIR/<file name>.html;
+// What each page's name adds to its source's: ".html", or ".tokens" for the
+// token stream.
+inline constexpr std::string_view HtmlPageSuffix = ".html";
+
+// Expands inputs into jobs for DIR. A file input becomes DIR/<file name>.html
+// (pageSuffix);
 // a folder input becomes the same tree under DIR. Symbolic links inside a
 // folder are followed only to files within that folder; others are skipped with
 // a note. An output name already claimed (by an earlier input or by the index
 // page), or needed both as a file and as a folder, fails the later input.
 // withSizes: each source's size is looked up too (one call per file, which a
 // run without a progress line can spare).
-SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes);
+SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
+                          std::string_view pageSuffix = HtmlPageSuffix);
 
 // Takes a plan while the walk is still making it, so that work can start at
 // the first page: each folder of pages before the first job that needs it.
@@ -58,6 +64,6 @@ protected:
 // The same plan, its jobs and folders handed to sink as they are made instead
 // of kept in the plan returned.
 SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
-                          PlanSink& sink);
+                          PlanSink& sink, std::string_view pageSuffix = HtmlPageSuffix);
 
 }  // namespace site

@@ -105,7 +105,7 @@ TEST(RunBatch, FolderBatchReportsEachFailureAndConvertsTheRest)
     TempDir dir;
     WriteFile(dir / "a/unit1.pas", "unit A;");
     WriteFile(dir / "b/unit1.pas", "unit B;");
-    WriteFile(dir / "page.pas", "{ <HTML> }");
+    WriteFile(dir / "page.pas", "<HTML>\n<BODY>");
     WriteFile(dir / "ok.pp", "program Ok;");
 
     CliOptions options;
@@ -187,7 +187,7 @@ TEST(RunBatch, ParallelRunMatchesOneAtATimeInBytesAndReportOrder)
         for (int k = 0; k < (i % 7) * 400; ++k)
             body += source;
         if (i % 5 == 3) {
-            body += "<HTML>";
+            body = "<HTML>" + body;
             expectedErrors.push_back("tessivohtml-cli: " + name + ": Source stream is already in HTML format");
         }
         WriteFile(name, body);
@@ -211,7 +211,7 @@ TEST(RunBatch, ParallelRunMatchesOneAtATimeInBytesAndReportOrder)
         EXPECT_EQ(lines, expectedErrors);
         for (const std::string& input : inputs) {
             const fs::path page = fs::path(options.outputDir) / (fs::path(input).filename().string() + ".html");
-            if (!fs::exists(input) || ReadFile(input).find("<HTML>") != std::string::npos) {
+            if (!fs::exists(input) || ReadFile(input).starts_with("<HTML>")) {
                 EXPECT_FALSE(fs::exists(page)) << page;
                 continue;
             }
@@ -254,7 +254,7 @@ TEST(RunBatch, FolderBecomesTheSameTreeWithAnIndex)
     TempDir dir;
     WriteFile(dir / "proj/main.lpr", "program Main; uses A; begin end.");
     WriteFile(dir / "proj/lib/a.PAS", "unit A; interface implementation end.");
-    WriteFile(dir / "proj/lib/b.pas", "{ <HTML> }");
+    WriteFile(dir / "proj/lib/b.pas", "<!DOCTYPE html>");
     WriteFile(dir / "proj/docs/readme.txt", "no source");
     WriteFile(dir / "proj/index.html/x.pas", "collides with the index page");
 
@@ -353,7 +353,7 @@ TEST(RunBatch, FailedConversionLeavesExistingOutputUntouched)
     const Case cases[] = {
         {"HTML source, -o", "<html>", false},
         {"missing source, -o", nullptr, false},
-        {"HTML source, -d", "x <HTML>", true},
+        {"HTML source, -d", " <HTML>", true},
         {"missing source, -d", nullptr, true},
     };
     for (const Case& c : cases) {
@@ -419,7 +419,7 @@ TEST(RunBatch, RefusedSourceIsReportedBeforeAnUnwritableOutput)
 
 TEST(RunBatch, FailedConversionWritesNothingToStdout)
 {
-    const Outcome run = RunWith(CliOptions{}, "x <HTML>");
+    const Outcome run = RunWith(CliOptions{}, "\r\n<HTML>");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "tessivohtml-cli: standard input: Source stream is already in HTML format\n");
@@ -473,7 +473,7 @@ TEST(RunBatch, FolderBatchWritesTheStyleSheetOnceAndLinksIt)
     TTessivoHTML ocean, twilight;
     ApplySpeedSetting(ocean, 3);
     ApplySpeedSetting(twilight, 2);
-    EXPECT_EQ(ReadFile(dir / "site/style sheet.css"), StyleSheetText(ocean.Elements(), &twilight.Elements()));
+    EXPECT_EQ(ReadFile(dir / "site/style sheet.css"), StyleSheetText(ocean.Elements(), &twilight.Elements(), TReading::Modern));
     for (const char* page : {"site/pages/a.pas.html", "site/pages/b.pas.html"}) {
         const std::string html = ReadFile(dir / page);
         EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"../style%20sheet.css\">"), std::string::npos) << html;

@@ -132,7 +132,7 @@ TEST(CliProcess, ExitStatusAndErrorLine)
         TempDir dir;
         WriteFile(dir / "ok.pas", "begin end.");
         WriteFile(dir / "src/ok.pas", "begin end.");
-        WriteFile(dir / "src/a.pas", "{ <HTML> }");
+        WriteFile(dir / "src/a.pas", "<HTML>");
         const Result result = RunCli(dir, c.args);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err, c.err);
@@ -159,8 +159,7 @@ TEST(CliProcess, StandardStreamsAreByteExact)
     TempDir dir;
     std::string source = "x := #0; { \0\xFF }\r\n"s;
     for (int byte = 0; byte < 256; ++byte)
-        if (byte != '<')  // keeps "<html>" from forming
-            source += static_cast<char>(byte);
+        source += static_cast<char>(byte);
     TTessivoHTML reference;
     reference.SetPlain(source);
     ASSERT_TRUE(reference.Convert());

@@ -1,6 +1,7 @@
 // The component itself: constructor table, element-table accessors, loading
 // the source and saving the document.
 #include "probe.h"
+#include "sourcefile.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST_F(Files, LoadKeepsEveryByte)
     const std::string bytes = "unit a;\0\r\n{\x1A}\n\x80\xFF\0"s;
     Write(Path("a.pas"), bytes);
     TTessivoHTML c;
-    c.LoadFromFile(Path("a.pas"));
+    LoadFromFile(c, Path("a.pas"));
     EXPECT_EQ(c.Plain(), bytes);
     EXPECT_EQ(c.Plain().size(), fs::file_size(Path("a.pas")));
 }
@@ -176,7 +177,7 @@ TEST_F(Files, LoadingAnEmptyFileEmptiesPlain)
     Write(Path("empty.pas"), "");
     TTessivoHTML c;
     c.SetPlain("old text");
-    c.LoadFromFile(Path("empty.pas"));
+    LoadFromFile(c, Path("empty.pas"));
     EXPECT_EQ(c.Plain(), "");
 }
 
@@ -195,7 +196,7 @@ TEST_F(Files, LoadFailureNamesTheFileAndKeepsPlain)
         SCOPED_TRACE(row.name);
         TTessivoHTML c;
         c.SetPlain("kept\0text"s);
-        const std::string message = ErrorOf([&] { c.LoadFromFile(Path(row.name)); });
+        const std::string message = ErrorOf([&] { LoadFromFile(c, Path(row.name)); });
         EXPECT_NE(message.find(Path(row.name)), std::string::npos) << message;
         EXPECT_NE(message.find(row.reason), std::string::npos) << message;
         EXPECT_EQ(c.Plain(), "kept\0text"s);
@@ -210,9 +211,9 @@ TEST_F(Files, SaveWritesTheWholeDocumentOverAnOldFile)
     const std::string document = c.HTML();
     Write(Path("out.htm"), std::string(5000, 'o'));  // longer than the document
 
-    c.SaveToFile(Path("out.htm"));
+    SaveToFile(c, Path("out.htm"));
     EXPECT_EQ(Read(Path("out.htm")), document);
-    c.SaveToFile(Path("out.htm"));
+    SaveToFile(c, Path("out.htm"));
     EXPECT_EQ(Read(Path("out.htm")), document);
     EXPECT_EQ(c.HTML(), document);
     EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
@@ -223,7 +224,7 @@ TEST_F(Files, SaveKeepsNulBytesOfTheSource)
     TTessivoHTML c;
     c.SetPlain("a\0b"s);
     ASSERT_TRUE(c.Convert());
-    c.SaveToFile(Path("out.htm"));
+    SaveToFile(c, Path("out.htm"));
     EXPECT_EQ(Read(Path("out.htm")), probe::Header() + "a\0b"s + probe::Footer());
 }
 
@@ -231,8 +232,8 @@ TEST_F(Files, SaveBeforeAnyRunWritesAnEmptyFile)
 {
     Write(Path("old.htm"), "old document");
     TTessivoHTML c;
-    c.SaveToFile(Path("new.htm"));
-    c.SaveToFile(Path("old.htm"));
+    SaveToFile(c, Path("new.htm"));
+    SaveToFile(c, Path("old.htm"));
     EXPECT_TRUE(fs::exists(Path("new.htm")));
     EXPECT_EQ(fs::file_size(Path("new.htm")), 0u);
     EXPECT_EQ(fs::file_size(Path("old.htm")), 0u);
@@ -254,7 +255,7 @@ TEST_F(Files, SaveFailureNamesTheFileAndCreatesNothing)
     ASSERT_TRUE(c.Convert());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.target);
-        const std::string message = ErrorOf([&] { c.SaveToFile(row.target); });
+        const std::string message = ErrorOf([&] { SaveToFile(c, row.target); });
         EXPECT_NE(message.find(row.target), std::string::npos) << message;
         EXPECT_NE(message.find(row.reason), std::string::npos) << message;
     }
@@ -269,7 +270,7 @@ TEST_F(Files, SaveOverAFolderLeavesItAndNoTemporaryFile)
     TTessivoHTML c;
     c.SetPlain("x");
     ASSERT_TRUE(c.Convert());
-    const std::string message = ErrorOf([&] { c.SaveToFile(Path("out.htm")); });
+    const std::string message = ErrorOf([&] { SaveToFile(c, Path("out.htm")); });
     EXPECT_NE(message.find(Path("out.htm")), std::string::npos) << message;
     EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
     EXPECT_EQ(Read(Path("out.htm/keep.txt")), "keep");
@@ -316,7 +317,7 @@ TEST_F(Files, WriteFailureKeepsTheOldFileAndRemovesTheTemporaryOne)
     std::string message;
     {
         const FileSizeLimit limit(4096);
-        message = ErrorOf([&] { c.SaveToFile(Path("out.htm")); });
+        message = ErrorOf([&] { SaveToFile(c, Path("out.htm")); });
     }
     EXPECT_NE(message.find(Path("out.htm")), std::string::npos) << message;
     EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
@@ -334,7 +335,7 @@ TEST_F(Files, SaveRefusesAReadOnlyTargetAndKeepsIt)
     TTessivoHTML c;
     c.SetPlain("x");
     ASSERT_TRUE(c.Convert());
-    const std::string message = ErrorOf([&] { c.SaveToFile(Path("locked.htm")); });
+    const std::string message = ErrorOf([&] { SaveToFile(c, Path("locked.htm")); });
     EXPECT_NE(message.find(Reason(EACCES)), std::string::npos) << message;
     EXPECT_EQ(Read(Path("locked.htm")), "locked");
     EXPECT_EQ(Entries(), std::set<std::string>{"locked.htm"});
@@ -351,7 +352,7 @@ TEST_F(Files, SaveThroughALinkReplacesTheLinkedFile)
     TTessivoHTML c;
     c.SetPlain("x");
     ASSERT_TRUE(c.Convert());
-    c.SaveToFile(Path("link.htm"));
+    SaveToFile(c, Path("link.htm"));
     EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
     EXPECT_EQ(Read(Path("real.htm")), c.HTML());
 }
@@ -362,7 +363,7 @@ TEST_F(Files, SaveThroughADanglingLinkCreatesTheFileItNames)
     TTessivoHTML c;
     c.SetPlain("x");
     ASSERT_TRUE(c.Convert());
-    c.SaveToFile(Path("link.htm"));
+    SaveToFile(c, Path("link.htm"));
     EXPECT_TRUE(fs::is_symlink(Path("link.htm")));
     EXPECT_EQ(Read(Path("made.htm")), c.HTML());
 }
@@ -378,7 +379,7 @@ TEST_F(Files, SaveIntoAPipeStreamsTheDocumentAndKeepsThePipe)
     c.SetPlain("begin end.");
     ASSERT_TRUE(c.Convert());
     ASSERT_LT(c.HTML().size(), 4096u);  // fits the pipe's buffer
-    EXPECT_NO_THROW(c.SaveToFile(Path("pipe")));
+    EXPECT_NO_THROW(SaveToFile(c, Path("pipe")));
     std::string received(8192, '\0');
     const ssize_t n = ::read(readEnd, received.data(), received.size());
     received.resize(n > 0 ? std::size_t(n) : 0);
@@ -394,7 +395,7 @@ TEST_F(Files, SaveAcceptsANameAtTheLengthLimit)
     TTessivoHTML c;
     c.SetPlain("x");
     ASSERT_TRUE(c.Convert());
-    c.SaveToFile(Path(name));
+    SaveToFile(c, Path(name));
     EXPECT_EQ(Read(Path(name)), c.HTML());
 }
 #endif

@@ -68,59 +68,80 @@ TEST(Frame, EmptySourceGivesAnEmptyListing)
     EXPECT_EQ(reports, (std::vector<int>{1, 100}));
 }
 
-TEST(Frame, HtmlSourceIsRefusedAndChangesNothing)
+// Only a source that is itself an HTML document is refused: one whose first
+// bytes that are not blank (after a UTF-8 byte order mark) open a page.
+const std::string HtmlDocuments[] = {
+    "<html>", "<HTML>", "<Html lang=\"en\">", "<html", "<html/>", " \t\r\n\f<html>\n<body>",
+    "\xEF\xBB\xBF<html>", "\xEF\xBB\xBF \r\n<!DOCTYPE html>", "<!DOCTYPE html>", "<!doctype HTML>\n<html>",
+    "<!DocType  \n html >",
+};
+const std::string PascalWithMarkup[] = {
+    "{ <html> }", "x := '<HTML>';", "// a<html>b", "x <html> y", "<htmlx>", "<!DOCTYPE htm>", "<!DOCTYPEhtml>",
+    "<! DOCTYPE html>", "< html>", "\xEF\xBB<html>", "\xBB\xBF<html>", "<h1>", "<!DOCTYPE xml>", "\v<html>",
+    "\xEF\xBB\xBF\xEF\xBB\xBF<html>",
+};
+
+TEST(Frame, AnHtmlDocumentIsRefusedAndChangesNothing)
 {
-    const std::string refused[] = {"<html>", "<HTML>", "{ <html> }", "x := '<HTML>';", "// a<html>b"};
-    TTessivoHTML c;
-    c.SetPlain("x");
-    ASSERT_TRUE(c.Convert());
-    const std::string previous = c.HTML();
-    std::vector<int> reports;
-    RecordProgress(c, reports);
-    c.SetElementStyle(ekWhitespace, esBold);
-    c.Stop();
-    for (const auto& source : refused) {
-        SCOPED_TRACE(source);
-        c.SetPlain(source);
-        try {
-            c.Convert();
-            ADD_FAILURE() << "converted";
-        } catch (const TessivoError& e) {
-            EXPECT_STREQ(e.what(), "Source stream is already in HTML format");
+    for (TReading reading : Readings) {
+        SCOPED_TRACE(ReadingName(reading));
+        TTessivoHTML c;
+        TOutputOptions options;
+        options.Reading = reading;
+        c.SetOutputOptions(options);
+        c.SetPlain("x");
+        ASSERT_TRUE(c.Convert());
+        const std::string previous = c.HTML();
+        std::vector<int> reports;
+        RecordProgress(c, reports);
+        c.SetElementStyle(ekWhitespace, esBold);
+        c.Stop();
+        for (const auto& source : HtmlDocuments) {
+            SCOPED_TRACE(testing::PrintToString(source));
+            c.SetPlain(source);
+            try {
+                c.Convert();
+                ADD_FAILURE() << "converted";
+            } catch (const TessivoError& e) {
+                EXPECT_STREQ(e.what(), "Source stream is already in HTML format");
+            }
+            EXPECT_EQ(c.HTML(), previous);
+            EXPECT_TRUE(reports.empty());
+            EXPECT_EQ(c.ElementStyle(ekWhitespace), esBold);
+            EXPECT_TRUE(c.StopRequested());
+            EXPECT_FALSE(c.Running());
         }
-        EXPECT_EQ(c.HTML(), previous);
-        EXPECT_TRUE(reports.empty());
-        EXPECT_EQ(c.ElementStyle(ekWhitespace), esBold);
-        EXPECT_TRUE(c.StopRequested());
-        EXPECT_FALSE(c.Running());
     }
 }
 
-TEST(Frame, TheTagIsFoundWhereverItStandsInALongSource)
+TEST(Frame, MarkupInsideAPascalSourceConverts)
 {
-    // Decoys the search must pass over: comparisons, other spellings, a cut tag.
     const std::string filler = "if a<b then <h <Html> <hTML> x<=y <H\n";
-    for (const char* tag : {"<html>", "<HTML>"}) {
-        for (std::size_t at = 0; at <= 3 * filler.size(); ++at) {
-            std::string source = filler + filler + filler;
-            source.insert(at, tag);
-            SCOPED_TRACE(source);
+    for (TReading reading : Readings) {
+        SCOPED_TRACE(ReadingName(reading));
+        TOutputOptions options;
+        options.Reading = reading;
+        for (const auto& source : PascalWithMarkup) {
+            SCOPED_TRACE(testing::PrintToString(source));
             TTessivoHTML c;
+            c.SetOutputOptions(options);
             c.SetPlain(source);
-            EXPECT_THROW(c.Convert(), TessivoError);
+            EXPECT_TRUE(c.Convert());
         }
+        // A page further down a long source is no reason either.
+        TTessivoHTML c;
+        c.SetOutputOptions(options);
+        c.SetPlain(filler + "<html>\n<body>\n" + filler);
+        EXPECT_TRUE(c.Convert());
     }
-    TTessivoHTML c;
-    c.SetPlain(filler + filler + filler + "<html");
-    EXPECT_TRUE(c.Convert());
 }
 
 TEST(Frame, OtherSpellingsOfTheTagConvert)
 {
     const std::pair<std::string, std::string> rows[] = {
-        {"<Html>", "&lt;Html&gt;"},
-        {"<html", "&lt;html"},
-        {"<HTML >", "&lt;HTML &gt;"},
+        {"x <Html>", "x &lt;Html&gt;"},
+        {"x <html", "x &lt;html"},
+        {"x <HTML >", "x &lt;HTML &gt;"},
         {"< html>", "&lt; html&gt;"},
     };
     for (const auto& [source, listing] : rows) {
@@ -498,7 +519,7 @@ TEST(Sink, RefusalsComeBeforeAnyPiece)
 {
     TTessivoHTML c;
     PieceSink sink;
-    c.SetPlain("x <html> y");
+    c.SetPlain("<html> y");
     EXPECT_THROW(c.Convert(sink), TessivoError);
     c.SetPlain(CodeLine);
     TOutputOptions numbered;

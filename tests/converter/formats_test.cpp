@@ -252,7 +252,14 @@ TEST(Formats, WholePagesAndFragments)
     fragment.Format = TOutputFormat::Css;
     EXPECT_EQ(Convert(c, "if", fragment),
         "<style>\npre.tv,.tv-p{color:#000000;background:#ffffff}\n.tv-c{color:#000080;font-style:italic}\n"
+        ".tv-k{font-weight:bold}\n.tv-s{color:#0000ff}\n.tv-d{color:#008000}\n</style>\n"
+        "<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
+    // The classic reading has no directives: their rule is left out.
+    fragment.Reading = TReading::Classic;
+    EXPECT_EQ(Convert(c, "if", fragment),
+        "<style>\npre.tv,.tv-p{color:#000000;background:#ffffff}\n.tv-c{color:#000080;font-style:italic}\n"
         ".tv-k{font-weight:bold}\n.tv-s{color:#0000ff}\n</style>\n<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
+    fragment.Reading = TReading::Modern;
     fragment.StylesheetHref = "s&s.css";
     EXPECT_EQ(Convert(c, "if", fragment),
         "<link rel=\"stylesheet\" href=\"s&amp;s.css\">\n<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
@@ -276,7 +283,7 @@ TEST(Formats, StyleSheetTextWithADarkScheme)
     dark[ekWhitespace].Color = 0x000000;
     dark[ekIdentifier].Color = 0xFFFFFF;
     dark[ekComment].Styles = 0;
-    const std::string sheet = StyleSheetText(light.Elements(), &dark);
+    const std::string sheet = StyleSheetText(light.Elements(), &dark, TReading::Classic);
     EXPECT_NE(sheet.find("pre.tv,.tv-p{color:#000000;background:#ffffff}\n"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find(".tv-c{color:#000080;font-style:italic}\n"), std::string::npos);
     const auto media = sheet.find("@media (prefers-color-scheme: dark) {\n");
@@ -287,7 +294,7 @@ TEST(Formats, StyleSheetTextWithADarkScheme)
         std::string::npos);
     EXPECT_NE(sheet.find(".tv-l{display:block}"), std::string::npos);  // pages of a site may number lines
     EXPECT_EQ(sheet.find("@media", media + 1), std::string::npos);
-    EXPECT_EQ(StyleSheetText(light.Elements()).find("@media"), std::string::npos);
+    EXPECT_EQ(StyleSheetText(light.Elements(), nullptr, TReading::Classic).find("@media"), std::string::npos);
 
     // The page's own rules are the same as the sheet's.
     TOutputOptions options = Css;
@@ -355,11 +362,15 @@ TEST(Formats, EditsDuringARunApplyToTheNextRun)
 
 TEST(Formats, NamesOfTheFormats)
 {
-    for (TOutputFormat format : {TOutputFormat::Classic, TOutputFormat::Inline, TOutputFormat::Css})
+    for (TOutputFormat format : OutputFormats)
         EXPECT_EQ(FormatByName(FormatName(format)), format);
     EXPECT_EQ(FormatName(TOutputFormat::Css), "css");
-    EXPECT_EQ(FormatByName("CSS"), std::nullopt);
+    EXPECT_EQ(FormatByName("CSS"), TOutputFormat::Css);
+    EXPECT_EQ(FormatByName("Inline"), TOutputFormat::Inline);
     EXPECT_EQ(FormatByName(""), std::nullopt);
+    EXPECT_EQ(FormatByName("cs"), std::nullopt);
+    EXPECT_EQ(FormatByName("css "), std::nullopt);
+    EXPECT_EQ(FormatNameList(), "classic, inline, css, tokens");
 }
 
 TEST(Formats, EntriesAreStoredExactly)

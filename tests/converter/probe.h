@@ -55,7 +55,8 @@ inline void UseTokenScheme(TTessivoHTML& c)
         {ekSymbol, 0x008080},        // Olive
         {ekString, 0x0000FF},        // Red
         {ekNumber, 0x800080},        // Purple
-        {ekAssembler, 0xFF00FF},     // Fuchsia: no token may ever show it
+        {ekAssembler, 0xFF00FF},     // Fuchsia
+        {ekDirective, 0x808000},     // Teal
     };
     for (const auto& e : coloured) {
         c.SetElementColor(e.kind, e.color);
@@ -70,7 +71,8 @@ inline void UseTokenScheme(TTessivoHTML& c)
     c.SetElementStyle(ekWhitespace, 0);
 }
 
-// Reads a listing written under UseTokenScheme back as "res[if] id[x]":
+// Reads a listing written under UseTokenScheme back as "res[if] id[x]"
+// (com, dir, res, id, sym, str, num, asm):
 // one label[text] per token, whitespace bytes as they are. Anything that does
 // not have the expected shape is kept and marked, so a failure shows it.
 inline std::string Tokens(std::string_view s)
@@ -80,7 +82,8 @@ inline std::string Tokens(std::string_view s)
     constexpr std::string_view strikeClose = "</STRIKE>";
     constexpr std::string_view fontClose = "</STRIKE></FONT>";
     constexpr std::pair<std::string_view, std::string_view> labels[] = {
-        {"Green", "com"}, {"Navy", "res"}, {"Olive", "sym"}, {"Red", "str"}, {"Purple", "num"}};
+        {"Green", "com"}, {"Navy", "res"}, {"Olive", "sym"}, {"Red", "str"}, {"Purple", "num"},
+        {"Fuchsia", "asm"}, {"Teal", "dir"}};
     std::string out;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -120,11 +123,15 @@ inline std::string Tokens(std::string_view s)
     return out;
 }
 
-// Converts source under the token scheme and returns its tokens.
-inline std::string Scan(std::string source)
+// Converts source under the token scheme, in the classic page, and returns
+// its tokens.
+inline std::string Scan(std::string source, TReading reading = TReading::Classic)
 {
     TTessivoHTML c;
     UseTokenScheme(c);
+    TOutputOptions options;
+    options.Reading = reading;
+    c.SetOutputOptions(options);
     c.SetPlain(std::move(source));
     if (!c.Convert())
         return "<stopped>";

@@ -287,7 +287,7 @@ TEST(Tokens, EscapedCharactersAreSymbolsOfTheirOwn)
         {"\"", "sym[&quot;]"},
         {"&&", "sym[&amp;]sym[&amp;]"},
         {":=<", "sym[:=]sym[&lt;]"},
-        {"<Html>", "sym[&lt;]id[Html]sym[&gt;]"},
+        {"x<Html>", "id[x]sym[&lt;]id[Html]sym[&gt;]"},
     });
 }
 
@@ -336,54 +336,6 @@ TEST(Tokens, MarkupInsideCommentsAndStringsIsEscaped)
         "s := <FONT COLOR=\"Blue\">'&lt;b&gt;x&lt;/b&gt;'</FONT>; <FONT COLOR=\"Navy\"><I>{a&lt;b}</I></FONT>");
 }
 
-TEST(Helpers, ExtractIdentifier)
-{
-    struct Row {
-        std::string text;
-        std::size_t start;
-        std::string identifier;
-    };
-    const Row rows[] = {
-        {"abc", 0, "abc"},
-        {"x ab1_c+d", 2, "ab1_c"},
-        {"ab\xE9" "c", 0, "ab"},
-        {"a", 0, "a"},
-        {"_9", 0, "_9"},
-        {"if Count", 3, "Count"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(ExtractIdentifier(row.text, row.start), row.identifier);
-    }
-}
-
-TEST(Helpers, FindFrom)
-{
-    constexpr auto npos = std::string_view::npos;
-    struct Row {
-        std::string target;
-        std::string text;
-        std::size_t start;
-        std::size_t found;
-    };
-    const Row rows[] = {
-        {"}", "{a}", 0, 2},
-        {"*)", "(*)", 2, npos},
-        {"*)", "(**)", 2, 2},
-        {"*)", "(*a*)*)", 2, 3},
-        {"'", "'abc", 1, npos},
-        {"'", "''", 1, 1},
-        {"x", "x", 1, npos},
-        {"x", "x", 5, npos},
-        {"*)", "*", 0, npos},
-        {"ab", "aAbab", 0, 3},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.target + " in " + row.text);
-        EXPECT_EQ(FindFrom(row.target, row.text, row.start), row.found);
-    }
-}
-
 TEST(Helpers, Tables)
 {
     ASSERT_EQ(ReservedWords.size(), 99u);
@@ -399,10 +351,6 @@ TEST(Helpers, Tables)
         EXPECT_EQ(SymbolChars.find(char(ch)) != std::string_view::npos, expected) << ch;
     }
     EXPECT_EQ(EscapedChars, "&<>\"");
-    EXPECT_EQ(HTMLEntities[0], "&amp;");
-    EXPECT_EQ(HTMLEntities[1], "&lt;");
-    EXPECT_EQ(HTMLEntities[2], "&gt;");
-    EXPECT_EQ(HTMLEntities[3], "&quot;");
 }
 
 // 1, then every whole percentage from 2 to 99 that some position 1..len-1

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Reads tessivohtml-cli's pages back the way a browser does (html5lib) and checks:
+"""Reads tessivohtml-cli's pages back the way a browser does (html5lib) and checks,
+in both readings:
 
 - the listing's text is the source text in every format (line ends as the
   parser normalises them: CR LF and CR become LF);
 - every visible character has the same colour, bold, italic, underline and
-  strike-through in the inline and css formats as on the classic page, and
-  blanks carry the same underline and strike-through;
+  strike-through in the inline and css formats as on the classic page of the
+  same reading, and blanks carry the same underline and strike-through;
+- directives ({$...}) get the css class tv-d where their look is their own;
 - the HTML5 pages parse without errors (sources with control characters
   excepted) and declare the charset the bytes are in;
 - line elements are numbered L1..Ln, one per line, and no two neighbouring
@@ -30,6 +32,7 @@ except ImportError:
 CLI = sys.argv[1]
 SOURCE_DIR = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/fpcsrc"
 SCHEMES = ["builtin", "classic", "twilight", "ocean"]
+READINGS = ["modern", "classic"]
 NS = "{http://www.w3.org/1999/xhtml}"
 NAMED = {
     "black": "000000", "maroon": "800000", "green": "008000", "olive": "808000", "navy": "000080",
@@ -38,7 +41,7 @@ NAMED = {
     "white": "ffffff",
 }
 failures = []
-counts = {"sources": 0, "characters": 0, "colour classes": 0}
+counts = {"sources": 0, "characters": 0, "colour classes": 0, "directive spans": 0}
 
 
 def fail(what):
@@ -147,9 +150,9 @@ def expected_text(source, encoding):
     return text.replace("\r\n", "\n").replace("\r", "\n")
 
 
-def check(name, source, scheme, strict):
+def check(name, source, scheme, strict, reading):
     counts["sources"] += 1
-    classic = run(source, "--scheme", scheme)
+    classic = run(source, "--scheme", scheme, "--reading", reading)
     variants = {
         "inline": ["--format", "inline"],
         "css": ["--format", "css"],
@@ -157,11 +160,19 @@ def check(name, source, scheme, strict):
         "css lines": ["--format", "css", "--line-numbers", "--dark-scheme", "twilight"],
         "css fragment": ["--format", "css", "--fragment"],
     }
-    pages = {label: run(source, "--scheme", scheme, *args) for label, args in variants.items()}
+    pages = {label: run(source, "--scheme", scheme, "--reading", reading, *args) for label, args in variants.items()}
     if os.environ.get("TESSIVO_CHECK_SELFTEST"):  # a page with a fault the checks must find
         pages["inline"] = pages["inline"].replace(b"font-style:italic", b"font-style:normal")
     encoding = "utf-8" if b'charset="utf-8"' in pages["inline"] else "windows-1252"
     counts["colour classes"] += pages["css"].count(b' tv-x') + pages["css"].count(b'"tv-x')
+    # The built-in scheme gives directives a look of their own: green, plain.
+    if reading == "modern" and scheme == "builtin" and b"directive\t" in run(source, "--format", "tokens"):
+        if b'class="tv-d"' not in pages["css"] or b".tv-d{color:#008000}" not in pages["css"]:
+            fail(f"{name}: no directive span with the tv-d class")
+        else:
+            counts["directive spans"] += pages["css"].count(b'class="tv-d"')
+    if reading == "classic" and b"tv-d" in pages["css"]:
+        fail(f"{name}: a directive class in the classic reading")
     try:
         source.decode("utf-8")
         if encoding != "utf-8":
@@ -176,7 +187,7 @@ def check(name, source, scheme, strict):
 
     tree, _, _ = parse(classic, encoding)
     if "".join(find_pre(tree).itertext()) != seen.replace("\0", ""):
-        fail(f"{name} [{scheme}] classic: listing text differs from the source")
+        fail(f"{name} [{scheme}, {reading}] classic: listing text differs from the source")
     # The looks are compared character by character, NULs included: the
     # classic page read with each NUL made visible as the HTML5 pages show it.
     shown = b"\xe2\x90\x80" if encoding == "utf-8" else b"&#xFFFD;"
@@ -186,7 +197,7 @@ def check(name, source, scheme, strict):
     reference = looks(find_pre(tree), base, {})
 
     for label, page in pages.items():
-        where = f"{name} [{scheme}] {label}"
+        where = f"{name} [{scheme}, {reading}] {label}"
         tree, errors, declared = parse(page, None if "fragment" in label else None)
         if "fragment" in label:
             tree, errors, declared = parse(page, encoding)
@@ -231,18 +242,20 @@ def random_source(rng):
     pieces = ["begin", "end", " ", "  ", "\n", "\r\n", "\r", "\t", "x", "Name1", ":=", ";", "(", ")", "'str'", "\0",
               "'open", "{ c }", "{ multi\nline }", "(* a *)", "// line", "#13", "$FF", "1.5", "<", ">", "&",
               "\"", "<b>", "&amp;", "ä", "Grüße", "€", "\x01", "\x0c", "\x7f", "/", "@", "^", "~", "if",
-              "then", "ÿ"]
+              "then", "ÿ", "{$I x.inc}", "(*$R+*)", ";{$H+}", "asm", "mov eax, 1", "@@end:", "\x27\x27\x27\n",
+              "#$0D", "1.5e-3", "&777", "&begin", "%1010", "1_000", "procedure P;", " virtual;", "property",
+              " read ", "name", "\ufeff"]
     parts = [rng.choice(pieces) for _ in range(rng.randint(0, 40))]
     if rng.random() < 0.1:  # NULs before the first line end: the kept blank line must stay
         parts.insert(0, "\0\0\n")
     data = "".join(parts).encode("utf-8")
     if rng.random() < 0.2:
         data += bytes([rng.choice([0x80, 0x93, 0xE9, 0xFC, 0xC3])])
-    return data.replace(b"<html>", b"").replace(b"<HTML>", b"")
+    return data
 
 
 CAPTIONS = ["Whitespace_(BG)", "Comment", "Reserved_word", "Identifier", "Symbol", "String", "Number",
-            "Assembler"]
+            "Assembler", "Directive"]
 
 
 def store_random_scheme(rng, folder):
@@ -262,7 +275,7 @@ def main():
     rng = random.Random(7)
     for n in range(60):
         source = random_source(rng)
-        check(f"random {n}", source, SCHEMES[n % len(SCHEMES)], strict=False)
+        check(f"random {n}", source, SCHEMES[n % len(SCHEMES)], strict=False, reading=READINGS[n % 2])
     # Random tables through the stored scheme, in a configuration folder of our own.
     with tempfile.TemporaryDirectory() as config:
         ENV["XDG_CONFIG_HOME"] = config
@@ -273,7 +286,7 @@ def main():
             if n == 0 and b"BGCOLOR" in run(source, "--scheme", "saved") and \
                     run(source, "--scheme", "saved") == run(source, "--scheme", "builtin"):
                 fail("the stored random scheme was not read")
-            check(f"random scheme {n}", source, "saved", strict=False)
+            check(f"random scheme {n}", source, "saved", strict=False, reading=READINGS[n % 2])
     ENV.clear()
     ENV.update(os.environ)
     real = []
@@ -286,12 +299,14 @@ def main():
     for n, path in enumerate(picked):
         with open(path, "rb") as f:
             source = f.read()
-        if len(source) > 60000 or b"<html>" in source or b"<HTML>" in source:
+        if len(source) > 60000:
             continue
         controls = any(b < 32 and b not in (9, 10, 13) for b in source)
-        check(path, source, SCHEMES[n % len(SCHEMES)], strict=not controls)
+        for reading in READINGS:
+            check(path, source, SCHEMES[n % len(SCHEMES)], strict=not controls, reading=reading)
     print(f"{counts['sources']} sources, {counts['characters']} characters compared, "
-          f"{counts['colour classes']} spans with a colour class, {len(failures)} failure(s)")
+          f"{counts['colour classes']} spans with a colour class, {counts['directive spans']} directive spans, "
+          f"{len(failures)} failure(s)")
     return 1 if failures else 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Converts reference/sample.pas in every format with a few schemes and compares
-# each page byte for byte with the reference file of the same name.
+# Converts reference/sample.pas in the classic reading and reference/modern.pas
+# in the modern one, in every format with a few schemes, and compares each page
+# byte for byte with the reference file of the same name.
 #
 #   references.sh CLI               compare (exit 1 on a difference)
 #   references.sh CLI --regenerate  rewrite the reference files from CLI
@@ -14,8 +15,8 @@ ref="$here/reference"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# name|options
-cases=(
+# name|options (the classic reading's pages are those made before there were two)
+classic_cases=(
   "classic.builtin.html|--scheme builtin"
   "classic.ocean.html|--scheme ocean"
   "classic-fragment.twilight.html|--scheme twilight --fragment"
@@ -26,13 +27,20 @@ cases=(
   "css.ocean.html|--scheme ocean --format css"
   "css-fragment.classic.html|--scheme classic --format css --fragment"
   "css-lines-dark.builtin.html|--scheme builtin --format css --line-numbers --highlight-lines 9 --dark-scheme twilight --stylesheet listing.css"
+  "tokens.txt|--format tokens"
 )
+cases=()
+for entry in "${classic_cases[@]}"; do
+  cases+=("${entry%%|*}|${entry#*|} --reading classic|sample.pas")
+  cases+=("modern-${entry%%|*}|${entry#*|} --reading modern|modern.pas")
+done
 
 failed=0
 for entry in "${cases[@]}"; do
   name=${entry%%|*}
-  read -r -a options <<<"${entry#*|}"
-  (cd "$work" && "$cli" "${options[@]}" "$ref/sample.pas" -o "$name")
+  rest=${entry#*|}
+  read -r -a options <<<"${rest%|*}"
+  (cd "$work" && "$cli" "${options[@]}" "$ref/${rest##*|}" -o "$name")
   outputs=("$name")
   [[ " ${options[*]} " == *" --stylesheet listing.css "* ]] && { mv "$work/listing.css" "$work/${name%.html}.css"; outputs+=("${name%.html}.css"); }
   for out in "${outputs[@]}"; do

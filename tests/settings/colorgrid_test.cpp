@@ -21,8 +21,8 @@ TEST(ColorGridColors, AreTheStandardSixteenInPaletteOrder)
         {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},   {"White", 0xFFFFFF},
     };
     for (int i = 0; i < ColorGrid::CellCount; ++i) {
-        EXPECT_EQ(StandardColors[i].name, cells[i].name);
-        EXPECT_EQ(StandardColors[i].color, cells[i].color) << cells[i].name;
+        EXPECT_EQ(ColorToHTML(StandardColors[i]), cells[i].name);
+        EXPECT_EQ(StandardColors[i], cells[i].color) << cells[i].name;
         EXPECT_EQ(ColorGrid::ColorToIndex(cells[i].color), i) << cells[i].name;
     }
     EXPECT_EQ(ColorGrid::ColorToIndex(0x123456), -1);

@@ -15,6 +15,7 @@
 #include "privatesession.h"
 #include "sample.h"
 #include "scheme.h"
+#include "sourcefile.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(ShowPreviewFile, ShowsTheFileAsItIsNowEveryTime)
     for (const auto& step : steps) {
         ApplySpeedSetting(converter, step.speedSetting);
         RenderPreview(converter);
-        converter.SaveToFile(path.toStdString());
+        SaveToFile(converter, path.toStdString());
         const int before = loads.count();
         ShowPreviewFile(&view, path);
         ASSERT_TRUE(loads.count() > before || loads.wait(30'000)) << "the page did not load";
@@ -73,7 +74,7 @@ TEST(ShowPreviewFile, ARedrawKeepsTheScrollPosition)
     QSignalSpy loads(&view, &QWebEngineView::loadFinished);
     auto render = [&] {
         RenderPreview(converter);
-        converter.SaveToFile(path.toStdString());
+        SaveToFile(converter, path.toStdString());
         const int before = loads.count();
         ShowPreviewFile(&view, path);
         return loads.count() > before || loads.wait(30'000);

@@ -40,8 +40,8 @@ TEST(SpacesToUnderscores, TurnsOnlySpaces)
     EXPECT_EQ(SpacesToUnderscores("Whitespace (BG)"), "Whitespace_(BG)");
     EXPECT_EQ(SpacesToUnderscores("  a\tb "), "__a\tb_");
     EXPECT_EQ(SpacesToUnderscores(""), "");
-    const char* names[] = {"Whitespace_(BG)", "Comment", "Reserved_word", "Identifier",
-                           "Symbol",          "String",  "Number",        "Assembler"};
+    const char* names[] = {"Whitespace_(BG)", "Comment", "Reserved_word", "Identifier", "Symbol",
+                           "String",          "Number",  "Assembler",     "Directive"};
     for (int k = 0; k < ElementKindCount; ++k)
         EXPECT_EQ(ElementValueName(static_cast<TElementKind>(k)), names[k]);
 }
@@ -176,12 +176,43 @@ TEST_F(HighlightLoadSave, StoredIndexIsShownNotApplied)
         edited.values["Highlight/ColorSpeedSetting"] = c.stored;
         TTessivoHTML loaded;
         EXPECT_EQ(LoadHighlight(edited, loaded), c.shown) << c.stored;
-        // Every element missing: the default record, not a speed setting.
+        // Every element missing: the default record, not a speed setting;
+        // Directive, which older settings lack, the shown scheme's entry (or
+        // under a scheme of the user's own the comments' look).
         for (int k = 0; k < ElementKindCount; ++k) {
-            const Entry entry = entryOf(loaded, static_cast<TElementKind>(k));
-            EXPECT_EQ(entry.Color, 0);
-            EXPECT_TRUE(entry.UseDefaultColor);
-            EXPECT_EQ(entry.Styles, 0);
+            const auto kind = static_cast<TElementKind>(k);
+            const TElement expected = kind == ekDirective && c.shown >= 0
+                                          ? SpeedSettingTables[static_cast<std::size_t>(c.shown)][ekDirective]
+                                          : TElement{0, true, 0};
+            EXPECT_EQ(loaded.Elements()[kind], expected) << c.stored << " element " << k;
+        }
+    }
+}
+
+// Settings written before the Directive element existed: eight records.
+TEST_F(HighlightLoadSave, OlderSettingsReadBackUnchangedAndDirectiveGetsItsSchemeDefault)
+{
+    for (int scheme : {0, 1, 2, 3, -1}) {
+        SCOPED_TRACE(scheme);
+        TTessivoHTML saved;
+        ApplySpeedSetting(saved, scheme < 0 ? 2 : scheme);
+        if (scheme < 0) {
+            saved.SetElementColor(ekComment, 0x123456);
+            saved.SetElementStyle(ekComment, esUnderline);
+        }
+        MemoryStore older;
+        SaveHighlight(older, saved, scheme);
+        older.values.erase("Highlight/Directive");
+        for (const char* empty : {"absent", ""}) {
+            if (*empty == '\0')
+                older.values["Highlight/Directive"] = "";
+            TTessivoHTML loaded;
+            loaded.SetElementColor(ekDirective, 0x0000FF);
+            EXPECT_EQ(LoadHighlight(older, loaded), scheme);
+            for (int k = 0; k < ekDirective; ++k)
+                EXPECT_EQ(loaded.Elements()[k], saved.Elements()[k]) << k;
+            EXPECT_EQ(loaded.Elements()[ekDirective],
+                      scheme < 0 ? saved.Elements()[ekComment] : SpeedSettingTables[scheme][ekDirective]);
         }
     }
 }
@@ -203,7 +234,7 @@ TEST_F(HighlightLoadSave, SaveThenLoadGivesTheSameTable)
     converter.SetUseDefaultColor(ekWhitespace, true);
     SaveHighlight(store, converter, 2);
 
-    EXPECT_EQ(store.values.size(), 9u);
+    EXPECT_EQ(store.values.size(), 10u);
     EXPECT_EQ(store.values["Highlight/ColorSpeedSetting"], "2");
     for (int k = 0; k < ElementKindCount; ++k) {
         const std::string& record = store.values["Highlight/" + ElementValueName(static_cast<TElementKind>(k))];

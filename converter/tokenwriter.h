@@ -1,0 +1,64 @@
+// The token stream: no page, one line per token, "kind TAB offset TAB length
+// LF", with the offset and the length in bytes of the source. Neighbouring
+// whitespace steps make one token, so the tokens cover the source exactly,
+// in order, and no two whitespace tokens meet.
+#pragma once
+
+#include <charconv>
+
+#include "writer.h"
+
+// "whitespace", "comment", "reserved", "identifier", "symbol", "string",
+// "number", "assembler", "directive".
+std::string_view TokenKindName(TElementKind kind);
+
+class TTokenWriter final : public TWriter {
+public:
+    // source: the whole text the steps come from. With a sink, the cursor
+    // hands what is written on to it.
+    TTokenWriter(std::string& out, std::string_view source, TOutputSink* sink = nullptr)
+        : begin_(source.data()), out_(out, source.data() + source.size(), sink)
+    {
+    }
+
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end); }
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end); }
+    void Finish() override
+    {
+        if (pendingBegin_)
+            Line(ekWhitespace, pendingBegin_, pendingEnd_);
+        pendingBegin_ = nullptr;
+    }
+
+private:
+    void Step(TElementKind kind, const char* begin, const char* end)
+    {
+        if (kind == ekWhitespace) {
+            if (!pendingBegin_)
+                pendingBegin_ = begin;
+            pendingEnd_ = end;
+            return;
+        }
+        Finish();
+        Line(kind, begin, end);
+    }
+
+    void Line(TElementKind kind, const char* begin, const char* end)
+    {
+        // A kind's name, two numbers of at most 20 digits, three separators.
+        char* out = out_.Room(64);
+        out = TOutputCursor::Copy(out, TokenKindName(kind));
+        *out++ = '\t';
+        out = std::to_chars(out, out + 20, static_cast<unsigned long long>(begin - begin_)).ptr;
+        *out++ = '\t';
+        out = std::to_chars(out, out + 20, static_cast<unsigned long long>(end - begin)).ptr;
+        *out++ = '\n';
+        out_.Advance(out);
+    }
+
+    const char* const begin_;
+    TOutputCursor out_;
+    // Whitespace steps not yet written, to be joined with the next ones.
+    const char* pendingBegin_ = nullptr;
+    const char* pendingEnd_ = nullptr;
+};
