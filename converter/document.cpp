@@ -146,6 +146,33 @@ bool TTessivoHTML::Convert(TOutputSink& sink)
     return Run(&sink);
 }
 
+std::vector<TToken> TTessivoHTML::Tokens()
+{
+    if (running_)
+        throw TessivoError("A conversion is already running");
+    std::vector<TToken> tokens;
+    tokens.reserve(plain_.size() / 4);
+    // The scan reports to a handler and stops on request: neither here.
+    struct Quiet {
+        TTessivoHTML& converter;
+        TParseProgressEvent handler;
+        ~Quiet()
+        {
+            converter.onProgress_ = std::move(handler);
+            converter.running_ = false;
+        }
+    } quiet{*this, std::move(onProgress_)};
+    onProgress_ = nullptr;
+    stopRequested_ = false;
+    running_ = true;
+    TTokenList list(plain_, tokens);
+    if (outputOptions_.Reading == TReading::Modern)
+        ScanModern(*this, list);
+    else
+        ScanClassic(*this, list);
+    return tokens;
+}
+
 bool TTessivoHTML::Run(TOutputSink* sink)
 {
     if (running_)

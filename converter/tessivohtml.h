@@ -122,6 +122,13 @@ struct TOutputOptions {
     bool operator==(const TOutputOptions&) const = default;
 };
 
+// One token of a reading: its element and where it stands in the source.
+struct TToken {
+    TElementKind Kind = ekWhitespace;
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+};
+
 // The engine's own refusals (an HTML source, a change during a run, output
 // options that do not go together).
 class TessivoError : public std::runtime_error {
@@ -213,6 +220,11 @@ public:
     static constexpr std::size_t SinkPiece = 256 * 1024;
     // True while Convert runs (the progress handler may let other code in).
     bool Running() const { return running_; }
+
+    // The tokens of Plain as the reading of the output options cuts them,
+    // without writing anything or reporting progress: they cover Plain
+    // exactly, in order, and neighbouring whitespace is one token.
+    std::vector<TToken> Tokens();
 
 private:
     void ReportProgress(int percent);

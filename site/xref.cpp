@@ -1,9 +1,7 @@
 #include "xref.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <initializer_list>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -405,23 +403,31 @@ public:
     template <class Accept>
     int Nearest(const std::string& name, int from, Accept accept) const
     {
-        const auto found = byName_.find(name);
-        if (found == byName_.end())
-            return -1;
+        return Nearest(std::initializer_list<std::string>{name}, from, accept);
+    }
+    // The same over files of any of these names.
+    template <class Accept>
+    int Nearest(std::initializer_list<std::string> names, int from, Accept accept) const
+    {
         const std::string_view folder = FolderOf(files_[from].path);
         int best = -1;
         int bestDistance = 0;
         bool tie = false;
-        for (const int candidate : found->second) {
-            if (!accept(candidate))
+        for (const std::string& name : names) {
+            const auto found = byName_.find(name);
+            if (found == byName_.end())
                 continue;
-            const int distance = Distance(folder, FolderOf(files_[candidate].path));
-            if (best < 0 || distance < bestDistance) {
-                best = candidate;
-                bestDistance = distance;
-                tie = false;
-            } else if (distance == bestDistance) {
-                tie = true;
+            for (const int candidate : found->second) {
+                if (!accept(candidate))
+                    continue;
+                const int distance = Distance(folder, FolderOf(files_[candidate].path));
+                if (best < 0 || distance < bestDistance) {
+                    best = candidate;
+                    bestDistance = distance;
+                    tie = false;
+                } else if (distance == bestDistance) {
+                    tie = true;
+                }
             }
         }
         return tie ? -1 : best;
@@ -449,12 +455,7 @@ private:
 template <class Accept>
 int UnitFile(const FileIndex& index, const std::string& dottedName, int from, Accept accept)
 {
-    for (const char* extension : {".pas", ".pp", ".p"}) {
-        const int file = index.Nearest(dottedName + extension, from, accept);
-        if (file >= 0)
-            return file;
-    }
-    return -1;
+    return index.Nearest({dottedName + ".pas", dottedName + ".pp", dottedName + ".p"}, from, accept);
 }
 
 }  // namespace
@@ -1102,7 +1103,8 @@ private:
             while (Sym(last + 1, '.') && IsWord(last + 2)) {
                 last += 2;
                 key = Dotted(key, pieces_[last]->name);
-                name += "." + Folded(Text(last));
+                name += '.';
+                name += Folded(Text(last));
             }
             p_ = last + 1;
             int file = -1;
@@ -2097,18 +2099,14 @@ void CrossReference::Analysis::AssignAnchors()
     }
 }
 
-static double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-#define TICK(what) do { if (getenv("XREF_TIMES")) std::fprintf(stderr, "%s %.1f ms\n", what, (Now() - t0) * 1000); t0 = Now(); } while (0)
 CrossReference::CrossReference(const std::vector<SourceFile>& files)
 {
-    double t0 = Now();
     Analysis a(files);
     const std::size_t count = files.size();
     a.lineStarts.resize(count);
     ForEach(count, [&](std::size_t f) { a.Cut(static_cast<int>(f)); });
     for (std::size_t f = 0; f < count; ++f)
         a.ReadHeader(static_cast<int>(f));
-    TICK("cut");
     std::vector<int> moduleFiles;
     for (std::size_t f = 0; f < count; ++f)
         if (a.modules[f].isModule)
@@ -2122,27 +2120,21 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         walker.Run();
         uses[m] = std::move(walker.uses);
     });
-    TICK("pass1");
-    if (getenv("XREF_TIMES")) { std::size_t total = 0; for (auto& v : made) total += v.size(); std::fprintf(stderr, "made %zu\n", total); }
     for (std::size_t m = 0; m < moduleFiles.size(); ++m) {
         a.modules[moduleFiles[m]].uses = std::move(uses[m]);
         a.Merge(moduleFiles[m], made[m]);
     }
-    TICK("merge only");
     made.clear();
     for (const int m : moduleFiles)
         a.modules[m].exported.ForEach([&](NameKey key, int declaration) { a.exportedBy[key].emplace_back(m, declaration); });
     a.ResolveAncestors();
-    TICK("ancestors");
     a.AssignAnchors();
 
-    TICK("merge");
     // Second pass: the links each module makes, and the files it reads.
     std::vector<std::vector<Analysis::Note>> notes(moduleFiles.size());
     std::vector<std::vector<int>> read(moduleFiles.size());
     ForEach(moduleFiles.size(), [&](std::size_t m) { Walker(a, moduleFiles[m], notes[m], read[m]).Run(); });
 
-    TICK("pass2");
     // A token of an include file is linked only when every unit that reads
     // it links it to the same place.
     std::vector<int> readers(count, 0);
@@ -2210,7 +2202,6 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         anchors_[declaration.file].push_back({declaration.offset, declaration.length, declaration.anchor});
     for (std::vector<Anchor>& anchors : anchors_)
         std::sort(anchors.begin(), anchors.end(), [](const Anchor& x, const Anchor& y) { return x.offset < y.offset; });
-    TICK("links");
     declarations_ = std::move(a.declarations);
     for (Declaration& declaration : declarations_) {
         std::vector<Use>& uses = declaration.usedBy;
