@@ -245,9 +245,9 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     else if (format == TOutputFormat::Tokens)
         scan(TTokenWriter(output_, plain_, sink));
     else if (options.LineNumbers || !options.HighlightLines.empty())
-        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, utf8, sink));
+        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, utf8, sink, &tokenLinks_));
     else
-        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, utf8, sink));
+        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, utf8, sink, &tokenLinks_));
 
     if (stopRequested_) {
         output_.clear();
