@@ -71,6 +71,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
     output.Reading = options.reading;
     output.Fragment = options.fragment;
     output.LineNumbers = options.lineNumbers;
+    output.IdPrefix = options.idPrefix;
     output.HighlightLines = options.highlightLines;
     if (!options.darkScheme.empty()) {
         const SchemeChoice* dark = FindScheme(options.darkScheme);

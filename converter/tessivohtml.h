@@ -296,3 +296,8 @@ std::string StyleSheetText(const TElementTable& table, const TElementTable* dark
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";
 inline constexpr std::string_view HTMLSourceRefusal = "Source stream is already in HTML format";
+// Whether a source is itself an HTML document, which Convert refuses: its
+// first bytes that are not blank, after a UTF-8 byte order mark, open
+// "<!DOCTYPE html" or "<html" in any case. Markup inside a Pascal string or
+// comment is no page.
+bool IsHTMLDocument(std::string_view text);

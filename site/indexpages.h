@@ -31,6 +31,7 @@ struct SiteFrame {
     // The look: rules for the page colours and links, light and dark.
     std::string styleRules;
     bool symbols = false;  // the site has a symbols.html beside the root index
+    std::string idPrefix;  // before every id of the listings (--id-prefix)
 };
 
 // Names in natural order ignoring case: "unit2" before "unit10", "Zeta"

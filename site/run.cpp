@@ -21,6 +21,7 @@
 #include "fileio.h"
 #include "indexpages.h"
 #include "scheduler.h"
+#include "sitebuild.h"
 #include "sourcefile.h"
 #include "sourcetree.h"
 
@@ -119,7 +120,9 @@ std::string PlaceKey(std::string place)
 // replace a source of the run, a page or the index the run writes (or be
 // replaced by one), take the place of a folder of pages, or be the output.
 // jobs: every job of the run, those found in folders included.
-std::string StyleSheetClash(const BatchOptions& options, const std::vector<SourceJob>& jobs, const SourcePlan* plan)
+// site: the run writes a site, with an index in every folder of pages and symbols.html.
+std::string StyleSheetClash(const BatchOptions& options, const std::vector<SourceJob>& jobs, const SourcePlan* plan,
+                            bool site = false)
 {
     const std::string& sheet = options.stylesheet;
     const std::string named = "--stylesheet \"" + sheet + "\"";
@@ -146,6 +149,12 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
     const std::string place = PlaceKey(fileio::NameOf(relative.generic_string()));
     if (plan->writeIndex && place == "index.html")
         return named + " is the index page \"" + plan->indexFile + "\" of this run";
+    if (site && place == "symbols.html")
+        return named + " is the symbols page of this run";
+    const bool folderIndex = site && place.ends_with("/index.html");
+    const std::string_view indexFolder =
+        folderIndex ? std::string_view(place).substr(0, place.size() - std::string_view("index.html").size())
+                    : std::string_view();
     for (const SourceJob& job : jobs) {
         if (job.kind != SourceJob::Kind::Convert || job.page.empty())
             continue;
@@ -154,6 +163,9 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
             return named + " is the page of \"" + job.input + "\"; the page would replace the style sheet";
         if (page.size() > place.size() && page.starts_with(place) && page[place.size()] == '/')
             return named + " is where the folder of the page of \"" + job.input + "\" goes";
+        if (folderIndex && page.starts_with(indexFolder))
+            return named + " is the index page of the folder \"" + std::string(indexFolder.substr(0, indexFolder.size() - 1)) +
+                   "\" of this run";
     }
     return {};
 }
@@ -183,21 +195,37 @@ struct RunSettings {
     const TTessivoHTML& prototype;
     std::string stylesheet;  // set: every page links it relative to the page's own folder
     std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
+    SiteBuild* site = nullptr;  // set: the pages are those of this site
 
     // One worker's links to the style sheet by page folder: working one out
     // takes a dozen file system calls, and a folder holds many pages.
     using Links = std::unordered_map<fs::path::string_type, std::string>;
 
-    // The options for one page: the style sheet's link depends on where it goes.
-    void ConfigureFor(TTessivoHTML& converter, const std::string& output, Links& links) const
+    TOutputOptions Options() const
     {
+        TOutputOptions options = prototype.OutputOptions();
+        if (site) {
+            options.Site = true;
+            options.LineNumbers = true;
+        }
+        return options;
+    }
+
+    // What depends on the page: the style sheet's link, by where it goes; a
+    // title made of its path and name.
+    void ConfigureFor(TTessivoHTML& converter, const SourceJob& job, Links& links) const
+    {
+        if (!site && prototype.Title().find('{') != std::string::npos) {
+            const std::string path = job.page.empty() ? job.input : job.page.substr(0, job.page.rfind('.'));
+            converter.SetTitle(ExpandTitle(prototype.Title(), path, fileio::NameOf(fileio::PathOf(path).filename())));
+        }
         if (stylesheet.empty())
             return;
-        const fs::path pageFolder = IsStdStream(output) ? fs::path(".") : fileio::PathOf(output).parent_path();
+        const fs::path pageFolder = IsStdStream(job.output) ? fs::path(".") : fileio::PathOf(job.output).parent_path();
         auto link = links.find(pageFolder.native());
         if (link == links.end())
             link = links.emplace(pageFolder.native(), LinkTo(fileio::PathOf(stylesheet), pageFolder)).first;
-        TOutputOptions options = prototype.OutputOptions();
+        TOutputOptions options = Options();
         options.StylesheetHref = link->second;
         converter.SetOutputOptions(std::move(options));
     }
@@ -209,7 +237,7 @@ struct RunSettings {
         converter.SetAddBodyStart(prototype.AddBodyStart());
         converter.SetAddBodyEnd(prototype.AddBodyEnd());
         converter.SetElements(prototype.Elements());
-        converter.SetOutputOptions(prototype.OutputOptions());
+        converter.SetOutputOptions(Options());
     }
 };
 
@@ -263,11 +291,14 @@ public:
             if (IsStdStream(job.input)) {
                 converter_.SetPlain(io_.readIn ? io_.readIn(settings_.maxSize) : ReadAll(io_.in, settings_.maxSize));
             } else {
-                LoadFromFile(converter_, job.input, settings_.maxSize);
+                if (settings_.site)
+                    settings_.site->Prepare(job, converter_);
+                else
+                    LoadFromFile(converter_, job.input, settings_.maxSize);
                 if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }
-            settings_.ConfigureFor(converter_, job.output, links_);
+            settings_.ConfigureFor(converter_, job, links_);
             if (IsStdStream(job.output)) {
                 if (!converter_.Convert())
                     throw TessivoError("Conversion was stopped");
@@ -314,18 +345,53 @@ std::vector<IndexEntry> IndexEntries(const Scheduler& runner)
     return entries;
 }
 
-int RunIntoFolder(const BatchOptions& options, const RunSettings& settings, const Streams& io, RunReport& report,
+bool AnyFolder(const std::vector<std::string>& inputs)
+{
+    return std::any_of(inputs.begin(), inputs.end(), [](const std::string& input) {
+        std::error_code ec;
+        return !IsStdStream(input) && fs::is_directory(fileio::PathOf(input), ec);
+    });
+}
+
+std::vector<std::string> Folders(const std::vector<std::string>& inputs)
+{
+    std::vector<std::string> folders;
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (!IsStdStream(input) && fs::is_directory(fileio::PathOf(input), ec))
+            folders.push_back(input);
+    }
+    return folders;
+}
+
+SiteFrame FrameOf(const TTessivoHTML& prototype, const std::vector<std::string>& inputs)
+{
+    SiteFrame frame;
+    frame.treeName = TreeName(Folders(inputs));
+    frame.header = prototype.AddHeader();
+    frame.bodyStart = prototype.AddBodyStart();
+    frame.bodyEnd = prototype.AddBodyEnd();
+    const TOutputOptions& options = prototype.OutputOptions();
+    frame.styleRules = FrameRules(prototype.Elements(), options.DarkScheme ? &*options.DarkScheme : nullptr, true);
+    frame.idPrefix = options.IdPrefix;
+    return frame;
+}
+
+int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Streams& io, RunReport& report,
                   const std::string& sheetText)
 {
+    const TOutputFormat format = settings.prototype.OutputOptions().Format;
+    // A tree in an HTML5 format becomes a site: its pages link each other.
+    const bool site = (format == TOutputFormat::Inline || format == TOutputFormat::Css) && AnyFolder(options.inputs);
     // The token stream is no HTML page.
-    const std::string_view suffix =
-        settings.prototype.OutputOptions().Format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
+    const std::string_view suffix = format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
     // With a style sheet the whole plan is known before anything is written,
     // so that a sheet in the way of a source or a page stops the run at once.
+    // A site reads every source before the first page.
     std::optional<SourcePlan> planned;
-    if (!options.stylesheet.empty()) {
-        planned = PlanIntoFolder(options.inputs, options.outputDir, report.ShowsProgress(), suffix);
-        if (const std::string clash = StyleSheetClash(options, planned->jobs, &*planned); !clash.empty()) {
+    if (!options.stylesheet.empty() || site) {
+        planned = PlanIntoFolder(options.inputs, options.outputDir, report.ShowsProgress(), suffix, site);
+        if (const std::string clash = StyleSheetClash(options, planned->jobs, &*planned, site); !clash.empty()) {
             report.Usage(clash);
             return 2;
         }
@@ -336,15 +402,22 @@ int RunIntoFolder(const BatchOptions& options, const RunSettings& settings, cons
         report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
         return 1;
     }
-    if (planned && !WriteStyleSheet(options.stylesheet, sheetText, report))
+    if (!options.stylesheet.empty() && !WriteStyleSheet(options.stylesheet, sheetText, report))
         return 1;
     // Opened before the first page is written, so that its flush sees every
     // failed write-back of the batch.
     fileio::BatchFlush flush({options.outputDir});
+    const unsigned workers = options.jobs ? options.jobs : CoresAvailable();
+    std::optional<SiteBuild> siteBuild;
+    if (site) {
+        siteBuild.emplace(settings.prototype, *planned, FrameOf(settings.prototype, options.inputs), options.maxSize,
+                          workers);
+        settings.site = &*siteBuild;
+    }
     // Each page is replaced atomically at once; durability is paid once, below.
     Scheduler runner(
         [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Deferred, report.ShowsProgress()); },
-        report, options.jobs ? options.jobs : CoresAvailable());
+        report, workers);
     SourcePlan plan;
     if (planned) {
         for (std::string& folder : planned->folders)
@@ -363,12 +436,25 @@ int RunIntoFolder(const BatchOptions& options, const RunSettings& settings, cons
     const std::vector<std::string> folders = runner.Folders();
     written.insert(written.end(), folders.begin(), folders.end());
     written.push_back(options.outputDir);
-    if (plan.writeIndex) {
+    // The pages that are no listing: the index, or the site's indexes and symbols.
+    std::vector<std::pair<std::string, std::string>> others;
+    if (siteBuild) {
+        std::vector<PageEntry> entries;
+        for (const Scheduler::Done& done : runner.Results())
+            if (done.outcome.ok && !done.job.page.empty())
+                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
+        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
+        for (auto& [place, html] : siteBuild->OtherPages(entries))
+            others.emplace_back(prefix + place, std::move(html));
+    } else if (plan.writeIndex) {
+        others.emplace_back(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
+    }
+    for (const auto& [file, html] : others) {
         try {
-            fileio::SaveFile(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix), fileio::Durability::Deferred);
-            written.push_back(plan.indexFile);
+            fileio::SaveFile(file, html, fileio::Durability::Deferred);
+            written.push_back(file);
         } catch (const std::exception& e) {
-            report.Line(plan.indexFile, e.what());
+            report.Line(file, e.what());
             ok = false;
         }
     }
@@ -396,7 +482,7 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
         sheetText =
             StyleSheetText(prototype.Elements(), output.DarkScheme ? &*output.DarkScheme : nullptr, output.Reading);
     }
-    const RunSettings settings{prototype, options.stylesheet, options.maxSize};
+    RunSettings settings{prototype, options.stylesheet, options.maxSize};
 
     if (!options.outputDir.empty())
         return RunIntoFolder(options, settings, io, report, sheetText);

@@ -25,7 +25,7 @@ constexpr std::string_view Script =
     "if(k)out.appendChild(document.createTextNode('; '));"
     "out.appendChild(document.createTextNode(name.replace(/\\.html$/,'')+':'));"
     "p[1].split(',').forEach(function(line){out.appendChild(document.createTextNode(' '));"
-    "var a=document.createElement('a');a.href=page+'#L'+line;a.textContent=line;out.appendChild(a);});});"
+    "var a=document.createElement('a');a.href=page+'#'+tvLine+line;a.textContent=line;out.appendChild(a);});});"
     "d.appendChild(out);},true);"
     "if(!f)return;var items=l.getElementsByTagName('li'),heads=l.getElementsByTagName('h2');"
     "f.addEventListener('input',function(){var q=f.value.toLowerCase(),shown=0;"
@@ -58,11 +58,11 @@ void AppendEntry(std::string& html, const std::vector<std::string>& places, cons
                  const SiteFrame& frame)
 {
     html += "<li id=\"";
-    AppendText(html, SymbolId(places[d.file], d));
+    AppendText(html, SymbolId(places[d.file], d.anchor));
     html += "\"><a href=\"";
     html += PageAddress(places[d.file] + frame.pageSuffix);
     html += '#';
-    html += PageAddress(d.anchor);
+    html += PageAddress(frame.idPrefix + d.anchor);
     html += "\">";
     AppendText(html, d.owner.empty() ? d.name : d.owner + "." + d.name);
     html += "</a> <i>";
@@ -103,9 +103,12 @@ void AppendEntry(std::string& html, const std::vector<std::string>& places, cons
 
 }  // namespace
 
-std::string SymbolId(const std::string& place, const Declaration& declaration)
+std::string SymbolId(std::string_view place, std::string_view anchor)
 {
-    return place + ":" + declaration.anchor;
+    std::string id(place);
+    id += ':';
+    id += anchor;
+    return id;
 }
 
 std::string SymbolsPage(const std::vector<std::string>& places, const std::vector<Declaration>& declarations,
@@ -214,7 +217,10 @@ std::string SymbolsPage(const std::vector<std::string>& places, const std::vecto
         html += PageAddress(places[f] + frame.pageSuffix);
         html += '"';
     }
-    html += "];</script>\n";
+    html += "],tvLine=\"";
+    // ASCII with nothing for a script's string to escape, as the addresses.
+    html += PageAddress(frame.idPrefix + "L");
+    html += "\";</script>\n";
     html += Script;
     html += "</body>\n</html>\n";
     return html;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "indexpages.h"
@@ -11,7 +12,7 @@
 namespace site {
 
 // The symbols page's id of a declaration, for links to its entry.
-std::string SymbolId(const std::string& place, const Declaration& declaration);
+std::string SymbolId(std::string_view place, std::string_view anchor);
 
 // places: each file's place in the site, as the declarations count files.
 std::string SymbolsPage(const std::vector<std::string>& places, const std::vector<Declaration>& declarations,

@@ -92,6 +92,8 @@ const std::unordered_map<std::string_view, WordInfo>& Words()
             {"helper", cHelper}, {"on", cOn}, {"package", cPackage}, {"reference", cReference},
             {"requires", cRequires}, {"sealed", cSealed}, {"private", cPrivate}, {"protected", cProtected},
             {"public", cPublic}, {"published", cPublished}, {"automated", cAutomated}, {"strict", cStrict},
+            // Classes of other runtimes, read as classes.
+            {"objcclass", cClass}, {"objcprotocol", cClass}, {"objccategory", cClass}, {"cppclass", cClass},
         };
         for (const auto& [word, code] : plain)
             table[word].code = code;
@@ -1289,6 +1291,17 @@ private:
             }
             while (Is(p_, cSealed) || Is(p_, cAbstract))
                 ++p_;
+            // A class of another runtime: external 'java.awt' name 'Frame'.
+            if (Is(p_, cExternal)) {
+                ++p_;
+                if (Has(p_) && pieces_[p_]->kind == ekString)
+                    ++p_;
+                if (IsWord(p_) && Folded(Text(p_)) == "name") {
+                    ++p_;
+                    if (Has(p_) && pieces_[p_]->kind == ekString)
+                        ++p_;
+                }
+            }
             std::vector<NameKey> ancestors;
             if (Is(p_, cHelper)) {
                 ++p_;
@@ -2085,15 +2098,23 @@ void CrossReference::Analysis::ResolveAncestors()
 void CrossReference::Analysis::AssignAnchors()
 {
     std::vector<std::unordered_set<std::string>> taken(files.size());
+    std::vector<std::unordered_map<std::string, int>> suffixes(files.size());  // the next number of a name
     for (Declaration& declaration : declarations) {
         std::string id = declaration.owner.empty() ? declaration.name : declaration.owner + "." + declaration.name;
         // Line ids are "L" and digits: a name of that form must not take one.
         if (id.size() > 1 && id[0] == 'L' &&
             std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; }))
             id += "-d";
+        // The second of a name is "-2", the third "-3": a file may declare
+        // thousands of overloads of one name.
         std::string unique = id;
-        for (int n = 2; !taken[declaration.file].insert(unique).second; ++n)
-            unique = id + "-" + std::to_string(n);
+        if (!taken[declaration.file].insert(unique).second) {
+            int& n = suffixes[declaration.file][id];
+            n = std::max(n, 2);
+            do
+                unique = id + "-" + std::to_string(n++);
+            while (!taken[declaration.file].insert(unique).second);
+        }
         declaration.anchor = std::move(unique);
         declaration.line = LineOf(declaration.file, declaration.offset);
     }
