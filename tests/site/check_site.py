@@ -12,8 +12,8 @@ way a browser does (html5lib), checking that:
 - a declaration's anchor on its page is listed in symbols.html.
 
 Usage: check_site.py CLI TREE [--expect-links FILE] [--parse N] [-- CLI OPTION...]
-  --parse N: parse only every Nth listing with html5lib (the links of all
-  are checked); FILE: the tree's expected links, its lines
+  --parse N: parse only every Nth listing with html5lib, and not symbols.html
+  (the links of all are checked); FILE: the tree's expected links, its lines
   "link PAGE:LINE TEXT -> TARGET", compared exactly with the listings'. Exit 77: no html5lib, or TREE is missing.
 """
 import multiprocessing
@@ -133,7 +133,12 @@ def main():
         listings = [p for p in pages if not p.endswith("/index.html") and not p.endswith("/symbols.html")]
         with multiprocessing.Pool() as pool:
             scanned = pool.map(scan, pages, chunksize=16)
-            to_parse = [p for p in pages if p not in listings] + listings[::parse_every]
+            # The other pages first, as they are the largest; symbols.html of
+            # a sampled tree is left to the full checks.
+            others = [p for p in pages if p not in listings]
+            if parse_every > 1:
+                others = [p for p in others if not p.endswith("/symbols.html")]
+            to_parse = others + listings[::parse_every]
             for problems in pool.imap_unordered(parse, to_parse, chunksize=8):
                 for p in problems:
                     fail(p)
