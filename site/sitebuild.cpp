@@ -206,11 +206,11 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         places_.push_back(pages_[i].place);
     }
     tokens.clear();
-    const CrossReference xref(files);
+    CrossReference xref(files);
     files.clear();
 
     const std::string& prefix = prototype.OutputOptions().IdPrefix;
-    const std::vector<Declaration>& declarations = xref.Declarations();
+    std::vector<Declaration> declarations = xref.TakeDeclarations();
     ForEach(pageOfFile.size(), workers, [&](std::size_t f) {
         Page& page = pages_[pageOfFile[f]];
         const std::string toSymbols = RelativeAddress(page.place, SymbolsPlace);
@@ -251,7 +251,18 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
             ++anchor;
         }
     });
-    symbols_ = SymbolsPage(places_, declarations, frame_);
+    symbols_.file = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size()) +
+                    std::string(SymbolsPlace);
+    symbolsWriter_ = std::jthread([this, declarations = std::move(declarations)] {
+        try {
+            fileio::FileSaver saver(symbols_.file, fileio::Durability::Deferred);
+            for (const std::string& piece : SymbolsPage(places_, declarations, frame_))
+                saver.Write(piece);
+            saver.Commit();
+        } catch (const std::exception& e) {
+            symbols_.failure = e.what();
+        }
+    });
 }
 
 std::string SiteBuild::PlaceOf(const SourceJob& job) const
@@ -294,9 +305,14 @@ std::vector<std::pair<std::string, std::string>> SiteBuild::OtherPages(const std
     std::vector<std::pair<std::string, std::string>> pages;
     for (auto& [folder, html] : IndexPages(written, frame_))
         pages.emplace_back(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
-    if (crossReferenced_)
-        pages.emplace_back(std::string(SymbolsPlace), symbols_);
     return pages;
+}
+
+SiteBuild::SavedPage SiteBuild::SymbolsSaved()
+{
+    if (symbolsWriter_.joinable())
+        symbolsWriter_.join();
+    return symbols_;
 }
 
 }  // namespace site

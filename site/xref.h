@@ -99,6 +99,8 @@ public:
     const std::vector<Anchor>& AnchorsOf(int file) const { return anchors_[file]; }
     // Every declaration, in file and offset order.
     const std::vector<Declaration>& Declarations() const { return declarations_; }
+    // The same, given up: Declarations() is empty after it.
+    std::vector<Declaration> TakeDeclarations() { return std::move(declarations_); }
 
     struct Analysis;
 
