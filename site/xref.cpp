@@ -564,7 +564,7 @@ struct CrossReference::Analysis {
     std::vector<const Piece*> Expand(int module, std::vector<int>* read) const;
     void Merge(int module, std::vector<Made>& made);
     void ResolveAncestors();
-    void AssignAnchors();
+    void AssignAnchors(std::vector<std::vector<Anchor>>& anchors);
 };
 
 // A file's pieces with markers, and its include directives' files.
@@ -2095,29 +2095,57 @@ void CrossReference::Analysis::ResolveAncestors()
     }
 }
 
-void CrossReference::Analysis::AssignAnchors()
+void CrossReference::Analysis::AssignAnchors(std::vector<std::vector<Anchor>>& anchors)
 {
-    std::vector<std::unordered_set<std::string>> taken(files.size());
-    std::vector<std::unordered_map<std::string, int>> suffixes(files.size());  // the next number of a name
-    for (Declaration& declaration : declarations) {
-        std::string id = declaration.owner.empty() ? declaration.name : declaration.owner + "." + declaration.name;
-        // Line ids are "L" and digits: a name of that form must not take one.
-        if (id.size() > 1 && id[0] == 'L' &&
-            std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            id += "-d";
-        // The second of a name is "-2", the third "-3": a file may declare
-        // thousands of overloads of one name.
-        std::string unique = id;
-        if (!taken[declaration.file].insert(unique).second) {
-            int& n = suffixes[declaration.file][id];
-            n = std::max(n, 2);
-            do
-                unique = id + "-" + std::to_string(n++);
-            while (!taken[declaration.file].insert(unique).second);
-        }
-        declaration.anchor = std::move(unique);
-        declaration.line = LineOf(declaration.file, declaration.offset);
+    // Each file's declarations in their order: the ids are unique per page.
+    std::vector<std::size_t> first(files.size() + 1, 0);
+    for (const Declaration& declaration : declarations)
+        ++first[static_cast<std::size_t>(declaration.file) + 1];
+    for (std::size_t f = 0; f < files.size(); ++f)
+        first[f + 1] += first[f];
+    std::vector<int> byFile(declarations.size());
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        for (std::size_t d = 0; d < declarations.size(); ++d)
+            byFile[next[static_cast<std::size_t>(declarations[d].file)]++] = static_cast<int>(d);
     }
+    ForEach(files.size(), [&](std::size_t f) {
+        std::unordered_set<std::string_view> taken;  // the ids given, held by their declarations
+        taken.reserve(first[f + 1] - first[f]);
+        std::unordered_map<std::string, int> suffixes;  // the next number of a name
+        std::string id;
+        for (std::size_t k = first[f]; k < first[f + 1]; ++k) {
+            Declaration& declaration = declarations[static_cast<std::size_t>(byFile[k])];
+            id = declaration.owner;
+            if (!id.empty())
+                id += '.';
+            id += declaration.name;
+            // Line ids are "L" and digits: a name of that form must not take one.
+            if (id.size() > 1 && id[0] == 'L' &&
+                std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                id += "-d";
+            // The second of a name is "-2", the third "-3": a file may declare
+            // thousands of overloads of one name.
+            if (!taken.contains(id)) {
+                declaration.anchor = id;
+            } else {
+                int& n = suffixes[id];
+                n = std::max(n, 2);
+                do
+                    declaration.anchor = id + "-" + std::to_string(n++);
+                while (taken.contains(declaration.anchor));
+            }
+            taken.insert(declaration.anchor);
+            declaration.line = LineOf(declaration.file, declaration.offset);
+        }
+        std::vector<Anchor>& list = anchors[f];
+        list.reserve(first[f + 1] - first[f]);
+        for (std::size_t k = first[f]; k < first[f + 1]; ++k) {
+            const Declaration& declaration = declarations[static_cast<std::size_t>(byFile[k])];
+            list.push_back({declaration.offset, declaration.length, declaration.anchor});
+        }
+        std::sort(list.begin(), list.end(), [](const Anchor& x, const Anchor& y) { return x.offset < y.offset; });
+    });
 }
 
 CrossReference::CrossReference(const std::vector<SourceFile>& files)
@@ -2149,7 +2177,8 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     for (const int m : moduleFiles)
         a.modules[m].exported.ForEach([&](NameKey key, int declaration) { a.exportedBy[key].emplace_back(m, declaration); });
     a.ResolveAncestors();
-    a.AssignAnchors();
+    anchors_.resize(count);
+    a.AssignAnchors(anchors_);
 
     // Second pass: the links each module makes, and the files it reads.
     std::vector<std::vector<Analysis::Note>> notes(moduleFiles.size());
@@ -2165,73 +2194,109 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         for (const int file : read[m])
             ++readers[file];
     }
+    // Each module's notes by file, and each file's notes in module order.
+    struct Range {
+        std::size_t module, begin, end;
+    };
+    ForEach(moduleFiles.size(), [&](std::size_t m) {
+        std::stable_sort(notes[m].begin(), notes[m].end(),
+                         [](const Analysis::Note& x, const Analysis::Note& y) { return x.file < y.file; });
+    });
+    std::vector<std::vector<Range>> noted(count);
+    for (std::size_t m = 0; m < moduleFiles.size(); ++m)
+        for (std::size_t begin = 0, end; begin < notes[m].size(); begin = end) {
+            const int file = notes[m][begin].file;
+            for (end = begin + 1; end < notes[m].size() && notes[m][end].file == file; ++end) {
+            }
+            noted[static_cast<std::size_t>(file)].push_back({m, begin, end});
+        }
+
     struct Seen {
         Analysis::Note note;
         int readers = 0;
-        int lastReader = -1;
+        std::size_t lastReader = ~std::size_t{0};
         bool conflict = false;
     };
-    std::vector<std::unordered_map<std::uint32_t, Seen>> shared(count);
-    links_.resize(count);
-    anchors_.resize(count);
-    const auto take = [&](const Analysis::Note& note) {
-        Link link{note.offset, note.length, note.target.file, note.target.declaration};
-        if (note.target.declaration >= 0) {
-            Declaration& target = a.declarations[note.target.declaration];
-            if (target.file == note.file && target.offset == note.offset)
-                return;  // a name is no link to itself
-            link.file = target.file;
-            target.usedBy.push_back({note.file, a.LineOf(note.file, note.offset)});
-        }
-        links_[note.file].push_back(link);
+    struct UseOf {
+        int declaration;
+        int line;
     };
-    for (std::size_t m = 0; m < moduleFiles.size(); ++m) {
-        for (const Analysis::Note& note : notes[m]) {
-            if (readers[note.file] <= 1) {
-                take(note);
-                continue;
+    std::vector<std::vector<UseOf>> usesOf(count);  // per file: the declarations it links to, and where
+    links_.resize(count);
+    ForEach(count, [&](std::size_t f) {
+        std::vector<Link>& links = links_[f];
+        const auto take = [&](const Analysis::Note& note) {
+            Link link{note.offset, note.length, note.target.file, note.target.declaration};
+            if (note.target.declaration >= 0) {
+                const Declaration& target = a.declarations[static_cast<std::size_t>(note.target.declaration)];
+                if (target.file == note.file && target.offset == note.offset)
+                    return;  // a name is no link to itself
+                link.file = target.file;
+                usesOf[f].push_back({note.target.declaration, a.LineOf(note.file, note.offset)});
             }
-            Seen& seen = shared[note.file][note.offset];
-            if (seen.readers == 0)
-                seen.note = note;
-            else if (seen.note.target.file != note.target.file ||
-                     seen.note.target.declaration != note.target.declaration)
-                seen.conflict = true;
-            if (seen.lastReader != static_cast<int>(m)) {
-                seen.lastReader = static_cast<int>(m);
-                ++seen.readers;
+            links.push_back(link);
+        };
+        if (readers[f] <= 1) {
+            for (const Range& range : noted[f])
+                for (std::size_t n = range.begin; n < range.end; ++n)
+                    take(notes[range.module][n]);
+        } else {
+            std::unordered_map<std::uint32_t, Seen> shared;
+            for (const Range& range : noted[f]) {
+                for (std::size_t n = range.begin; n < range.end; ++n) {
+                    const Analysis::Note& note = notes[range.module][n];
+                    Seen& seen = shared[note.offset];
+                    if (seen.readers == 0)
+                        seen.note = note;
+                    else if (seen.note.target.file != note.target.file ||
+                             seen.note.target.declaration != note.target.declaration)
+                        seen.conflict = true;
+                    if (seen.lastReader != range.module) {
+                        seen.lastReader = range.module;
+                        ++seen.readers;
+                    }
+                }
             }
+            for (const auto& [offset, seen] : shared)
+                if (!seen.conflict && seen.readers == readers[f])
+                    take(seen.note);
         }
-        notes[m].clear();
-    }
-    for (std::size_t f = 0; f < count; ++f)
-        for (const auto& [offset, seen] : shared[f])
-            if (!seen.conflict && seen.readers == readers[f])
-                take(seen.note);
-    for (std::size_t f = 0; f < count; ++f) {
         for (const Piece& piece : a.pieces[f])
             if (piece.kind == ekDirective && piece.code == cInclude)
-                links_[f].push_back({piece.offset, piece.length, static_cast<int>(piece.name), -1});
-        std::vector<Link>& links = links_[f];
+                links.push_back({piece.offset, piece.length, static_cast<int>(piece.name), -1});
         std::sort(links.begin(), links.end(), [](const Link& x, const Link& y) { return x.offset < y.offset; });
         // One link a token, the first reading's.
         links.erase(std::unique(links.begin(), links.end(),
                                 [](const Link& x, const Link& y) { return x.offset == y.offset; }),
                     links.end());
-    }
-    for (const Declaration& declaration : a.declarations)
-        anchors_[declaration.file].push_back({declaration.offset, declaration.length, declaration.anchor});
-    for (std::vector<Anchor>& anchors : anchors_)
-        std::sort(anchors.begin(), anchors.end(), [](const Anchor& x, const Anchor& y) { return x.offset < y.offset; });
+        std::vector<UseOf>& used = usesOf[f];
+        std::sort(used.begin(), used.end(), [](const UseOf& x, const UseOf& y) {
+            return std::tie(x.declaration, x.line) < std::tie(y.declaration, y.line);
+        });
+        used.erase(std::unique(used.begin(), used.end(),
+                               [](const UseOf& x, const UseOf& y) {
+                                   return x.declaration == y.declaration && x.line == y.line;
+                               }),
+                   used.end());
+    });
+    notes.clear();
+
+    // Each declaration's uses in file and line order, in slices of the declarations.
+    constexpr std::size_t Slice = 2048;
+    const std::size_t total = a.declarations.size();
+    ForEach((total + Slice - 1) / Slice, [&](std::size_t slice) {
+        const int low = static_cast<int>(slice * Slice);
+        const int high = static_cast<int>(std::min(total, (slice + 1) * Slice));
+        for (std::size_t f = 0; f < count; ++f) {
+            const std::vector<UseOf>& used = usesOf[f];
+            auto use = std::lower_bound(used.begin(), used.end(), low,
+                                        [](const UseOf& x, int declaration) { return x.declaration < declaration; });
+            for (; use != used.end() && use->declaration < high; ++use)
+                a.declarations[static_cast<std::size_t>(use->declaration)].usedBy.push_back(
+                    {static_cast<int>(f), use->line});
+        }
+    });
     declarations_ = std::move(a.declarations);
-    for (Declaration& declaration : declarations_) {
-        std::vector<Use>& uses = declaration.usedBy;
-        std::sort(uses.begin(), uses.end(),
-                  [](const Use& x, const Use& y) { return std::tie(x.file, x.line) < std::tie(y.file, y.line); });
-        uses.erase(std::unique(uses.begin(), uses.end(),
-                               [](const Use& x, const Use& y) { return x.file == y.file && x.line == y.line; }),
-                   uses.end());
-    }
 }
 
 }  // namespace site
