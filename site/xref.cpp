@@ -304,6 +304,7 @@ public:
         }
     }
     bool Contains(std::uint64_t key) const { return Find(key) >= 0; }
+    std::size_t Size() const { return size_; }
     // Puts value under key unless one is there; gives the value that is.
     int Insert(std::uint64_t key, int value)
     {
@@ -320,6 +321,24 @@ public:
                 ++size_;
                 return value;
             }
+        }
+    }
+    // Room for count keys without growing.
+    void Reserve(std::size_t count)
+    {
+        std::size_t capacity = 16;
+        while (capacity * 3 < (count + 1) * 4)
+            capacity *= 2;
+        if (capacity > keys_.size()) {
+            std::vector<std::uint64_t> keys = std::move(keys_);
+            std::vector<int> values = std::move(values_);
+            keys_.assign(capacity, Empty);
+            values_.assign(capacity, -1);
+            mask_ = capacity - 1;
+            size_ = 0;
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (keys[i] != Empty)
+                    Insert(keys[i], values[i]);
         }
     }
     template <class Visit>
@@ -541,7 +560,7 @@ struct CrossReference::Analysis {
     std::vector<NameKey> signatureOf;  // per declaration: a routine's parameter list, as a key
     std::vector<TypeInfo> types;
     std::vector<int> typeOf;  // per declaration: its index in types, or -1
-    Table declaredAt;  // (file, offset) of a name: its declaration
+    std::vector<Table> declaredIn;  // per file, by the offset of a name: its declaration
     // Per name: the units whose interfaces declare it, each with its first declaration.
     std::unordered_map<NameKey, std::vector<std::pair<int, int>>> exportedBy;
 
@@ -554,15 +573,16 @@ struct CrossReference::Analysis {
         const std::vector<std::uint32_t>& starts = lineStarts[file];
         return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
     }
-    static std::uint64_t Where(int file, std::uint32_t offset)
+    // The declaration whose name is at offset in file, or -1.
+    int DeclaredAt(int file, std::uint32_t offset) const
     {
-        return (static_cast<std::uint64_t>(file) << 32) | offset;
+        return declaredIn.empty() ? -1 : declaredIn[static_cast<std::size_t>(file)].Find(offset);
     }
 
     void Cut(int file);
     void ReadHeader(int file);
     std::vector<const Piece*> Expand(int module, std::vector<int>* read) const;
-    void Merge(int module, std::vector<Made>& made);
+    void Merge(const std::vector<int>& moduleFiles, std::vector<std::vector<Made>>& made);
     void ResolveAncestors();
     void AssignAnchors(std::vector<std::vector<Anchor>>& anchors);
 };
@@ -808,7 +828,7 @@ private:
             return;
         const Piece& piece = *pieces_[i];
         if (Linking()) {
-            lastDeclared_ = a_.declaredAt.Find(Analysis::Where(piece.file, piece.offset));
+            lastDeclared_ = a_.DeclaredAt(piece.file, piece.offset);
             return;
         }
         Analysis::Made made;
@@ -1735,7 +1755,7 @@ private:
         if (parts.size() == 1) {
             const Analysis::Module& module = a_.modules[module_];
             const Piece& piece = *pieces_[parts[0]];
-            const bool declaredHere = a_.declaredAt.Contains(Analysis::Where(piece.file, piece.offset));
+            const bool declaredHere = a_.DeclaredAt(piece.file, piece.offset) >= 0;
             if (nested) {
                 // A name of the routine around it.
                 if (scopes_.size() >= 2)
@@ -2020,55 +2040,185 @@ private:
 // Takes a module's first-pass declarations into the tree's: a name an
 // include file declares for several units is one declaration, which each of
 // them sees.
-void CrossReference::Analysis::Merge(int moduleFile, std::vector<Made>& made)
+void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::vector<std::vector<Made>>& made)
 {
-    Module& module = modules[moduleFile];
-    std::vector<int> number(made.size(), -1);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        Made& m = made[i];
-        const int next = static_cast<int>(declarations.size());
-        number[i] = declaredAt.Insert(Where(m.file, m.offset), next);
-        const int owner = m.owner >= 0 ? number[m.owner] : -1;
-        if (number[i] == next) {
-            Declaration& declaration = declarations.emplace_back();
-            std::string_view name = files[m.file].text.substr(m.offset, m.length);
-            if (name.starts_with('&'))
-                name.remove_prefix(1);
-            declaration.name = std::string(name);
-            declaration.kind = m.kind;
-            declaration.file = m.file;
-            declaration.offset = m.offset;
-            declaration.length = m.length;
-            declaration.unit = moduleFile;
-            if (owner >= 0 && !m.enumeration)
-                declaration.owner = declarations[owner].name;
-            ownerOf.push_back(m.enumeration ? -1 : owner);
-            moduleOf.push_back(moduleFile);
-            signatureOf.push_back(m.signature);
-            typeOf.push_back(-1);
-            if (m.isType) {
-                typeOf.back() = static_cast<int>(types.size());
-                types.emplace_back().ancestors = m.ancestors;
+    // The numbers, in module order: a declaration is numbered where it is
+    // first made.
+    struct Maker {
+        std::size_t module;
+        std::size_t made;
+    };
+    // Every made declaration by one number g, module after module.
+    std::vector<std::size_t> base(made.size() + 1, 0);
+    for (std::size_t m = 0; m < made.size(); ++m)
+        base[m + 1] = base[m] + made[m].size();
+    // Each module's made declarations by file, in their order; then each
+    // file's in module order, which makes the first of a name its maker.
+    struct Range {
+        std::size_t module, begin, end;
+    };
+    std::vector<std::vector<std::uint32_t>> byFile(made.size());
+    ForEach(made.size(), [&](std::size_t m) {
+        std::vector<std::uint32_t>& order = byFile[m];
+        order.resize(made[m].size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t x, std::uint32_t y) { return made[m][x].file < made[m][y].file; });
+    });
+    std::vector<std::vector<Range>> inFile(files.size());
+    for (std::size_t m = 0; m < made.size(); ++m)
+        for (std::size_t begin = 0, end; begin < byFile[m].size(); begin = end) {
+            const int file = made[m][byFile[m][begin]].file;
+            for (end = begin + 1; end < byFile[m].size() && made[m][byFile[m][end]].file == file; ++end) {
             }
-            const bool routine = m.kind == DeclarationKind::Procedure || m.kind == DeclarationKind::Function ||
-                                 m.kind == DeclarationKind::Constructor || m.kind == DeclarationKind::Destructor ||
-                                 m.kind == DeclarationKind::Operator;
-            if (owner >= 0 && typeOf[owner] >= 0) {
-                types[typeOf[owner]].members.Insert(m.key, number[i]);
-                if (routine)
-                    types[typeOf[owner]].routines[m.key].push_back(number[i]);
+            inFile[static_cast<std::size_t>(file)].push_back({m, begin, end});
+        }
+    std::vector<int> makerOf(base.back());  // the g of the first made of the same name
+    declaredIn.resize(files.size());
+    ForEach(files.size(), [&](std::size_t f) {
+        Table& table = declaredIn[f];
+        for (const Range& range : inFile[f])
+            for (std::size_t k = range.begin; k < range.end; ++k) {
+                const std::size_t i = byFile[range.module][k];
+                const std::size_t g = base[range.module] + i;
+                makerOf[g] = table.Insert(made[range.module][i].offset, static_cast<int>(g));
             }
-            if (routine && owner < 0 && m.exported)
-                module.exportedRoutines[m.key].push_back(number[i]);
+    });
+    // Numbered in the order they were first made.
+    std::vector<std::size_t> firstNumber(made.size() + 1, 0);
+    ForEach(made.size(), [&](std::size_t m) {
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            firstNumber[m + 1] += makerOf[base[m] + i] == static_cast<int>(base[m] + i) ? 1 : 0;
+    });
+    for (std::size_t m = 0; m < made.size(); ++m)
+        firstNumber[m + 1] += firstNumber[m];
+    std::vector<Maker> makers(firstNumber.back());
+    std::vector<int> numberOf(base.back(), -1);  // by g
+    ForEach(made.size(), [&](std::size_t m) {
+        std::size_t next = firstNumber[m];
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            if (const std::size_t g = base[m] + i; makerOf[g] == static_cast<int>(g)) {
+                makers[next] = {m, i};
+                numberOf[g] = static_cast<int>(next++);
+            }
+    });
+    std::vector<std::vector<int>> number(made.size());
+    ForEach(made.size(), [&](std::size_t m) {
+        number[m].resize(made[m].size());
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            number[m][i] = numberOf[static_cast<std::size_t>(makerOf[base[m] + i])];
+    });
+    // The tables by offset lead to the numbers.
+    ForEach(files.size(), [&](std::size_t f) {
+        Table& table = declaredIn[f];
+        Table numbered;
+        numbered.Reserve(table.Size());
+        table.ForEach([&](std::uint64_t offset, int g) { numbered.Insert(offset, numberOf[static_cast<std::size_t>(g)]); });
+        table = std::move(numbered);
+    });
+    int typeCount = 0;
+    typeOf.resize(makers.size());
+    for (std::size_t d = 0; d < makers.size(); ++d)
+        typeOf[d] = made[makers[d].module][makers[d].made].isType ? typeCount++ : -1;
+    const std::size_t count = makers.size();
+    const auto ownerOfMade = [&](std::size_t m, const Made& one) {
+        return one.owner >= 0 ? number[m][static_cast<std::size_t>(one.owner)] : -1;
+    };
+    const auto isRoutine = [](DeclarationKind kind) {
+        return kind == DeclarationKind::Procedure || kind == DeclarationKind::Function ||
+               kind == DeclarationKind::Constructor || kind == DeclarationKind::Destructor ||
+               kind == DeclarationKind::Operator;
+    };
+    const auto nameOf = [&](const Made& one) {
+        std::string_view name = files[static_cast<std::size_t>(one.file)].text.substr(one.offset, one.length);
+        if (name.starts_with('&'))
+            name.remove_prefix(1);
+        return name;
+    };
+
+    // Each declaration from the module that made it first.
+    declarations.resize(count);
+    ownerOf.resize(count);
+    moduleOf.resize(count);
+    signatureOf.resize(count);
+    types.resize(static_cast<std::size_t>(typeCount));
+    std::vector<int> memberOf(count);  // the type it is in (an enumeration's values too), or -1
+    constexpr std::size_t Slice = 4096;
+    ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
+        for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
+            const auto [m, i] = makers[d];
+            Made& one = made[m][i];
+            const int owner = ownerOfMade(m, one);
+            Declaration& declaration = declarations[d];
+            declaration.name = std::string(nameOf(one));
+            declaration.kind = one.kind;
+            declaration.file = one.file;
+            declaration.offset = one.offset;
+            declaration.length = one.length;
+            declaration.unit = moduleFiles[m];
+            // The owner's name as the owner's own declaration has it.
+            if (owner >= 0 && !one.enumeration)
+                declaration.owner = std::string(nameOf(made[m][static_cast<std::size_t>(one.owner)]));
+            ownerOf[d] = one.enumeration ? -1 : owner;
+            memberOf[d] = owner;
+            moduleOf[d] = moduleFiles[m];
+            signatureOf[d] = one.signature;
+            if (typeOf[d] >= 0)
+                types[static_cast<std::size_t>(typeOf[d])].ancestors = std::move(one.ancestors);
         }
-        // An enumeration's values stand at the level of the type itself.
-        const bool unitLevel = m.owner < 0 || (m.enumeration && ownerOf[owner] < 0);
-        if (unitLevel) {
-            module.all.Insert(m.key, number[i]);
-            if (m.exported)
-                module.exported.Insert(m.key, number[i]);
-        }
+    });
+
+    // Each type's members, in the order they were numbered: of two of a
+    // name, the first is the member.
+    std::vector<std::size_t> firstMember(types.size() + 1, 0);
+    for (std::size_t d = 0; d < count; ++d)
+        if (memberOf[d] >= 0 && typeOf[static_cast<std::size_t>(memberOf[d])] >= 0)
+            ++firstMember[static_cast<std::size_t>(typeOf[static_cast<std::size_t>(memberOf[d])]) + 1];
+    for (std::size_t t = 0; t < types.size(); ++t)
+        firstMember[t + 1] += firstMember[t];
+    std::vector<int> members(firstMember.back());
+    {
+        std::vector<std::size_t> next(firstMember.begin(), firstMember.end() - 1);
+        for (std::size_t d = 0; d < count; ++d)
+            if (memberOf[d] >= 0 && typeOf[static_cast<std::size_t>(memberOf[d])] >= 0)
+                members[next[static_cast<std::size_t>(typeOf[static_cast<std::size_t>(memberOf[d])])]++] =
+                    static_cast<int>(d);
     }
+    ForEach((types.size() + Slice - 1) / Slice, [&](std::size_t slice) {
+        for (std::size_t t = slice * Slice; t < std::min(types.size(), (slice + 1) * Slice); ++t) {
+            TypeInfo& info = types[t];
+            for (std::size_t k = firstMember[t]; k < firstMember[t + 1]; ++k) {
+                const int d = members[k];
+                const auto [m, i] = makers[static_cast<std::size_t>(d)];
+                const Made& one = made[m][i];
+                info.members.Insert(one.key, d);
+                if (isRoutine(one.kind))
+                    info.routines[one.key].push_back(d);
+            }
+        }
+    });
+
+    // Each module's names: an include file's declarations belong to every
+    // unit that reads it.
+    ForEach(made.size(), [&](std::size_t m) {
+        Module& module = modules[static_cast<std::size_t>(moduleFiles[m])];
+        for (std::size_t i = 0; i < made[m].size(); ++i) {
+            const Made& one = made[m][i];
+            const int d = number[m][i];
+            const int owner = ownerOfMade(m, one);
+            const Maker& maker = makers[static_cast<std::size_t>(d)];
+            if (maker.module == m && maker.made == i && isRoutine(one.kind) && owner < 0 && one.exported)
+                module.exportedRoutines[one.key].push_back(d);
+            // An enumeration's values stand at the level of the type itself.
+            const bool unitLevel = one.owner < 0 || (one.enumeration && ownerOf[static_cast<std::size_t>(owner)] < 0);
+            if (unitLevel) {
+                module.all.Insert(one.key, d);
+                if (one.exported)
+                    module.exported.Insert(one.key, d);
+            }
+        }
+    });
 }
 
 void CrossReference::Analysis::ResolveAncestors()
@@ -2169,10 +2319,9 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         walker.Run();
         uses[m] = std::move(walker.uses);
     });
-    for (std::size_t m = 0; m < moduleFiles.size(); ++m) {
+    for (std::size_t m = 0; m < moduleFiles.size(); ++m)
         a.modules[moduleFiles[m]].uses = std::move(uses[m]);
-        a.Merge(moduleFiles[m], made[m]);
-    }
+    a.Merge(moduleFiles, made);
     made.clear();
     for (const int m : moduleFiles)
         a.modules[m].exported.ForEach([&](NameKey key, int declaration) { a.exportedBy[key].emplace_back(m, declaration); });
