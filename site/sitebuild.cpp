@@ -206,16 +206,15 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         places_.push_back(pages_[i].place);
     }
     tokens.clear();
-    CrossReference xref(files);
-    files.clear();
+    auto xref = std::make_unique<CrossReference>(files);
 
     const std::string& prefix = prototype.OutputOptions().IdPrefix;
-    std::vector<Declaration> declarations = xref.TakeDeclarations();
+    std::vector<Declaration> declarations = xref->TakeDeclarations();
     ForEach(pageOfFile.size(), workers, [&](std::size_t f) {
         Page& page = pages_[pageOfFile[f]];
         const std::string toSymbols = RelativeAddress(page.place, SymbolsPlace);
-        const std::vector<Link>& links = xref.LinksOf(static_cast<int>(f));
-        const std::vector<Anchor>& anchors = xref.AnchorsOf(static_cast<int>(f));
+        const std::vector<Link>& links = xref->LinksOf(static_cast<int>(f));
+        const std::vector<Anchor>& anchors = xref->AnchorsOf(static_cast<int>(f));
         page.links.reserve(links.size() + anchors.size());
         auto link = links.begin();
         auto anchor = anchors.begin();
@@ -253,6 +252,12 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
     });
     symbols_.file = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size()) +
                     std::string(SymbolsPlace);
+    // The cross-reference and the tokens are given back on a thread of
+    // their own, while the listings are converted.
+    disposer_ = std::jthread([xref = std::move(xref), files = std::move(files)]() mutable {
+        xref.reset();
+        std::vector<SourceFile>().swap(files);
+    });
     symbolsWriter_ = std::jthread([this, declarations = std::move(declarations)] {
         try {
             fileio::FileSaver saver(symbols_.file, fileio::Durability::Deferred);

@@ -86,6 +86,7 @@ private:
     std::string listingHeader_;  // the frame's rules and the page texts' header
     bool crossReferenced_ = false;
     SavedPage symbols_;
+    std::jthread disposer_;
     std::jthread symbolsWriter_;  // last: joined before anything it uses goes
 };
 

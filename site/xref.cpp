@@ -287,6 +287,18 @@ void ForEach(std::size_t count, Work work)
     run();
 }
 
+// The same, the largest first by weight (so that the largest do not
+// start last and keep the others waiting).
+template <class Work>
+void ForEachLargestFirst(const std::vector<std::size_t>& weights, Work work)
+{
+    std::vector<std::size_t> order(weights.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return weights[x] > weights[y]; });
+    ForEach(order.size(), [&](std::size_t k) { work(order[k]); });
+}
+
 // A map of 64-bit keys to declarations, open addressing: the tables of a
 // tree hold hundreds of thousands of names, looked up millions of times.
 class Table {
@@ -2298,9 +2310,14 @@ void CrossReference::Analysis::AssignAnchors(std::vector<std::vector<Anchor>>& a
     });
 }
 
+CrossReference::~CrossReference() = default;
+CrossReference::CrossReference(CrossReference&&) noexcept = default;
+CrossReference& CrossReference::operator=(CrossReference&&) noexcept = default;
+
 CrossReference::CrossReference(const std::vector<SourceFile>& files)
 {
-    Analysis a(files);
+    analysis_ = std::make_unique<Analysis>(files);
+    Analysis& a = *analysis_;
     const std::size_t count = files.size();
     a.lineStarts.resize(count);
     ForEach(count, [&](std::size_t f) { a.Cut(static_cast<int>(f)); });
@@ -2311,10 +2328,24 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         if (a.modules[f].isModule)
             moduleFiles.push_back(static_cast<int>(f));
 
+    // How much each module reads, with its includes: the walks take about as
+    // long as that.
+    std::vector<std::size_t> weights(moduleFiles.size());
+    ForEach(moduleFiles.size(), [&](std::size_t m) {
+        std::vector<int> seen{moduleFiles[m]};
+        for (std::size_t k = 0; k < seen.size() && k < 256; ++k) {
+            const std::vector<Piece>& list = a.pieces[static_cast<std::size_t>(seen[k])];
+            weights[m] += list.size();
+            for (const Piece& piece : list)
+                if (piece.kind == ekDirective && piece.code == cInclude &&
+                    std::find(seen.begin(), seen.end(), static_cast<int>(piece.name)) == seen.end())
+                    seen.push_back(static_cast<int>(piece.name));
+        }
+    });
     // First pass, a module a thread; then its declarations in module order.
     std::vector<std::vector<Analysis::Made>> made(moduleFiles.size());
     std::vector<std::vector<Analysis::UsesEntry>> uses(moduleFiles.size());
-    ForEach(moduleFiles.size(), [&](std::size_t m) {
+    ForEachLargestFirst(weights, [&](std::size_t m) {
         Walker walker(a, moduleFiles[m], made[m]);
         walker.Run();
         uses[m] = std::move(walker.uses);
@@ -2332,7 +2363,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     // Second pass: the links each module makes, and the files it reads.
     std::vector<std::vector<Analysis::Note>> notes(moduleFiles.size());
     std::vector<std::vector<int>> read(moduleFiles.size());
-    ForEach(moduleFiles.size(), [&](std::size_t m) { Walker(a, moduleFiles[m], notes[m], read[m]).Run(); });
+    ForEachLargestFirst(weights, [&](std::size_t m) { Walker(a, moduleFiles[m], notes[m], read[m]).Run(); });
 
     // A token of an include file is linked only when every unit that reads
     // it links it to the same place.

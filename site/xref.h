@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,9 @@ public:
     // Analyses the whole tree; files keep their order, and their texts must
     // outlive the analysis.
     explicit CrossReference(const std::vector<SourceFile>& files);
+    ~CrossReference();
+    CrossReference(CrossReference&&) noexcept;
+    CrossReference& operator=(CrossReference&&) noexcept;
 
     // Sorted by offset, not overlapping.
     const std::vector<Link>& LinksOf(int file) const { return links_[file]; }
@@ -108,6 +112,10 @@ private:
     std::vector<std::vector<Link>> links_;
     std::vector<std::vector<Anchor>> anchors_;
     std::vector<Declaration> declarations_;
+    // What the analysis built, hundreds of thousands of blocks on a large
+    // tree: kept until the cross-reference goes, so that the caller chooses
+    // when, and on which thread, that memory is given back.
+    std::unique_ptr<Analysis> analysis_;
 };
 
 // The file a unit name leads to from the file from: "a.b" is a.b.pas, .pp or
