@@ -1,9 +1,11 @@
 #include "xref.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 #include <atomic>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -574,7 +576,35 @@ struct CrossReference::Analysis {
     std::vector<int> typeOf;  // per declaration: its index in types, or -1
     std::vector<Table> declaredIn;  // per file, by the offset of a name: its declaration
     // Per name: the units whose interfaces declare it, each with its first declaration.
-    std::unordered_map<NameKey, std::vector<std::pair<int, int>>> exportedBy;
+    class Exporters {
+    public:
+        // The units (module files) in moduleFiles' order whose interfaces
+        // declare a name, each with its declaration of it.
+        void Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles);
+        std::span<const std::pair<int, int>> Of(NameKey key) const
+        {
+            const Shard& shard = shards_[ShardOf(key)];
+            const int found = shard.first.Find(key);
+            if (found < 0)
+                return {};
+            const std::size_t begin = static_cast<std::size_t>(found);
+            std::size_t end = begin + 1;
+            while (end < shard.keys.size() && shard.keys[end] == key)
+                ++end;
+            return std::span<const std::pair<int, int>>(shard.entries.data() + begin, end - begin);
+        }
+
+    private:
+        static constexpr std::size_t Shards = 64;
+        static std::size_t ShardOf(NameKey key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+        struct Shard {
+            Table first;  // a name's first entry
+            std::vector<NameKey> keys;  // in name order, as entries
+            std::vector<std::pair<int, int>> entries;
+        };
+        std::vector<Shard> shards_;
+    };
+    Exporters exportedBy;
 
     std::string_view Text(const Piece& piece) const
     {
@@ -924,13 +954,13 @@ private:
         const Analysis::Module& module = a_.modules[module_];
         if (const int own = First(module.all, key); own >= 0)
             return Analysis::Resolution{-1, own};
-        const auto candidates = a_.exportedBy.find(key);
-        if (candidates == a_.exportedBy.end())
+        const std::span<const std::pair<int, int>> candidates = a_.exportedBy.Of(key);
+        if (candidates.empty())
             return std::nullopt;
         // The last unit listed wins.
         int best = -1;
         std::ptrdiff_t bestPlace = -1;
-        for (const auto& [unit, declaration] : candidates->second) {
+        for (const auto& [unit, declaration] : candidates) {
             for (std::ptrdiff_t place = static_cast<std::ptrdiff_t>(module.uses.size()) - 1; place > bestPlace; --place) {
                 if (module.uses[static_cast<std::size_t>(place)].file == unit) {
                     best = declaration;
@@ -2233,6 +2263,49 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
     });
 }
 
+void CrossReference::Analysis::Exporters::Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles)
+{
+    // Each module's names by shard, on every core; then each shard's from
+    // every module, in module order.
+    struct Entry {
+        NameKey key;
+        int declaration;
+    };
+    std::vector<std::vector<Entry>> byModule(moduleFiles.size());
+    std::vector<std::array<std::uint32_t, Shards + 1>> starts(moduleFiles.size());
+    ForEach(moduleFiles.size(), [&](std::size_t m) {
+        std::vector<Entry>& list = byModule[m];
+        modules[static_cast<std::size_t>(moduleFiles[m])].exported.ForEach(
+            [&](NameKey key, int declaration) { list.push_back({key, declaration}); });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Entry& x, const Entry& y) { return ShardOf(x.key) < ShardOf(y.key); });
+        std::array<std::uint32_t, Shards + 1>& start = starts[m];
+        start.fill(0);
+        for (const Entry& entry : list)
+            ++start[ShardOf(entry.key) + 1];
+        for (std::size_t k = 0; k < Shards; ++k)
+            start[k + 1] += start[k];
+    });
+    shards_.resize(Shards);
+    ForEach(Shards, [&](std::size_t k) {
+        std::vector<std::pair<NameKey, std::pair<int, int>>> all;
+        for (std::size_t m = 0; m < moduleFiles.size(); ++m)
+            for (std::uint32_t i = starts[m][k]; i < starts[m][k + 1]; ++i)
+                all.push_back({byModule[m][i].key, {moduleFiles[m], byModule[m][i].declaration}});
+        std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        Shard& shard = shards_[k];
+        shard.first.Reserve(all.size());
+        shard.keys.reserve(all.size());
+        shard.entries.reserve(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i == 0 || all[i].first != all[i - 1].first)
+                shard.first.Insert(all[i].first, static_cast<int>(i));
+            shard.keys.push_back(all[i].first);
+            shard.entries.push_back(all[i].second);
+        }
+    });
+}
+
 void CrossReference::Analysis::ResolveAncestors()
 {
     for (int type = 0; type < static_cast<int>(declarations.size()); ++type) {
@@ -2354,8 +2427,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         a.modules[moduleFiles[m]].uses = std::move(uses[m]);
     a.Merge(moduleFiles, made);
     made.clear();
-    for (const int m : moduleFiles)
-        a.modules[m].exported.ForEach([&](NameKey key, int declaration) { a.exportedBy[key].emplace_back(m, declaration); });
+    a.exportedBy.Build(a.modules, moduleFiles);
     a.ResolveAncestors();
     anchors_.resize(count);
     a.AssignAnchors(anchors_);
