@@ -212,7 +212,11 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
     std::vector<Declaration> declarations = xref->TakeDeclarations();
     ForEach(pageOfFile.size(), workers, [&](std::size_t f) {
         Page& page = pages_[pageOfFile[f]];
-        const std::string toSymbols = RelativeAddress(page.place, SymbolsPlace);
+        // The symbols page's entries of this page's declarations, and the
+        // addresses of the pages it links to, each made once.
+        const std::string toEntries =
+            RelativeAddress(page.place, SymbolsPlace) + "#" + PageAddress(SymbolId(places_[f], ""));
+        std::unordered_map<int, std::string> pageAddresses;
         const std::vector<Link>& links = xref->LinksOf(static_cast<int>(f));
         const std::vector<Anchor>& anchors = xref->AnchorsOf(static_cast<int>(f));
         page.links.reserve(links.size() + anchors.size());
@@ -221,12 +225,17 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         // On the same page the engine puts the id prefix before the anchor.
         const auto href = [&](const Link& l) {
             std::string address;
-            if (l.file != static_cast<int>(f))
-                address = RelativeAddress(page.place, places_[l.file] + frame_.pageSuffix);
+            if (l.file != static_cast<int>(f)) {
+                auto [known, added] = pageAddresses.try_emplace(l.file);
+                if (added)
+                    known->second = RelativeAddress(page.place, places_[l.file] + frame_.pageSuffix);
+                address = known->second;
+            }
             if (l.declaration >= 0) {
                 address += '#';
-                address += PageAddress(l.file == static_cast<int>(f) ? declarations[l.declaration].anchor
-                                                                     : prefix + declarations[l.declaration].anchor);
+                if (l.file != static_cast<int>(f))
+                    AppendAddress(address, prefix);
+                AppendAddress(address, declarations[l.declaration].anchor);
             }
             return address;
         };
@@ -244,8 +253,10 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
                 target.Href = href(*link);
                 ++link;
             }
-            if (target.Href.empty())
-                target.Href = toSymbols + "#" + PageAddress(SymbolId(places_[f], anchor->id));
+            if (target.Href.empty()) {
+                target.Href = toEntries;
+                AppendAddress(target.Href, anchor->id);
+            }
             page.links.push_back(std::move(target));
             ++anchor;
         }
