@@ -162,6 +162,43 @@ bool NaturalLess(std::string_view a, std::string_view b)
     return a < b;  // names equal but for case or zeros: the bytes decide
 }
 
+std::string NaturalKey(std::string_view name)
+{
+    // Each character as two bytes, its place in the order plus 256 (so that
+    // no character starts with a zero byte); a run of digits as a digit
+    // would stand among the characters, then the length of its value without
+    // leading zeros in four bytes, then that value's digits. After a zero
+    // byte, the name's own bytes settle names that are equal but for case or
+    // zeros.
+    std::string key;
+    key.reserve(name.size() * 2 + 1 + name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        if (IsDigit(name[i])) {
+            std::size_t end = i;
+            while (end < name.size() && IsDigit(name[end]))
+                ++end;
+            std::size_t first = i;
+            while (end - first > 1 && name[first] == '0')
+                ++first;
+            const std::size_t length = end - first;
+            key += '\x01';
+            key += '0';
+            for (int shift = 24; shift >= 0; shift -= 8)
+                key += static_cast<char>((length >> shift) & 0xFF);
+            key.append(name.substr(first, length));
+            i = end;
+            continue;
+        }
+        const auto [order, length] = SortKey(name, i);
+        key += static_cast<char>((order >> 8) + 1);
+        key += static_cast<char>(order & 0xFF);
+        i += length;
+    }
+    key += '\0';
+    key.append(name);
+    return key;
+}
+
 std::string ReadableSize(std::uint64_t bytes)
 {
     if (bytes < 1024)

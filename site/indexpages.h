@@ -38,6 +38,11 @@ struct SiteFrame {
 // after "alpha", accented Latin letters beside their plain ones.
 bool NaturalLess(std::string_view a, std::string_view b);
 
+// A name's key for sorting many: the byte order of the keys (as unsigned
+// bytes, a shorter key first where one begins the other) is NaturalLess's
+// order of the names.
+std::string NaturalKey(std::string_view name);
+
 // "512 bytes", "12.3 KB", "4.0 MB" (in 1024s).
 std::string ReadableSize(std::uint64_t bytes);
 

@@ -458,6 +458,15 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
             ok = false;
         }
     }
+    if (siteBuild && siteBuild->CrossReferenced()) {
+        const SiteBuild::SavedPage symbols = siteBuild->SymbolsSaved();
+        if (symbols.failure.empty()) {
+            written.push_back(symbols.file);
+        } else {
+            report.Line(symbols.file, symbols.failure);
+            ok = false;
+        }
+    }
     try {
         flush.Flush(written);
     } catch (const std::exception& e) {

@@ -206,28 +206,36 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         places_.push_back(pages_[i].place);
     }
     tokens.clear();
-    const CrossReference xref(files);
-    files.clear();
+    auto xref = std::make_unique<CrossReference>(files);
 
     const std::string& prefix = prototype.OutputOptions().IdPrefix;
-    const std::vector<Declaration>& declarations = xref.Declarations();
+    std::vector<Declaration> declarations = xref->TakeDeclarations();
     ForEach(pageOfFile.size(), workers, [&](std::size_t f) {
         Page& page = pages_[pageOfFile[f]];
-        const std::string toSymbols = RelativeAddress(page.place, SymbolsPlace);
-        const std::vector<Link>& links = xref.LinksOf(static_cast<int>(f));
-        const std::vector<Anchor>& anchors = xref.AnchorsOf(static_cast<int>(f));
+        // The symbols page's entries of this page's declarations, and the
+        // addresses of the pages it links to, each made once.
+        const std::string toEntries =
+            RelativeAddress(page.place, SymbolsPlace) + "#" + PageAddress(SymbolId(places_[f], ""));
+        std::unordered_map<int, std::string> pageAddresses;
+        const std::vector<Link>& links = xref->LinksOf(static_cast<int>(f));
+        const std::vector<Anchor>& anchors = xref->AnchorsOf(static_cast<int>(f));
         page.links.reserve(links.size() + anchors.size());
         auto link = links.begin();
         auto anchor = anchors.begin();
         // On the same page the engine puts the id prefix before the anchor.
         const auto href = [&](const Link& l) {
             std::string address;
-            if (l.file != static_cast<int>(f))
-                address = RelativeAddress(page.place, places_[l.file] + frame_.pageSuffix);
+            if (l.file != static_cast<int>(f)) {
+                auto [known, added] = pageAddresses.try_emplace(l.file);
+                if (added)
+                    known->second = RelativeAddress(page.place, places_[l.file] + frame_.pageSuffix);
+                address = known->second;
+            }
             if (l.declaration >= 0) {
                 address += '#';
-                address += PageAddress(l.file == static_cast<int>(f) ? declarations[l.declaration].anchor
-                                                                     : prefix + declarations[l.declaration].anchor);
+                if (l.file != static_cast<int>(f))
+                    AppendAddress(address, prefix);
+                AppendAddress(address, declarations[l.declaration].anchor);
             }
             return address;
         };
@@ -245,13 +253,32 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
                 target.Href = href(*link);
                 ++link;
             }
-            if (target.Href.empty())
-                target.Href = toSymbols + "#" + PageAddress(SymbolId(places_[f], anchor->id));
+            if (target.Href.empty()) {
+                target.Href = toEntries;
+                AppendAddress(target.Href, anchor->id);
+            }
             page.links.push_back(std::move(target));
             ++anchor;
         }
     });
-    symbols_ = SymbolsPage(places_, declarations, frame_);
+    symbols_.file = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size()) +
+                    std::string(SymbolsPlace);
+    // The cross-reference and the tokens are given back on a thread of
+    // their own, while the listings are converted.
+    disposer_ = std::jthread([xref = std::move(xref), files = std::move(files)]() mutable {
+        xref.reset();
+        std::vector<SourceFile>().swap(files);
+    });
+    symbolsWriter_ = std::jthread([this, declarations = std::move(declarations)] {
+        try {
+            fileio::FileSaver saver(symbols_.file, fileio::Durability::Deferred);
+            for (const std::string& piece : SymbolsPage(places_, declarations, frame_))
+                saver.Write(piece);
+            saver.Commit();
+        } catch (const std::exception& e) {
+            symbols_.failure = e.what();
+        }
+    });
 }
 
 std::string SiteBuild::PlaceOf(const SourceJob& job) const
@@ -294,9 +321,14 @@ std::vector<std::pair<std::string, std::string>> SiteBuild::OtherPages(const std
     std::vector<std::pair<std::string, std::string>> pages;
     for (auto& [folder, html] : IndexPages(written, frame_))
         pages.emplace_back(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
-    if (crossReferenced_)
-        pages.emplace_back(std::string(SymbolsPlace), symbols_);
     return pages;
+}
+
+SiteBuild::SavedPage SiteBuild::SymbolsSaved()
+{
+    if (symbolsWriter_.joinable())
+        symbolsWriter_.join();
+    return symbols_;
 }
 
 }  // namespace site

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -39,15 +40,27 @@ public:
     // fails its page only; the others link as if it were not in the tree.
     SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame, std::uint64_t maxSize,
               unsigned workers);
+    // Its symbols page's thread holds on to it.
+    SiteBuild(const SiteBuild&) = delete;
+    SiteBuild& operator=(const SiteBuild&) = delete;
 
     // Sets converter up for the page of job: its source, title, page header,
     // label and links. Throws what reading the source failed with. Each job
     // once; jobs of different threads at once.
     void Prepare(const SourceJob& job, TTessivoHTML& converter);
 
-    // The site's other pages, once its listings are written: each folder's
-    // index.html and the symbols page, as (place in the site, text).
+    // The index pages, once the listings are written: each folder's
+    // index.html as (place in the site, text).
     std::vector<std::pair<std::string, std::string>> OtherPages(const std::vector<PageEntry>& written) const;
+
+    // The symbols page is made and saved on a thread of its own while the
+    // listings are converted: it depends on nothing they do. Waits for it and
+    // gives its file and, when saving it failed, why (empty when it was saved).
+    struct SavedPage {
+        std::string file;
+        std::string failure;
+    };
+    SavedPage SymbolsSaved();
 
     // Whether the tree was cross-referenced (there is a symbols page).
     bool CrossReferenced() const { return crossReferenced_; }
@@ -71,8 +84,10 @@ private:
     std::unordered_map<std::string_view, std::size_t> pageOf_;  // by the job's page
     std::vector<std::string> places_;                            // by cross-reference file
     std::string listingHeader_;  // the frame's rules and the page texts' header
-    std::string symbols_;  // the symbols page, made with the cross-references
     bool crossReferenced_ = false;
+    SavedPage symbols_;
+    std::jthread disposer_;
+    std::jthread symbolsWriter_;  // last: joined before anything it uses goes
 };
 
 }  // namespace site

@@ -28,5 +28,7 @@ std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& ent
 // "a%20b/c.pp.html" for "a b/c.pp.html": every byte but the unreserved ones
 // and '/' percent-encoded, so that no name reads as a scheme, query or fragment.
 std::string PageAddress(std::string_view page);
+// The same put at the end of address.
+void AppendAddress(std::string& address, std::string_view page);
 
 }  // namespace site

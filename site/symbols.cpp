@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <numeric>
+#include <charconv>
 #include <thread>
 
 #include "tessivohtml.h"
@@ -53,52 +53,160 @@ char Initial(const std::string& name)
     return '_';
 }
 
-// One entry of the list.
-void AppendEntry(std::string& html, const std::vector<std::string>& places, const Declaration& d,
-                 const SiteFrame& frame)
+void AppendNumber(std::string& html, std::size_t number)
 {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    html.append(digits, end);
+}
+
+// What the entries of a file's declarations share: the address of its page
+// and its place as text.
+struct FileText {
+    std::string address;
+    std::string place;
+};
+
+// One entry of the list.
+void AppendEntry(std::string& html, const std::vector<FileText>& files, const Declaration& d,
+                 std::string_view idPrefix)
+{
+    const FileText& file = files[d.file];
+    const FileText& unit = files[d.unit];
     html += "<li id=\"";
-    AppendText(html, SymbolId(places[d.file], d.anchor));
+    html += file.place;  // SymbolId's, escaped
+    html += ':';
+    AppendText(html, d.anchor);
     html += "\"><a href=\"";
-    html += PageAddress(places[d.file] + frame.pageSuffix);
+    html += file.address;
     html += '#';
-    html += PageAddress(frame.idPrefix + d.anchor);
+    html += idPrefix;
+    AppendAddress(html, d.anchor);
     html += "\">";
-    AppendText(html, d.owner.empty() ? d.name : d.owner + "." + d.name);
+    if (!d.owner.empty()) {
+        AppendText(html, d.owner);
+        html += '.';
+    }
+    AppendText(html, d.name);
     html += "</a> <i>";
     html += KindName(d.kind);
     html += "</i> <a href=\"";
-    html += PageAddress(places[d.unit] + frame.pageSuffix);
+    html += unit.address;
     html += "\">";
-    AppendText(html, places[d.unit]);
+    html += unit.place;
     html += "</a>";
     if (!d.usedBy.empty()) {
         std::size_t pages = 0;
         html += " <details data-u=\"";
         for (std::size_t u = 0; u < d.usedBy.size();) {
-            const int file = d.usedBy[u].file;
+            const int page = d.usedBy[u].file;
             if (u > 0)
                 html += ';';
-            html += std::to_string(file);
+            AppendNumber(html, static_cast<std::size_t>(page));
             html += ':';
-            for (bool first = true; u < d.usedBy.size() && d.usedBy[u].file == file; ++u, first = false) {
+            for (bool first = true; u < d.usedBy.size() && d.usedBy[u].file == page; ++u, first = false) {
                 if (!first)
                     html += ',';
-                html += std::to_string(d.usedBy[u].line);
+                AppendNumber(html, static_cast<std::size_t>(d.usedBy[u].line));
             }
             ++pages;
         }
         html += "\"><summary>used ";
-        html += std::to_string(d.usedBy.size());
+        AppendNumber(html, d.usedBy.size());
         html += d.usedBy.size() == 1 ? " time" : " times";
         if (pages > 1) {
             html += " in ";
-            html += std::to_string(pages);
+            AppendNumber(html, pages);
             html += " pages";
         }
         html += "</summary></details>";
     }
     html += "</li>\n";
+}
+
+// Runs work(i) for every i below count on every core.
+template <class Work>
+void ForEach(std::size_t count, Work work)
+{
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            work(i);
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), std::max<std::size_t>(count, 1));
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(run);
+    run();
+}
+
+// The declarations in the order of the list: by name (then owner) in
+// natural order, those of one name in the order they were declared.
+std::vector<std::size_t> ListOrder(const std::vector<Declaration>& declarations)
+{
+    struct Item {
+        std::uint64_t head;  // the key's first bytes, most significant first
+        std::uint32_t index;
+    };
+    std::vector<std::string> keys(declarations.size());
+    std::vector<Item> items(declarations.size());
+    constexpr std::size_t Chunk = 4096;
+    ForEach((declarations.size() + Chunk - 1) / Chunk, [&](std::size_t chunk) {
+        std::string shown;
+        for (std::size_t i = chunk * Chunk; i < std::min(declarations.size(), (chunk + 1) * Chunk); ++i) {
+            const Declaration& d = declarations[i];
+            shown = d.name;
+            if (!d.owner.empty()) {
+                shown += ' ';
+                shown += d.owner;
+            }
+            keys[i] = NaturalKey(shown);
+            std::uint64_t head = 0;
+            for (std::size_t k = 0; k < 8; ++k)
+                head = (head << 8) | (k < keys[i].size() ? static_cast<unsigned char>(keys[i][k]) : 0u);
+            items[i] = {head, static_cast<std::uint32_t>(i)};
+        }
+    });
+    const auto less = [&](const Item& x, const Item& y) {
+        if (x.head != y.head)
+            return x.head < y.head;
+        if (const int order = keys[x.index].compare(keys[y.index]); order != 0)
+            return order < 0;
+        return x.index < y.index;
+    };
+    // Sorted in slices on every core, then merged pairwise.
+    const std::size_t slices = std::clamp<std::size_t>(items.size() / 8192, 1, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::size_t> bounds(slices + 1);
+    for (std::size_t k = 0; k <= slices; ++k)
+        bounds[k] = items.size() * k / slices;
+    ForEach(slices, [&](std::size_t k) {
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[k]),
+                  items.begin() + static_cast<std::ptrdiff_t>(bounds[k + 1]), less);
+    });
+    std::vector<Item> merged(items.size());
+    while (bounds.size() > 2) {
+        const std::size_t pairs = (bounds.size() - 1) / 2;
+        ForEach(pairs, [&](std::size_t k) {
+            const auto at = [&](std::size_t b) { return static_cast<std::ptrdiff_t>(bounds[b]); };
+            std::merge(items.begin() + at(2 * k), items.begin() + at(2 * k + 1), items.begin() + at(2 * k + 1),
+                       items.begin() + at(2 * k + 2), merged.begin() + at(2 * k), less);
+        });
+        if ((bounds.size() - 1) % 2 != 0)
+            std::copy(items.begin() + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]), items.end(),
+                      merged.begin() + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]));
+        items.swap(merged);
+        std::vector<std::size_t> next;
+        for (std::size_t b = 0; b < bounds.size(); b += 2)
+            next.push_back(bounds[b]);
+        if (next.back() != items.size())
+            next.push_back(items.size());
+        bounds = std::move(next);
+    }
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k)
+        order[k] = items[k].index;
+    return order;
 }
 
 }  // namespace
@@ -111,20 +219,17 @@ std::string SymbolId(std::string_view place, std::string_view anchor)
     return id;
 }
 
-std::string SymbolsPage(const std::vector<std::string>& places, const std::vector<Declaration>& declarations,
-                        const SiteFrame& frame)
+std::vector<std::string> SymbolsPage(const std::vector<std::string>& places,
+                                     const std::vector<Declaration>& declarations, const SiteFrame& frame)
 {
-    std::vector<std::size_t> order(declarations.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::vector<std::string> shown(declarations.size());
-    for (std::size_t i = 0; i < declarations.size(); ++i)
-        shown[i] = declarations[i].owner.empty() ? declarations[i].name
-                                                 : declarations[i].name + " " + declarations[i].owner;
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        if (NaturalLess(shown[x], shown[y]))
-            return true;
-        return !NaturalLess(shown[y], shown[x]) && x < y;
-    });
+    const std::vector<std::size_t> order = ListOrder(declarations);
+    std::vector<FileText> files(places.size());
+    for (std::size_t f = 0; f < places.size(); ++f) {
+        AppendAddress(files[f].address, places[f]);
+        AppendAddress(files[f].address, frame.pageSuffix);
+        AppendText(files[f].place, places[f]);
+    }
+    const std::string idPrefix = PageAddress(frame.idPrefix);
 
     // The entries are written in parts on every core: a tree has tens of
     // thousands of them.
@@ -148,7 +253,7 @@ std::string SymbolsPage(const std::vector<std::string>& places, const std::vecto
                     html += current;
                     html += "</h2>\n<ul>\n";
                 }
-                AppendEntry(html, places, d, frame);
+                AppendEntry(html, files, d, idPrefix);
             }
         }
     };
@@ -162,10 +267,6 @@ std::string SymbolsPage(const std::vector<std::string>& places, const std::vecto
     }
 
     std::string html;
-    std::size_t size = 0;
-    for (const std::string& part : parts)
-        size += part.size();
-    html.reserve(size + places.size() * 48 + 8192);
     const std::string title = "Symbols of " + frame.treeName;
     html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -201,8 +302,12 @@ std::string SymbolsPage(const std::vector<std::string>& places, const std::vecto
         html += "</a>";
     }
     html += "</nav>\n<div id=\"tv-symbols\">\n";
-    for (const std::string& part : parts)
-        html += part;
+    std::vector<std::string> pieces;
+    pieces.reserve(parts.size() + 2);
+    pieces.push_back(std::move(html));
+    for (std::string& part : parts)
+        pieces.push_back(std::move(part));
+    html.clear();
     if (!order.empty())
         html += "</ul>\n";
     html += "</div>\n</main>\n";
@@ -223,7 +328,8 @@ std::string SymbolsPage(const std::vector<std::string>& places, const std::vecto
     html += "\";</script>\n";
     html += Script;
     html += "</body>\n</html>\n";
-    return html;
+    pieces.push_back(std::move(html));
+    return pieces;
 }
 
 }  // namespace site

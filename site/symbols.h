@@ -15,7 +15,9 @@ namespace site {
 std::string SymbolId(std::string_view place, std::string_view anchor);
 
 // places: each file's place in the site, as the declarations count files.
-std::string SymbolsPage(const std::vector<std::string>& places, const std::vector<Declaration>& declarations,
-                        const SiteFrame& frame);
+// The page comes in pieces, to be written one after the other: it runs to
+// tens of megabytes.
+std::vector<std::string> SymbolsPage(const std::vector<std::string>& places,
+                                     const std::vector<Declaration>& declarations, const SiteFrame& frame);
 
 }  // namespace site

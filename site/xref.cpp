@@ -1,9 +1,11 @@
 #include "xref.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 #include <atomic>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -287,6 +289,18 @@ void ForEach(std::size_t count, Work work)
     run();
 }
 
+// The same, the largest first by weight (so that the largest do not
+// start last and keep the others waiting).
+template <class Work>
+void ForEachLargestFirst(const std::vector<std::size_t>& weights, Work work)
+{
+    std::vector<std::size_t> order(weights.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return weights[x] > weights[y]; });
+    ForEach(order.size(), [&](std::size_t k) { work(order[k]); });
+}
+
 // A map of 64-bit keys to declarations, open addressing: the tables of a
 // tree hold hundreds of thousands of names, looked up millions of times.
 class Table {
@@ -304,6 +318,7 @@ public:
         }
     }
     bool Contains(std::uint64_t key) const { return Find(key) >= 0; }
+    std::size_t Size() const { return size_; }
     // Puts value under key unless one is there; gives the value that is.
     int Insert(std::uint64_t key, int value)
     {
@@ -320,6 +335,24 @@ public:
                 ++size_;
                 return value;
             }
+        }
+    }
+    // Room for count keys without growing.
+    void Reserve(std::size_t count)
+    {
+        std::size_t capacity = 16;
+        while (capacity * 3 < (count + 1) * 4)
+            capacity *= 2;
+        if (capacity > keys_.size()) {
+            std::vector<std::uint64_t> keys = std::move(keys_);
+            std::vector<int> values = std::move(values_);
+            keys_.assign(capacity, Empty);
+            values_.assign(capacity, -1);
+            mask_ = capacity - 1;
+            size_ = 0;
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (keys[i] != Empty)
+                    Insert(keys[i], values[i]);
         }
     }
     template <class Visit>
@@ -541,9 +574,37 @@ struct CrossReference::Analysis {
     std::vector<NameKey> signatureOf;  // per declaration: a routine's parameter list, as a key
     std::vector<TypeInfo> types;
     std::vector<int> typeOf;  // per declaration: its index in types, or -1
-    Table declaredAt;  // (file, offset) of a name: its declaration
+    std::vector<Table> declaredIn;  // per file, by the offset of a name: its declaration
     // Per name: the units whose interfaces declare it, each with its first declaration.
-    std::unordered_map<NameKey, std::vector<std::pair<int, int>>> exportedBy;
+    class Exporters {
+    public:
+        // The units (module files) in moduleFiles' order whose interfaces
+        // declare a name, each with its declaration of it.
+        void Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles);
+        std::span<const std::pair<int, int>> Of(NameKey key) const
+        {
+            const Shard& shard = shards_[ShardOf(key)];
+            const int found = shard.first.Find(key);
+            if (found < 0)
+                return {};
+            const std::size_t begin = static_cast<std::size_t>(found);
+            std::size_t end = begin + 1;
+            while (end < shard.keys.size() && shard.keys[end] == key)
+                ++end;
+            return std::span<const std::pair<int, int>>(shard.entries.data() + begin, end - begin);
+        }
+
+    private:
+        static constexpr std::size_t Shards = 64;
+        static std::size_t ShardOf(NameKey key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+        struct Shard {
+            Table first;  // a name's first entry
+            std::vector<NameKey> keys;  // in name order, as entries
+            std::vector<std::pair<int, int>> entries;
+        };
+        std::vector<Shard> shards_;
+    };
+    Exporters exportedBy;
 
     std::string_view Text(const Piece& piece) const
     {
@@ -554,17 +615,18 @@ struct CrossReference::Analysis {
         const std::vector<std::uint32_t>& starts = lineStarts[file];
         return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
     }
-    static std::uint64_t Where(int file, std::uint32_t offset)
+    // The declaration whose name is at offset in file, or -1.
+    int DeclaredAt(int file, std::uint32_t offset) const
     {
-        return (static_cast<std::uint64_t>(file) << 32) | offset;
+        return declaredIn.empty() ? -1 : declaredIn[static_cast<std::size_t>(file)].Find(offset);
     }
 
     void Cut(int file);
     void ReadHeader(int file);
     std::vector<const Piece*> Expand(int module, std::vector<int>* read) const;
-    void Merge(int module, std::vector<Made>& made);
+    void Merge(const std::vector<int>& moduleFiles, std::vector<std::vector<Made>>& made);
     void ResolveAncestors();
-    void AssignAnchors();
+    void AssignAnchors(std::vector<std::vector<Anchor>>& anchors);
 };
 
 // A file's pieces with markers, and its include directives' files.
@@ -808,7 +870,7 @@ private:
             return;
         const Piece& piece = *pieces_[i];
         if (Linking()) {
-            lastDeclared_ = a_.declaredAt.Find(Analysis::Where(piece.file, piece.offset));
+            lastDeclared_ = a_.DeclaredAt(piece.file, piece.offset);
             return;
         }
         Analysis::Made made;
@@ -892,13 +954,13 @@ private:
         const Analysis::Module& module = a_.modules[module_];
         if (const int own = First(module.all, key); own >= 0)
             return Analysis::Resolution{-1, own};
-        const auto candidates = a_.exportedBy.find(key);
-        if (candidates == a_.exportedBy.end())
+        const std::span<const std::pair<int, int>> candidates = a_.exportedBy.Of(key);
+        if (candidates.empty())
             return std::nullopt;
         // The last unit listed wins.
         int best = -1;
         std::ptrdiff_t bestPlace = -1;
-        for (const auto& [unit, declaration] : candidates->second) {
+        for (const auto& [unit, declaration] : candidates) {
             for (std::ptrdiff_t place = static_cast<std::ptrdiff_t>(module.uses.size()) - 1; place > bestPlace; --place) {
                 if (module.uses[static_cast<std::size_t>(place)].file == unit) {
                     best = declaration;
@@ -1735,7 +1797,7 @@ private:
         if (parts.size() == 1) {
             const Analysis::Module& module = a_.modules[module_];
             const Piece& piece = *pieces_[parts[0]];
-            const bool declaredHere = a_.declaredAt.Contains(Analysis::Where(piece.file, piece.offset));
+            const bool declaredHere = a_.DeclaredAt(piece.file, piece.offset) >= 0;
             if (nested) {
                 // A name of the routine around it.
                 if (scopes_.size() >= 2)
@@ -2020,55 +2082,228 @@ private:
 // Takes a module's first-pass declarations into the tree's: a name an
 // include file declares for several units is one declaration, which each of
 // them sees.
-void CrossReference::Analysis::Merge(int moduleFile, std::vector<Made>& made)
+void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::vector<std::vector<Made>>& made)
 {
-    Module& module = modules[moduleFile];
-    std::vector<int> number(made.size(), -1);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        Made& m = made[i];
-        const int next = static_cast<int>(declarations.size());
-        number[i] = declaredAt.Insert(Where(m.file, m.offset), next);
-        const int owner = m.owner >= 0 ? number[m.owner] : -1;
-        if (number[i] == next) {
-            Declaration& declaration = declarations.emplace_back();
-            std::string_view name = files[m.file].text.substr(m.offset, m.length);
-            if (name.starts_with('&'))
-                name.remove_prefix(1);
-            declaration.name = std::string(name);
-            declaration.kind = m.kind;
-            declaration.file = m.file;
-            declaration.offset = m.offset;
-            declaration.length = m.length;
-            declaration.unit = moduleFile;
-            if (owner >= 0 && !m.enumeration)
-                declaration.owner = declarations[owner].name;
-            ownerOf.push_back(m.enumeration ? -1 : owner);
-            moduleOf.push_back(moduleFile);
-            signatureOf.push_back(m.signature);
-            typeOf.push_back(-1);
-            if (m.isType) {
-                typeOf.back() = static_cast<int>(types.size());
-                types.emplace_back().ancestors = m.ancestors;
+    // The numbers, in module order: a declaration is numbered where it is
+    // first made.
+    struct Maker {
+        std::size_t module;
+        std::size_t made;
+    };
+    // Every made declaration by one number g, module after module.
+    std::vector<std::size_t> base(made.size() + 1, 0);
+    for (std::size_t m = 0; m < made.size(); ++m)
+        base[m + 1] = base[m] + made[m].size();
+    // Each module's made declarations by file, in their order; then each
+    // file's in module order, which makes the first of a name its maker.
+    struct Range {
+        std::size_t module, begin, end;
+    };
+    std::vector<std::vector<std::uint32_t>> byFile(made.size());
+    ForEach(made.size(), [&](std::size_t m) {
+        std::vector<std::uint32_t>& order = byFile[m];
+        order.resize(made[m].size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t x, std::uint32_t y) { return made[m][x].file < made[m][y].file; });
+    });
+    std::vector<std::vector<Range>> inFile(files.size());
+    for (std::size_t m = 0; m < made.size(); ++m)
+        for (std::size_t begin = 0, end; begin < byFile[m].size(); begin = end) {
+            const int file = made[m][byFile[m][begin]].file;
+            for (end = begin + 1; end < byFile[m].size() && made[m][byFile[m][end]].file == file; ++end) {
             }
-            const bool routine = m.kind == DeclarationKind::Procedure || m.kind == DeclarationKind::Function ||
-                                 m.kind == DeclarationKind::Constructor || m.kind == DeclarationKind::Destructor ||
-                                 m.kind == DeclarationKind::Operator;
-            if (owner >= 0 && typeOf[owner] >= 0) {
-                types[typeOf[owner]].members.Insert(m.key, number[i]);
-                if (routine)
-                    types[typeOf[owner]].routines[m.key].push_back(number[i]);
+            inFile[static_cast<std::size_t>(file)].push_back({m, begin, end});
+        }
+    std::vector<int> makerOf(base.back());  // the g of the first made of the same name
+    declaredIn.resize(files.size());
+    ForEach(files.size(), [&](std::size_t f) {
+        Table& table = declaredIn[f];
+        for (const Range& range : inFile[f])
+            for (std::size_t k = range.begin; k < range.end; ++k) {
+                const std::size_t i = byFile[range.module][k];
+                const std::size_t g = base[range.module] + i;
+                makerOf[g] = table.Insert(made[range.module][i].offset, static_cast<int>(g));
             }
-            if (routine && owner < 0 && m.exported)
-                module.exportedRoutines[m.key].push_back(number[i]);
+    });
+    // Numbered in the order they were first made.
+    std::vector<std::size_t> firstNumber(made.size() + 1, 0);
+    ForEach(made.size(), [&](std::size_t m) {
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            firstNumber[m + 1] += makerOf[base[m] + i] == static_cast<int>(base[m] + i) ? 1 : 0;
+    });
+    for (std::size_t m = 0; m < made.size(); ++m)
+        firstNumber[m + 1] += firstNumber[m];
+    std::vector<Maker> makers(firstNumber.back());
+    std::vector<int> numberOf(base.back(), -1);  // by g
+    ForEach(made.size(), [&](std::size_t m) {
+        std::size_t next = firstNumber[m];
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            if (const std::size_t g = base[m] + i; makerOf[g] == static_cast<int>(g)) {
+                makers[next] = {m, i};
+                numberOf[g] = static_cast<int>(next++);
+            }
+    });
+    std::vector<std::vector<int>> number(made.size());
+    ForEach(made.size(), [&](std::size_t m) {
+        number[m].resize(made[m].size());
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            number[m][i] = numberOf[static_cast<std::size_t>(makerOf[base[m] + i])];
+    });
+    // The tables by offset lead to the numbers.
+    ForEach(files.size(), [&](std::size_t f) {
+        Table& table = declaredIn[f];
+        Table numbered;
+        numbered.Reserve(table.Size());
+        table.ForEach([&](std::uint64_t offset, int g) { numbered.Insert(offset, numberOf[static_cast<std::size_t>(g)]); });
+        table = std::move(numbered);
+    });
+    int typeCount = 0;
+    typeOf.resize(makers.size());
+    for (std::size_t d = 0; d < makers.size(); ++d)
+        typeOf[d] = made[makers[d].module][makers[d].made].isType ? typeCount++ : -1;
+    const std::size_t count = makers.size();
+    const auto ownerOfMade = [&](std::size_t m, const Made& one) {
+        return one.owner >= 0 ? number[m][static_cast<std::size_t>(one.owner)] : -1;
+    };
+    const auto isRoutine = [](DeclarationKind kind) {
+        return kind == DeclarationKind::Procedure || kind == DeclarationKind::Function ||
+               kind == DeclarationKind::Constructor || kind == DeclarationKind::Destructor ||
+               kind == DeclarationKind::Operator;
+    };
+    const auto nameOf = [&](const Made& one) {
+        std::string_view name = files[static_cast<std::size_t>(one.file)].text.substr(one.offset, one.length);
+        if (name.starts_with('&'))
+            name.remove_prefix(1);
+        return name;
+    };
+
+    // Each declaration from the module that made it first.
+    declarations.resize(count);
+    ownerOf.resize(count);
+    moduleOf.resize(count);
+    signatureOf.resize(count);
+    types.resize(static_cast<std::size_t>(typeCount));
+    std::vector<int> memberOf(count);  // the type it is in (an enumeration's values too), or -1
+    constexpr std::size_t Slice = 4096;
+    ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
+        for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
+            const auto [m, i] = makers[d];
+            Made& one = made[m][i];
+            const int owner = ownerOfMade(m, one);
+            Declaration& declaration = declarations[d];
+            declaration.name = std::string(nameOf(one));
+            declaration.kind = one.kind;
+            declaration.file = one.file;
+            declaration.offset = one.offset;
+            declaration.length = one.length;
+            declaration.unit = moduleFiles[m];
+            // The owner's name as the owner's own declaration has it.
+            if (owner >= 0 && !one.enumeration)
+                declaration.owner = std::string(nameOf(made[m][static_cast<std::size_t>(one.owner)]));
+            ownerOf[d] = one.enumeration ? -1 : owner;
+            memberOf[d] = owner;
+            moduleOf[d] = moduleFiles[m];
+            signatureOf[d] = one.signature;
+            if (typeOf[d] >= 0)
+                types[static_cast<std::size_t>(typeOf[d])].ancestors = std::move(one.ancestors);
         }
-        // An enumeration's values stand at the level of the type itself.
-        const bool unitLevel = m.owner < 0 || (m.enumeration && ownerOf[owner] < 0);
-        if (unitLevel) {
-            module.all.Insert(m.key, number[i]);
-            if (m.exported)
-                module.exported.Insert(m.key, number[i]);
-        }
+    });
+
+    // Each type's members, in the order they were numbered: of two of a
+    // name, the first is the member.
+    std::vector<std::size_t> firstMember(types.size() + 1, 0);
+    for (std::size_t d = 0; d < count; ++d)
+        if (memberOf[d] >= 0 && typeOf[static_cast<std::size_t>(memberOf[d])] >= 0)
+            ++firstMember[static_cast<std::size_t>(typeOf[static_cast<std::size_t>(memberOf[d])]) + 1];
+    for (std::size_t t = 0; t < types.size(); ++t)
+        firstMember[t + 1] += firstMember[t];
+    std::vector<int> members(firstMember.back());
+    {
+        std::vector<std::size_t> next(firstMember.begin(), firstMember.end() - 1);
+        for (std::size_t d = 0; d < count; ++d)
+            if (memberOf[d] >= 0 && typeOf[static_cast<std::size_t>(memberOf[d])] >= 0)
+                members[next[static_cast<std::size_t>(typeOf[static_cast<std::size_t>(memberOf[d])])]++] =
+                    static_cast<int>(d);
     }
+    ForEach((types.size() + Slice - 1) / Slice, [&](std::size_t slice) {
+        for (std::size_t t = slice * Slice; t < std::min(types.size(), (slice + 1) * Slice); ++t) {
+            TypeInfo& info = types[t];
+            for (std::size_t k = firstMember[t]; k < firstMember[t + 1]; ++k) {
+                const int d = members[k];
+                const auto [m, i] = makers[static_cast<std::size_t>(d)];
+                const Made& one = made[m][i];
+                info.members.Insert(one.key, d);
+                if (isRoutine(one.kind))
+                    info.routines[one.key].push_back(d);
+            }
+        }
+    });
+
+    // Each module's names: an include file's declarations belong to every
+    // unit that reads it.
+    ForEach(made.size(), [&](std::size_t m) {
+        Module& module = modules[static_cast<std::size_t>(moduleFiles[m])];
+        for (std::size_t i = 0; i < made[m].size(); ++i) {
+            const Made& one = made[m][i];
+            const int d = number[m][i];
+            const int owner = ownerOfMade(m, one);
+            const Maker& maker = makers[static_cast<std::size_t>(d)];
+            if (maker.module == m && maker.made == i && isRoutine(one.kind) && owner < 0 && one.exported)
+                module.exportedRoutines[one.key].push_back(d);
+            // An enumeration's values stand at the level of the type itself.
+            const bool unitLevel = one.owner < 0 || (one.enumeration && ownerOf[static_cast<std::size_t>(owner)] < 0);
+            if (unitLevel) {
+                module.all.Insert(one.key, d);
+                if (one.exported)
+                    module.exported.Insert(one.key, d);
+            }
+        }
+    });
+}
+
+void CrossReference::Analysis::Exporters::Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles)
+{
+    // Each module's names by shard, on every core; then each shard's from
+    // every module, in module order.
+    struct Entry {
+        NameKey key;
+        int declaration;
+    };
+    std::vector<std::vector<Entry>> byModule(moduleFiles.size());
+    std::vector<std::array<std::uint32_t, Shards + 1>> starts(moduleFiles.size());
+    ForEach(moduleFiles.size(), [&](std::size_t m) {
+        std::vector<Entry>& list = byModule[m];
+        modules[static_cast<std::size_t>(moduleFiles[m])].exported.ForEach(
+            [&](NameKey key, int declaration) { list.push_back({key, declaration}); });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Entry& x, const Entry& y) { return ShardOf(x.key) < ShardOf(y.key); });
+        std::array<std::uint32_t, Shards + 1>& start = starts[m];
+        start.fill(0);
+        for (const Entry& entry : list)
+            ++start[ShardOf(entry.key) + 1];
+        for (std::size_t k = 0; k < Shards; ++k)
+            start[k + 1] += start[k];
+    });
+    shards_.resize(Shards);
+    ForEach(Shards, [&](std::size_t k) {
+        std::vector<std::pair<NameKey, std::pair<int, int>>> all;
+        for (std::size_t m = 0; m < moduleFiles.size(); ++m)
+            for (std::uint32_t i = starts[m][k]; i < starts[m][k + 1]; ++i)
+                all.push_back({byModule[m][i].key, {moduleFiles[m], byModule[m][i].declaration}});
+        std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        Shard& shard = shards_[k];
+        shard.first.Reserve(all.size());
+        shard.keys.reserve(all.size());
+        shard.entries.reserve(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i == 0 || all[i].first != all[i - 1].first)
+                shard.first.Insert(all[i].first, static_cast<int>(i));
+            shard.keys.push_back(all[i].first);
+            shard.entries.push_back(all[i].second);
+        }
+    });
 }
 
 void CrossReference::Analysis::ResolveAncestors()
@@ -2095,34 +2330,67 @@ void CrossReference::Analysis::ResolveAncestors()
     }
 }
 
-void CrossReference::Analysis::AssignAnchors()
+void CrossReference::Analysis::AssignAnchors(std::vector<std::vector<Anchor>>& anchors)
 {
-    std::vector<std::unordered_set<std::string>> taken(files.size());
-    std::vector<std::unordered_map<std::string, int>> suffixes(files.size());  // the next number of a name
-    for (Declaration& declaration : declarations) {
-        std::string id = declaration.owner.empty() ? declaration.name : declaration.owner + "." + declaration.name;
-        // Line ids are "L" and digits: a name of that form must not take one.
-        if (id.size() > 1 && id[0] == 'L' &&
-            std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            id += "-d";
-        // The second of a name is "-2", the third "-3": a file may declare
-        // thousands of overloads of one name.
-        std::string unique = id;
-        if (!taken[declaration.file].insert(unique).second) {
-            int& n = suffixes[declaration.file][id];
-            n = std::max(n, 2);
-            do
-                unique = id + "-" + std::to_string(n++);
-            while (!taken[declaration.file].insert(unique).second);
-        }
-        declaration.anchor = std::move(unique);
-        declaration.line = LineOf(declaration.file, declaration.offset);
+    // Each file's declarations in their order: the ids are unique per page.
+    std::vector<std::size_t> first(files.size() + 1, 0);
+    for (const Declaration& declaration : declarations)
+        ++first[static_cast<std::size_t>(declaration.file) + 1];
+    for (std::size_t f = 0; f < files.size(); ++f)
+        first[f + 1] += first[f];
+    std::vector<int> byFile(declarations.size());
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        for (std::size_t d = 0; d < declarations.size(); ++d)
+            byFile[next[static_cast<std::size_t>(declarations[d].file)]++] = static_cast<int>(d);
     }
+    ForEach(files.size(), [&](std::size_t f) {
+        std::unordered_set<std::string_view> taken;  // the ids given, held by their declarations
+        taken.reserve(first[f + 1] - first[f]);
+        std::unordered_map<std::string, int> suffixes;  // the next number of a name
+        std::string id;
+        for (std::size_t k = first[f]; k < first[f + 1]; ++k) {
+            Declaration& declaration = declarations[static_cast<std::size_t>(byFile[k])];
+            id = declaration.owner;
+            if (!id.empty())
+                id += '.';
+            id += declaration.name;
+            // Line ids are "L" and digits: a name of that form must not take one.
+            if (id.size() > 1 && id[0] == 'L' &&
+                std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                id += "-d";
+            // The second of a name is "-2", the third "-3": a file may declare
+            // thousands of overloads of one name.
+            if (!taken.contains(id)) {
+                declaration.anchor = id;
+            } else {
+                int& n = suffixes[id];
+                n = std::max(n, 2);
+                do
+                    declaration.anchor = id + "-" + std::to_string(n++);
+                while (taken.contains(declaration.anchor));
+            }
+            taken.insert(declaration.anchor);
+            declaration.line = LineOf(declaration.file, declaration.offset);
+        }
+        std::vector<Anchor>& list = anchors[f];
+        list.reserve(first[f + 1] - first[f]);
+        for (std::size_t k = first[f]; k < first[f + 1]; ++k) {
+            const Declaration& declaration = declarations[static_cast<std::size_t>(byFile[k])];
+            list.push_back({declaration.offset, declaration.length, declaration.anchor});
+        }
+        std::sort(list.begin(), list.end(), [](const Anchor& x, const Anchor& y) { return x.offset < y.offset; });
+    });
 }
+
+CrossReference::~CrossReference() = default;
+CrossReference::CrossReference(CrossReference&&) noexcept = default;
+CrossReference& CrossReference::operator=(CrossReference&&) noexcept = default;
 
 CrossReference::CrossReference(const std::vector<SourceFile>& files)
 {
-    Analysis a(files);
+    analysis_ = std::make_unique<Analysis>(files);
+    Analysis& a = *analysis_;
     const std::size_t count = files.size();
     a.lineStarts.resize(count);
     ForEach(count, [&](std::size_t f) { a.Cut(static_cast<int>(f)); });
@@ -2133,28 +2401,41 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         if (a.modules[f].isModule)
             moduleFiles.push_back(static_cast<int>(f));
 
+    // How much each module reads, with its includes: the walks take about as
+    // long as that.
+    std::vector<std::size_t> weights(moduleFiles.size());
+    ForEach(moduleFiles.size(), [&](std::size_t m) {
+        std::vector<int> seen{moduleFiles[m]};
+        for (std::size_t k = 0; k < seen.size() && k < 256; ++k) {
+            const std::vector<Piece>& list = a.pieces[static_cast<std::size_t>(seen[k])];
+            weights[m] += list.size();
+            for (const Piece& piece : list)
+                if (piece.kind == ekDirective && piece.code == cInclude &&
+                    std::find(seen.begin(), seen.end(), static_cast<int>(piece.name)) == seen.end())
+                    seen.push_back(static_cast<int>(piece.name));
+        }
+    });
     // First pass, a module a thread; then its declarations in module order.
     std::vector<std::vector<Analysis::Made>> made(moduleFiles.size());
     std::vector<std::vector<Analysis::UsesEntry>> uses(moduleFiles.size());
-    ForEach(moduleFiles.size(), [&](std::size_t m) {
+    ForEachLargestFirst(weights, [&](std::size_t m) {
         Walker walker(a, moduleFiles[m], made[m]);
         walker.Run();
         uses[m] = std::move(walker.uses);
     });
-    for (std::size_t m = 0; m < moduleFiles.size(); ++m) {
+    for (std::size_t m = 0; m < moduleFiles.size(); ++m)
         a.modules[moduleFiles[m]].uses = std::move(uses[m]);
-        a.Merge(moduleFiles[m], made[m]);
-    }
+    a.Merge(moduleFiles, made);
     made.clear();
-    for (const int m : moduleFiles)
-        a.modules[m].exported.ForEach([&](NameKey key, int declaration) { a.exportedBy[key].emplace_back(m, declaration); });
+    a.exportedBy.Build(a.modules, moduleFiles);
     a.ResolveAncestors();
-    a.AssignAnchors();
+    anchors_.resize(count);
+    a.AssignAnchors(anchors_);
 
     // Second pass: the links each module makes, and the files it reads.
     std::vector<std::vector<Analysis::Note>> notes(moduleFiles.size());
     std::vector<std::vector<int>> read(moduleFiles.size());
-    ForEach(moduleFiles.size(), [&](std::size_t m) { Walker(a, moduleFiles[m], notes[m], read[m]).Run(); });
+    ForEachLargestFirst(weights, [&](std::size_t m) { Walker(a, moduleFiles[m], notes[m], read[m]).Run(); });
 
     // A token of an include file is linked only when every unit that reads
     // it links it to the same place.
@@ -2165,73 +2446,109 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         for (const int file : read[m])
             ++readers[file];
     }
+    // Each module's notes by file, and each file's notes in module order.
+    struct Range {
+        std::size_t module, begin, end;
+    };
+    ForEach(moduleFiles.size(), [&](std::size_t m) {
+        std::stable_sort(notes[m].begin(), notes[m].end(),
+                         [](const Analysis::Note& x, const Analysis::Note& y) { return x.file < y.file; });
+    });
+    std::vector<std::vector<Range>> noted(count);
+    for (std::size_t m = 0; m < moduleFiles.size(); ++m)
+        for (std::size_t begin = 0, end; begin < notes[m].size(); begin = end) {
+            const int file = notes[m][begin].file;
+            for (end = begin + 1; end < notes[m].size() && notes[m][end].file == file; ++end) {
+            }
+            noted[static_cast<std::size_t>(file)].push_back({m, begin, end});
+        }
+
     struct Seen {
         Analysis::Note note;
         int readers = 0;
-        int lastReader = -1;
+        std::size_t lastReader = ~std::size_t{0};
         bool conflict = false;
     };
-    std::vector<std::unordered_map<std::uint32_t, Seen>> shared(count);
-    links_.resize(count);
-    anchors_.resize(count);
-    const auto take = [&](const Analysis::Note& note) {
-        Link link{note.offset, note.length, note.target.file, note.target.declaration};
-        if (note.target.declaration >= 0) {
-            Declaration& target = a.declarations[note.target.declaration];
-            if (target.file == note.file && target.offset == note.offset)
-                return;  // a name is no link to itself
-            link.file = target.file;
-            target.usedBy.push_back({note.file, a.LineOf(note.file, note.offset)});
-        }
-        links_[note.file].push_back(link);
+    struct UseOf {
+        int declaration;
+        int line;
     };
-    for (std::size_t m = 0; m < moduleFiles.size(); ++m) {
-        for (const Analysis::Note& note : notes[m]) {
-            if (readers[note.file] <= 1) {
-                take(note);
-                continue;
+    std::vector<std::vector<UseOf>> usesOf(count);  // per file: the declarations it links to, and where
+    links_.resize(count);
+    ForEach(count, [&](std::size_t f) {
+        std::vector<Link>& links = links_[f];
+        const auto take = [&](const Analysis::Note& note) {
+            Link link{note.offset, note.length, note.target.file, note.target.declaration};
+            if (note.target.declaration >= 0) {
+                const Declaration& target = a.declarations[static_cast<std::size_t>(note.target.declaration)];
+                if (target.file == note.file && target.offset == note.offset)
+                    return;  // a name is no link to itself
+                link.file = target.file;
+                usesOf[f].push_back({note.target.declaration, a.LineOf(note.file, note.offset)});
             }
-            Seen& seen = shared[note.file][note.offset];
-            if (seen.readers == 0)
-                seen.note = note;
-            else if (seen.note.target.file != note.target.file ||
-                     seen.note.target.declaration != note.target.declaration)
-                seen.conflict = true;
-            if (seen.lastReader != static_cast<int>(m)) {
-                seen.lastReader = static_cast<int>(m);
-                ++seen.readers;
+            links.push_back(link);
+        };
+        if (readers[f] <= 1) {
+            for (const Range& range : noted[f])
+                for (std::size_t n = range.begin; n < range.end; ++n)
+                    take(notes[range.module][n]);
+        } else {
+            std::unordered_map<std::uint32_t, Seen> shared;
+            for (const Range& range : noted[f]) {
+                for (std::size_t n = range.begin; n < range.end; ++n) {
+                    const Analysis::Note& note = notes[range.module][n];
+                    Seen& seen = shared[note.offset];
+                    if (seen.readers == 0)
+                        seen.note = note;
+                    else if (seen.note.target.file != note.target.file ||
+                             seen.note.target.declaration != note.target.declaration)
+                        seen.conflict = true;
+                    if (seen.lastReader != range.module) {
+                        seen.lastReader = range.module;
+                        ++seen.readers;
+                    }
+                }
             }
+            for (const auto& [offset, seen] : shared)
+                if (!seen.conflict && seen.readers == readers[f])
+                    take(seen.note);
         }
-        notes[m].clear();
-    }
-    for (std::size_t f = 0; f < count; ++f)
-        for (const auto& [offset, seen] : shared[f])
-            if (!seen.conflict && seen.readers == readers[f])
-                take(seen.note);
-    for (std::size_t f = 0; f < count; ++f) {
         for (const Piece& piece : a.pieces[f])
             if (piece.kind == ekDirective && piece.code == cInclude)
-                links_[f].push_back({piece.offset, piece.length, static_cast<int>(piece.name), -1});
-        std::vector<Link>& links = links_[f];
+                links.push_back({piece.offset, piece.length, static_cast<int>(piece.name), -1});
         std::sort(links.begin(), links.end(), [](const Link& x, const Link& y) { return x.offset < y.offset; });
         // One link a token, the first reading's.
         links.erase(std::unique(links.begin(), links.end(),
                                 [](const Link& x, const Link& y) { return x.offset == y.offset; }),
                     links.end());
-    }
-    for (const Declaration& declaration : a.declarations)
-        anchors_[declaration.file].push_back({declaration.offset, declaration.length, declaration.anchor});
-    for (std::vector<Anchor>& anchors : anchors_)
-        std::sort(anchors.begin(), anchors.end(), [](const Anchor& x, const Anchor& y) { return x.offset < y.offset; });
+        std::vector<UseOf>& used = usesOf[f];
+        std::sort(used.begin(), used.end(), [](const UseOf& x, const UseOf& y) {
+            return std::tie(x.declaration, x.line) < std::tie(y.declaration, y.line);
+        });
+        used.erase(std::unique(used.begin(), used.end(),
+                               [](const UseOf& x, const UseOf& y) {
+                                   return x.declaration == y.declaration && x.line == y.line;
+                               }),
+                   used.end());
+    });
+    notes.clear();
+
+    // Each declaration's uses in file and line order, in slices of the declarations.
+    constexpr std::size_t Slice = 2048;
+    const std::size_t total = a.declarations.size();
+    ForEach((total + Slice - 1) / Slice, [&](std::size_t slice) {
+        const int low = static_cast<int>(slice * Slice);
+        const int high = static_cast<int>(std::min(total, (slice + 1) * Slice));
+        for (std::size_t f = 0; f < count; ++f) {
+            const std::vector<UseOf>& used = usesOf[f];
+            auto use = std::lower_bound(used.begin(), used.end(), low,
+                                        [](const UseOf& x, int declaration) { return x.declaration < declaration; });
+            for (; use != used.end() && use->declaration < high; ++use)
+                a.declarations[static_cast<std::size_t>(use->declaration)].usedBy.push_back(
+                    {static_cast<int>(f), use->line});
+        }
+    });
     declarations_ = std::move(a.declarations);
-    for (Declaration& declaration : declarations_) {
-        std::vector<Use>& uses = declaration.usedBy;
-        std::sort(uses.begin(), uses.end(),
-                  [](const Use& x, const Use& y) { return std::tie(x.file, x.line) < std::tie(y.file, y.line); });
-        uses.erase(std::unique(uses.begin(), uses.end(),
-                               [](const Use& x, const Use& y) { return x.file == y.file && x.line == y.line; }),
-                   uses.end());
-    }
 }
 
 }  // namespace site

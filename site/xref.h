@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,12 +94,17 @@ public:
     // Analyses the whole tree; files keep their order, and their texts must
     // outlive the analysis.
     explicit CrossReference(const std::vector<SourceFile>& files);
+    ~CrossReference();
+    CrossReference(CrossReference&&) noexcept;
+    CrossReference& operator=(CrossReference&&) noexcept;
 
     // Sorted by offset, not overlapping.
     const std::vector<Link>& LinksOf(int file) const { return links_[file]; }
     const std::vector<Anchor>& AnchorsOf(int file) const { return anchors_[file]; }
     // Every declaration, in file and offset order.
     const std::vector<Declaration>& Declarations() const { return declarations_; }
+    // The same, given up: Declarations() is empty after it.
+    std::vector<Declaration> TakeDeclarations() { return std::move(declarations_); }
 
     struct Analysis;
 
@@ -106,6 +112,10 @@ private:
     std::vector<std::vector<Link>> links_;
     std::vector<std::vector<Anchor>> anchors_;
     std::vector<Declaration> declarations_;
+    // What the analysis built, hundreds of thousands of blocks on a large
+    // tree: kept until the cross-reference goes, so that the caller chooses
+    // when, and on which thread, that memory is given back.
+    std::unique_ptr<Analysis> analysis_;
 };
 
 // The file a unit name leads to from the file from: "a.b" is a.b.pas, .pp or

@@ -36,6 +36,20 @@ TEST(NaturalLess, NumbersByValueLettersIgnoringCase)
     EXPECT_FALSE(NaturalLess("same", "same"));
 }
 
+TEST(NaturalKey, KeysSortAsNaturalLess)
+{
+    // Every pair of these names compares by its keys as NaturalLess compares them.
+    const std::vector<std::string> names = {
+        "", "a", "A", "b", "_", ".", "~", " ", "a1", "a01", "a001", "a1b", "a10", "a9", "a0", "a00", "a/", "a:",
+        "1", "01", "10", "9", "099", "a1.5", "a1.05", "x2y3", "x2y03", "x02y3", "\xC3\x9C" "ber", "uber", "Uber",
+        "\xC3\x80", "\xC3\x97", "\xC3", "\xC3z", "\xFF", "\x80", "a\xC3\xA9", "ae", "af", "12345678901234567890",
+        "12345678901234567891", "9a", ":a", "/a",
+    };
+    for (const std::string& x : names)
+        for (const std::string& y : names)
+            EXPECT_EQ(NaturalLess(x, y), NaturalKey(x) < NaturalKey(y)) << '"' << x << "\" \"" << y << '"';
+}
+
 TEST(ReadableSize, BytesThenOneDecimalIn1024s)
 {
     const std::pair<std::uint64_t, const char*> cases[] = {
