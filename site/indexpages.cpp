@@ -102,7 +102,9 @@ std::string Counted(std::uint64_t count, std::string_view one, std::string_view 
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-void AppendHead(std::string& html, std::string_view title, const SiteFrame& frame)
+}  // namespace
+
+void AppendPageStart(std::string& html, std::string_view title, const SiteFrame& frame, std::string_view rules)
 {
     html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -111,18 +113,12 @@ void AppendHead(std::string& html, std::string_view title, const SiteFrame& fram
     html += AuthorCredit;
     html += "\">\n<style>\n";
     html += IndexRulesText;
+    html += rules;
     html += frame.styleRules;
     html += "</style>\n";
     html += frame.header;
     html += "</head>\n<body class=\"tv-p\">\n";
     html += frame.bodyStart;
-}
-
-}  // namespace
-
-std::string_view IndexStyleRules()
-{
-    return IndexRulesText;
 }
 
 
@@ -271,7 +267,7 @@ std::vector<std::pair<std::string, std::string>> IndexPages(const std::vector<Pa
         const bool root = place.empty();
         std::string html;
         const std::string title = root ? frame.treeName : frame.treeName + "/" + place;
-        AppendHead(html, title, frame);
+        AppendPageStart(html, title, frame);
         html += "<header>";
         html += Breadcrumbs(place, frame, true);
         html += "<h1>";

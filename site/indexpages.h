@@ -51,8 +51,10 @@ std::string ReadableSize(std::uint64_t bytes);
 // part plain. From a page in folder "a/b", the root is "../../index.html".
 std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder);
 
-// The rules of an index page's look besides the site's colours.
-std::string_view IndexStyleRules();
+// The start of a page of the site that is no listing, up to and with the
+// page texts' body start: its title, the look of index pages with rules of
+// its own and the site's colours, the page texts' header.
+void AppendPageStart(std::string& html, std::string_view title, const SiteFrame& frame, std::string_view rules = {});
 
 // An index page per folder that holds pages, the root's included: each
 // folder's place ("" for the root, "a/b") and its page.

@@ -268,19 +268,7 @@ std::vector<std::string> SymbolsPage(const std::vector<std::string>& places,
 
     std::string html;
     const std::string title = "Symbols of " + frame.treeName;
-    html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-    AppendText(html, title);
-    html += "</title>\n<meta name=\"generator\" content=\"TessivoHTML by ";
-    html += AuthorCredit;
-    html += "\">\n<style>\n";
-    html += IndexStyleRules();
-    html += SymbolRules;
-    html += frame.styleRules;
-    html += "</style>\n";
-    html += frame.header;
-    html += "</head>\n<body class=\"tv-p\">\n";
-    html += frame.bodyStart;
+    AppendPageStart(html, title, frame, SymbolRules);
     html += "<header><nav class=\"tv-crumbs\" aria-label=\"Breadcrumbs\"><ol><li><a href=\"index.html\">";
     AppendText(html, frame.treeName);
     html += "</a></li><li aria-current=\"page\">Symbols</li></ol></nav><h1>";

@@ -1491,11 +1491,9 @@ private:
         owners_.pop_back();
     }
 
-    void Fields(int owner)
+    // The rest of a field or variable: ": Type", its directives, the ";".
+    void TypeAndEnd()
     {
-        for (const std::size_t field : NameList())
-            if (owner >= 0)
-                Declare(field, DeclarationKind::Field, owner);
         if (Sym(p_, ':')) {
             ++p_;
             Through();
@@ -1504,6 +1502,14 @@ private:
             SkipDirectives();
         if (Sym(p_, ';'))
             ++p_;
+    }
+
+    void Fields(int owner)
+    {
+        for (const std::size_t field : NameList())
+            if (owner >= 0)
+                Declare(field, DeclarationKind::Field, owner);
+        TypeAndEnd();
     }
 
     // A record's variant part: "case Tag: Integer of 1: (A: Byte); 2: (B: Word);".
@@ -1740,14 +1746,7 @@ private:
                 else
                     Declare(name, DeclarationKind::Variable, -1);
             }
-            if (Sym(p_, ':')) {
-                ++p_;
-                Through();
-            }
-            if (Sym(p_, ';'))
-                SkipDirectives();
-            if (Sym(p_, ';'))
-                ++p_;
+            TypeAndEnd();
         }
     }
 
