@@ -199,14 +199,16 @@ bool ConversionRunner::start(ConversionRequest request)
     running_ = true;
     const quint64 run = ++runs_;
     stopRequested_.store(false);
+    clock_.start();
+    // Before the worker can take the run: a stop asked for meanwhile stops it
+    // before it reads anything, however busy the machine is.
+    emit started();
     {
         const std::lock_guard lock(busyMutex_);
         busy_ = true;
     }
-    clock_.start();
     auto shared = std::make_shared<const ConversionRequest>(std::move(request));
     QMetaObject::invokeMethod(worker_, [worker = worker_, shared, run] { worker->run(shared, run); }, Qt::QueuedConnection);
-    emit started();
     return true;
 }
 

@@ -90,6 +90,8 @@ public:
     void stopAndWait();
 
 signals:
+    // A run begins; emitted before its thread takes it, so a stop() from here
+    // ends it before it reads its source.
     void started();
     // 0..100 as the converter reports it.
     void progressed(int percent);

@@ -3,7 +3,9 @@
 # Debian (highlight, source-highlight, Pygments), on one generated corpus:
 #   - one 5 MB file, every program reading a file and writing a page file;
 #   - a folder of about 2,000 files: tessivohtml-cli in one call (-d, every
-#     core), each peer over the same files on every core through xargs -P;
+#     core), as plain pages and as a site (--format css: cross-references,
+#     indexes, the symbols page), each peer over the same files on every
+#     core through xargs -P;
 #     beside them "pages-only" (bench/write_floor.cpp), which writes the same
 #     pages without converting anything, as the batch saves them: the file
 #     system's share of the batch.
@@ -129,7 +131,7 @@ tree_files=$(find "$tree" -type f | wc -l)
 
 have() {
   case $1 in
-    tessivohtml-cli) [ -x "$cli" ] ;;
+    tessivohtml-cli | tessivohtml-site) [ -x "$cli" ] ;;
     highlight) command -v highlight >/dev/null ;;
     source-highlight) command -v source-highlight >/dev/null ;;
     pygments) [ -x /usr/bin/pygmentize ] ;;
@@ -159,6 +161,9 @@ run_batch() {
   local out="$work/out-batch"
   case $1 in
     tessivohtml-cli) "$cli" "$tree" -d "$out" --quiet ;;
+    # The site: css pages with titles, breadcrumbs, cross-references and line
+    # numbers, an index per folder and the symbols page.
+    tessivohtml-site) "$cli" --format css "$tree" -d "$out" --quiet ;;
     pages-only) "$floor" "$work/pages.txt" "$out" ;;
     highlight)
       find "$tree" -type f -print0 | xargs -0 -P "$cores" -n 20 highlight --syntax=pas -q -d "$out" ;;
@@ -221,7 +226,7 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //
 echo "corpus: one file of $one_bytes bytes; $tree_files files of $tree_bytes bytes in a folder tree"
 measure one "$rounds" "${programs[@]}" | report "One file, file to file (median of $rounds rounds)" "$one_bytes"
 # The pages the batch writes, for pages-only: their sizes and their paths.
-batch_programs=("${programs[@]}")
+batch_programs=(tessivohtml-cli tessivohtml-site "${programs[@]:1}")
 if have pages-only; then
   prepare
   "$cli" "$tree" -d "$work/out-batch" --quiet

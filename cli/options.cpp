@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -27,6 +28,20 @@ TReading ParseReading(std::string_view name)
     throw UsageError("unknown reading " + Quoted(name) + " (valid: " + ReadingNameList() + ")");
 }
 
+// An id prefix goes into ids and into the addresses that lead to them: the
+// characters an id and a fragment both take as they are.
+std::string ParseIdPrefix(std::string_view text)
+{
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.' || c == ':';
+    };
+    if (text.empty() || !std::all_of(text.begin(), text.end(), allowed))
+        throw UsageError("--id-prefix " + Quoted(text) +
+                         ": an id prefix is letters, digits and - _ . : only, at least one of them");
+    return std::string(text);
+}
+
 // An option with a value, or (set == nullptr) a switch stored in flag.
 struct Option {
     std::string_view name;
@@ -48,6 +63,7 @@ constexpr Option Options[] = {
     {"--stylesheet", [](CliOptions& o, std::string_view v) { o.stylesheet = v; }},
     {"--dark-scheme", [](CliOptions& o, std::string_view v) { o.darkScheme = v; }},
     {"--max-size", [](CliOptions& o, std::string_view v) { o.maxSize = ParseSize(v); }},
+    {"--id-prefix", [](CliOptions& o, std::string_view v) { o.idPrefix = ParseIdPrefix(v); }},
     {"--fragment", nullptr, &CliOptions::fragment},
     {"--line-numbers", nullptr, &CliOptions::lineNumbers},
 };
@@ -101,6 +117,8 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
         throw UsageError("--line-numbers needs --format inline or css");
     if (!options.highlightLines.empty() && !html5)
         throw UsageError("--highlight-lines needs --format inline or css");
+    if (!options.idPrefix.empty() && !html5)
+        throw UsageError("--id-prefix needs --format inline or css");
     const bool tokens = options.format == TOutputFormat::Tokens;
     if (tokens && options.fragment)
         throw UsageError("--fragment needs a page format, not --format tokens");
@@ -271,12 +289,16 @@ std::string UsageText()
            "                     created when missing). A folder as INPUT: every source\n"
            "                     under it (.pas .pp .p .inc .dpr .dpk .lpr, any case)\n"
            "                     goes to the same place under DIR, and DIR/index.html\n"
-           "                     links them all\n"
+           "                     links them all. With --format inline or css the pages\n"
+           "                     make a site: numbered lines, an index in every folder,\n"
+           "                     units, includes and declarations linked where they\n"
+           "                     are used, and DIR/symbols.html\n"
            "  -j, --jobs N       convert N files at once (default: one per core)\n"
            "  -q, --quiet        no progress line on a terminal\n"
            "  --scheme NAME      colour scheme: " + SchemeNameList() + "\n"
            "                     (default: builtin)\n"
-           "  --title TEXT       page title\n"
+           "  --title TEXT       page title; {path} and {name} stand for the page's path\n"
+           "                     and file name (a site's default: its path in the tree)\n"
            "  --header TEXT      text placed just before </HEAD>\n"
            "  --body-start TEXT  text placed between <BODY> and the listing\n"
            "  --body-end TEXT    text placed between the listing and </BODY>\n"
@@ -299,6 +321,8 @@ std::string UsageText()
            "                     every page instead of a <style> in each\n"
            "  --dark-scheme NAME css: add the rules of scheme NAME for readers whose\n"
            "                     desktop prefers a dark colour scheme\n"
+           "  --id-prefix TEXT   inline/css: put TEXT before every id of the listing and\n"
+           "                     every link to one, so that listings can share a page\n"
            "  --max-size SIZE    refuse sources larger than SIZE (default 2G; K, M, G\n"
            "                     and T count in 1024s, plain numbers in bytes)\n"
            "  -h, --help         show this help\n"
@@ -313,6 +337,7 @@ std::string UsageText()
            "  tessivohtml-cli --format css --stylesheet site/listing.css --dark-scheme twilight \\\n"
            "                  -d site src/*.pas\n"
            "  tessivohtml-cli --reading classic old.pas -o old.html\n"
+           "  tessivohtml-cli --format css --dark-scheme twilight -d site src\n"
            "\n"
            "The listing of  if 'a'  in each format (--fragment; css adds its <style>):\n"
            "  classic  <PRE><B>if </B><FONT COLOR=\"Blue\">'a'</FONT></PRE>\n"

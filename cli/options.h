@@ -37,6 +37,7 @@ struct CliOptions {
     std::vector<std::pair<int, int>> highlightLines;  // inclusive 1-based ranges
     std::string stylesheet;  // set: the css rules go to this file, pages link it
     std::string darkScheme;  // set: a FindScheme name for the dark rules
+    std::string idPrefix;    // before every id of a listing
     std::uint64_t maxSize = std::uint64_t{2} << 30;  // the largest source read, in bytes
 
     bool operator==(const CliOptions&) const = default;

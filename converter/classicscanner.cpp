@@ -169,3 +169,4 @@ template void ScanClassic(TTessivoHTML&, TClassicWriter&);
 template void ScanClassic(TTessivoHTML&, THtml5Writer<false>&);
 template void ScanClassic(TTessivoHTML&, THtml5Writer<true>&);
 template void ScanClassic(TTessivoHTML&, TTokenWriter&);
+template void ScanClassic(TTessivoHTML&, TTokenList&);

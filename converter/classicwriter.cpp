@@ -66,8 +66,17 @@ void AppendClassicStart(std::string& out, const TTessivoHTML& c, const TElementT
         out += ColorToHTML(table[ekWhitespace].Color);
         out += "\">\r\n";
         out += c.AddBodyStart();
+        out += "<PRE>";
+    } else {
+        // Pasted into a page of its own: the listing's colours go with it,
+        // where the page's body carries them otherwise, so that the host's
+        // rules for pre do not paint over them.
+        out += "<PRE STYLE=\"color:";
+        out += ColorToHTML(table[ekIdentifier].Color);
+        out += ";background:";
+        out += ColorToHTML(table[ekWhitespace].Color);
+        out += "\">";
     }
-    out += "<PRE>";
     KeepFirstLineFeed(out, c.Plain(), true);
 }
 

@@ -12,32 +12,6 @@
 
 namespace {
 
-// Whether the source is itself an HTML document: its first bytes that are not
-// blank, after a UTF-8 byte order mark, open "<!DOCTYPE html" or "<html" in any
-// case. Markup inside a Pascal string or comment is no page.
-bool IsHTMLDocument(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    // Whether text starts with word (lower case), ASCII case ignored.
-    const auto opens = [&](std::string_view word) {
-        return text.size() >= word.size() &&
-               std::equal(word.begin(), word.end(), text.begin(), [&](char w, char t) { return w == lower(t); });
-    };
-    const auto ends = [&](std::size_t at) { return at == text.size() || blank(text[at]) || text[at] == '>' || text[at] == '/'; };
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    if (opens("<html"))
-        return ends(5);
-    if (!opens("<!doctype") || text.size() == 9 || !blank(text[9]))
-        return false;
-    text.remove_prefix(9);
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    return opens("html") && ends(4);
-}
 
 void CheckOutputOptions(const TOutputOptions& options)
 {
@@ -61,6 +35,30 @@ void CheckOutputOptions(const TOutputOptions& options)
 }
 
 }  // namespace
+
+bool IsHTMLDocument(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    // Whether text starts with word (lower case), ASCII case ignored.
+    const auto opens = [&](std::string_view word) {
+        return text.size() >= word.size() &&
+               std::equal(word.begin(), word.end(), text.begin(), [&](char w, char t) { return w == lower(t); });
+    };
+    const auto ends = [&](std::size_t at) { return at == text.size() || blank(text[at]) || text[at] == '>' || text[at] == '/'; };
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    if (opens("<html"))
+        return ends(5);
+    if (!opens("<!doctype") || text.size() == 9 || !blank(text[9]))
+        return false;
+    text.remove_prefix(9);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    return opens("html") && ends(4);
+}
 
 std::string_view FormatName(TOutputFormat format)
 {
@@ -146,6 +144,33 @@ bool TTessivoHTML::Convert(TOutputSink& sink)
     return Run(&sink);
 }
 
+std::vector<TToken> TTessivoHTML::Tokens()
+{
+    if (running_)
+        throw TessivoError("A conversion is already running");
+    std::vector<TToken> tokens;
+    tokens.reserve(plain_.size() / 4);
+    // The scan reports to a handler and stops on request: neither here.
+    struct Quiet {
+        TTessivoHTML& converter;
+        TParseProgressEvent handler;
+        ~Quiet()
+        {
+            converter.onProgress_ = std::move(handler);
+            converter.running_ = false;
+        }
+    } quiet{*this, std::move(onProgress_)};
+    onProgress_ = nullptr;
+    stopRequested_ = false;
+    running_ = true;
+    TTokenList list(plain_, tokens);
+    if (outputOptions_.Reading == TReading::Modern)
+        ScanModern(*this, list);
+    else
+        ScanClassic(*this, list);
+    return tokens;
+}
+
 bool TTessivoHTML::Run(TOutputSink* sink)
 {
     if (running_)
@@ -218,9 +243,9 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     else if (format == TOutputFormat::Tokens)
         scan(TTokenWriter(output_, plain_, sink));
     else if (options.LineNumbers || !options.HighlightLines.empty())
-        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, utf8, sink));
+        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, utf8, sink, &tokenLinks_));
     else
-        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, utf8, sink));
+        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, utf8, sink, &tokenLinks_));
 
     if (stopRequested_) {
         output_.clear();

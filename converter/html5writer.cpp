@@ -91,30 +91,24 @@ std::string ListingColors(const TElementTable& table)
     return Join({"color:", CssColor(table[ekIdentifier].Color), ";background:", CssColor(table[ekWhitespace].Color)});
 }
 
-// The (colour element, open element) pairs a run can reach with this table:
-// only those need a class, so no rule is written for a state that never occurs.
-std::array<bool, ElementKindCount * ElementKindCount> ReachableStates(const TElementTable& table, TKindSet kinds)
-{
-    const TSwitchTable switches(table, kinds, TNoTags{});
-    std::array<bool, ElementKindCount * ElementKindCount> reached{};
-    for (std::size_t s = 0; s < switches.StateCount(); ++s) {
-        const TSwitchState& state = switches.State(static_cast<std::uint16_t>(s));
-        reached[state.ColorElement * ElementKindCount + state.OpenElement] = true;
-    }
-    return reached;
-}
-
 // The css format's class of each switching state. Kinds that look alike (in
 // the dark table too) share the class of the first of them; a state whose
-// colour and styles come from kinds of different looks adds a colour class.
+// colour and styles come from kinds of different looks adds a colour class,
+// and a pair of looks no kind has in both schemes gets a class of its own.
 struct CssClasses {
-    std::array<std::string, ElementKindCount * ElementKindCount> OfState;
+    std::vector<std::string> OfState;  // per state of the page's switching
     std::array<TElementKind, ElementKindCount> Canonical{};
     std::array<bool, ElementKindCount> KindRule{};   // a "tv-<k>" rule is written
     std::array<bool, ElementKindCount> ColorRule{};  // a "tv-x<k>" rule is written
+    std::vector<std::pair<Look, Look>> Own;          // "tv-z<n>": its light and dark look
 };
 
-CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark, TKindSet kinds)
+Look StateLook(const TElementTable& table, const TSwitchState& state)
+{
+    return {ShownColor(table, state.ColorElement), table[state.OpenElement].Styles};
+}
+
+CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark, const TPageSwitching& switching)
 {
     CssClasses classes;
     for (int k = 0; k < ElementKindCount; ++k) {
@@ -140,26 +134,49 @@ CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark,
         classes.KindRule[canonical] = true;
         return Join({"tv-", KindLetters.substr(canonical, 1)});
     };
-    const auto reached = ReachableStates(table, kinds);
-    for (int c = 0; c < ElementKindCount; ++c) {
-        for (int o = 0; o < ElementKindCount; ++o) {
-            if (!reached[c * ElementKindCount + o])
-                continue;
-            const auto colorKind = static_cast<TElementKind>(c);
-            const auto openKind = static_cast<TElementKind>(o);
-            const Look look{ShownColor(table, colorKind), table[openKind].Styles};
-            std::string name;
-            if (NaturalLook(table, openKind) == look) {
-                name = kindClass(openKind);
-            } else if (NaturalLook(table, colorKind) == look) {
-                name = kindClass(colorKind);
-            } else {
-                name = kindClass(openKind);
-                const TElementKind canonical = classes.Canonical[colorKind];
-                classes.ColorRule[canonical] = true;
-                name += Join({name.empty() ? "tv-x" : " tv-x", KindLetters.substr(canonical, 1)});
-            }
-            classes.OfState[c * ElementKindCount + o] = std::move(name);
+    const auto colorClass = [&](std::string name, TElementKind kind) {
+        const TElementKind canonical = classes.Canonical[kind];
+        classes.ColorRule[canonical] = true;
+        return name + Join({name.empty() ? "tv-x" : " tv-x", KindLetters.substr(canonical, 1)});
+    };
+    for (std::size_t s = 0; s < switching.Light.size(); ++s) {
+        const TSwitchState& light = switching.Light[s];
+        const Look look = StateLook(table, light);
+        if (!dark) {
+            if (NaturalLook(table, light.OpenElement) == look)
+                classes.OfState.push_back(kindClass(light.OpenElement));
+            else if (NaturalLook(table, light.ColorElement) == look)
+                classes.OfState.push_back(kindClass(light.ColorElement));
+            else
+                classes.OfState.push_back(colorClass(kindClass(light.OpenElement), light.ColorElement));
+            continue;
+        }
+        const Look darkLook = StateLook(*dark, switching.Dark[s]);
+        // A kind whose own looks are the state's in both schemes, or one
+        // with its styles and one with its colours in both.
+        int fits = -1, styles = -1, colours = -1;
+        for (int k = 0; k < ElementKindCount; ++k) {
+            const auto kind = static_cast<TElementKind>(k);
+            const Look own = NaturalLook(table, kind);
+            const Look ownDark = NaturalLook(*dark, kind);
+            if (fits < 0 && own == look && ownDark == darkLook)
+                fits = k;
+            if (styles < 0 && own.Styles == look.Styles && ownDark.Styles == darkLook.Styles)
+                styles = k;
+            if (colours < 0 && own.Color == look.Color && ownDark.Color == darkLook.Color)
+                colours = k;
+        }
+        if (fits >= 0) {
+            classes.OfState.push_back(kindClass(static_cast<TElementKind>(fits)));
+        } else if (styles >= 0 && colours >= 0) {
+            classes.OfState.push_back(colorClass(kindClass(static_cast<TElementKind>(styles)),
+                                                 static_cast<TElementKind>(colours)));
+        } else {
+            const std::pair<Look, Look> pair{look, darkLook};
+            auto own = std::find(classes.Own.begin(), classes.Own.end(), pair);
+            if (own == classes.Own.end())
+                own = classes.Own.insert(own, pair);
+            classes.OfState.push_back("tv-z" + std::to_string(own - classes.Own.begin()));
         }
     }
     return classes;
@@ -169,15 +186,23 @@ struct RuleSet {
     bool Lines = true;
     bool Gutter = true;
     bool Marks = true;
+    bool Links = true;    // the links within a listing
+    bool Print = true;    // long lines wrap on paper
+    std::string Scope;    // a fragment's own class: its rules apply only within its listing
 };
 
 // The rules of one table; `complete` restates every property so that a dark
 // block overrides the light rules wherever they differ.
-void AppendSchemeRules(std::string& out, const TElementTable& table, const CssClasses& classes, RuleSet set,
+void AppendSchemeRules(std::string& out, const TElementTable& table, const CssClasses& classes, const RuleSet& set,
                        bool complete)
 {
     const TColor pageText = table[ekIdentifier].Color;
-    out += Join({"pre.", ListingClass, ",.", PageClass, "{", ListingColors(table), "}\n"});
+    // Within a scope: ".tv-s1a2b3c4 .tv-c"; a fragment has no page body.
+    const std::string inside = set.Scope.empty() ? std::string() : Join({".", set.Scope, " "});
+    if (set.Scope.empty())
+        out += Join({"pre.", ListingClass, ",.", PageClass, "{", ListingColors(table), "}\n"});
+    else
+        out += Join({"pre.", ListingClass, ".", set.Scope, "{", ListingColors(table), "}\n"});
     for (int k = 0; k < ElementKindCount; ++k) {
         const auto kind = static_cast<TElementKind>(k);
         if (!classes.KindRule[k])
@@ -185,41 +210,87 @@ void AppendSchemeRules(std::string& out, const TElementTable& table, const CssCl
         // A kind plain here but coloured in the other table has a rule only there.
         const std::string declarations = StyleDeclarations(NaturalLook(table, kind), pageText, complete);
         if (!declarations.empty())
-            out += Join({".tv-", KindLetters.substr(k, 1), "{", declarations, "}\n"});
+            out += Join({inside, ".tv-", KindLetters.substr(k, 1), "{", declarations, "}\n"});
     }
     for (int k = 0; k < ElementKindCount; ++k)
         if (classes.ColorRule[k])
-            out += Join({".tv-x", KindLetters.substr(k, 1), "{color:",
+            out += Join({inside, ".tv-x", KindLetters.substr(k, 1), "{color:",
                          CssColor(ShownColor(table, static_cast<TElementKind>(k))), "}\n"});
+    for (std::size_t n = 0; n < classes.Own.size(); ++n) {
+        const Look look = complete ? classes.Own[n].second : classes.Own[n].first;
+        const std::string declarations = StyleDeclarations(look, pageText, complete);
+        if (!declarations.empty())
+            out += Join({inside, ".tv-z", std::to_string(n), "{", declarations, "}\n"});
+    }
     if (set.Marks)
-        out += Join({".", HighlightClass, "{background:", CssColor(MarkColor(table)), "}\n"});
+        out += Join({inside, ".", HighlightClass, "{background:", CssColor(MarkColor(table)), "}\n"});
+    // The line a link leads to is marked as the marked lines are.
+    if (set.Lines)
+        out += Join({inside, ".", LineClass, ":target{background:", CssColor(MarkColor(table)), "}\n"});
 }
 
-void AppendLineRules(std::string& out, RuleSet set)
+void AppendLineRules(std::string& out, const RuleSet& set)
 {
     if (set.Lines)
         out += Join({".", LineClass, "{display:block}\n"});
     if (set.Gutter)
-        // The number sits in the line's padding, out of the text's flow, so tabs
-        // keep their stops.
+        // The number sits in the line's padding, out of the text's flow, so
+        // tabs keep their stops; drawn, it is never selected, copied or
+        // found, and its empty alternative keeps screen readers from reading
+        // a number a line (the first content is for browsers that know none).
         out += Join({".", GutterClass, "{counter-reset:tv-line}\n.", GutterClass, ">.", LineClass,
                      "{position:relative;padding-left:6ch}\n.", GutterClass, ">.", LineClass,
-                     "::before{counter-increment:tv-line;content:counter(tv-line);position:absolute;left:0;"
-                     "width:4ch;text-align:right;opacity:.6;-webkit-user-select:none;user-select:none}\n"});
+                     "::before{counter-increment:tv-line;content:counter(tv-line);content:counter(tv-line) / \"\";"
+                     "position:absolute;left:0;width:4ch;text-align:right;opacity:.6;cursor:pointer;"
+                     "-webkit-user-select:none;user-select:none}\n"});
+    if (set.Links)
+        out += Join({"a.", LinkClass, "{color:inherit;text-decoration:none}a.", LinkClass, "[href]:hover,a.",
+                     LinkClass, "[href]:focus{text-decoration:underline}\n"});
+    if (set.Print)
+        out += "@media print{pre{white-space:pre-wrap;overflow-wrap:anywhere}}\n";
 }
 
-std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set, TKindSet kinds)
+std::string CssRules(const TElementTable& table, const TElementTable* dark, const RuleSet& set, TKindSet kinds)
 {
-    const CssClasses classes = MakeCssClasses(table, dark, kinds);
+    const CssClasses classes = MakeCssClasses(table, dark, TPageSwitching(table, dark, kinds));
     std::string out;
     AppendSchemeRules(out, table, classes, set, false);
     AppendLineRules(out, set);
     if (dark) {
-        out += "@media (prefers-color-scheme: dark) {\n";
+        // Paper takes the light scheme.
+        out += "@media screen and (prefers-color-scheme: dark) {\n";
         AppendSchemeRules(out, *dark, classes, set, true);
         out += "}\n";
     }
     return out;
+}
+
+// A fragment's class of its own: the same for the same look, another for
+// another, so that fragments of two schemes on one page keep their colours.
+std::string ScopeClass(const TElementTable& table, const TOutputOptions& options)
+{
+    std::uint32_t hash = 2166136261u;
+    const auto mix = [&](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            hash ^= (value >> (8 * i)) & 0xFF;
+            hash *= 16777619u;
+        }
+    };
+    const auto mixTable = [&](const TElementTable& t) {
+        for (const TElement& e : t) {
+            mix(static_cast<std::uint32_t>(e.Color));
+            mix((e.UseDefaultColor ? 0x100u : 0u) | e.Styles);
+        }
+    };
+    mixTable(table);
+    if (options.DarkScheme)
+        mixTable(*options.DarkScheme);
+    mix(static_cast<std::uint32_t>(options.Reading));
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name = "tv-s";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        name += digits[(hash >> shift) & 0xF];
+    return name;
 }
 
 bool MarksLines(const TOutputOptions& options)
@@ -227,24 +298,40 @@ bool MarksLines(const TOutputOptions& options)
     return options.LineNumbers || !options.HighlightLines.empty();
 }
 
+RuleSet RulesFor(const TElementTable& table, const TOutputOptions& options)
+{
+    RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty(), options.Site,
+                !options.Fragment, {}};
+    // A linked sheet's rules hold for every page that links it.
+    if (options.Fragment && options.Format == TOutputFormat::Css && options.StylesheetHref.empty())
+        set.Scope = ScopeClass(table, options);
+    return set;
+}
+
 std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& options)
 {
-    const RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty()};
+    const RuleSet set = RulesFor(table, options);
     if (options.Format == TOutputFormat::Css)
         return CssRules(table, options.DarkScheme ? &*options.DarkScheme : nullptr, set, KindsOf(options.Reading));
     std::string out;
     AppendLineRules(out, set);
+    if (set.Lines)
+        out += Join({".", LineClass, ":target{background:", CssColor(MarkColor(table)), "}\n"});
     return out;
 }
 
+// The listing's <pre> start tag without its closing ">", for a label to join.
 std::string ListingStartTag(const TElementTable& table, const TOutputOptions& options)
 {
     const std::string_view gutter = options.LineNumbers ? GutterClass : std::string_view();
-    if (options.Format == TOutputFormat::Css)
-        return Join({"<pre class=\"", ListingClass, gutter.empty() ? "" : " ", gutter, "\">"});
+    if (options.Format == TOutputFormat::Css) {
+        const std::string scope = RulesFor(table, options).Scope;
+        return Join({"<pre class=\"", ListingClass, scope.empty() ? "" : " ", scope, gutter.empty() ? "" : " ",
+                     gutter, "\""});
+    }
     if (options.LineNumbers)
-        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\">"});
-    return Join({"<pre style=\"", ListingColors(table), "\">"});
+        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\""});
+    return Join({"<pre style=\"", ListingColors(table), "\""});
 }
 
 std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
@@ -285,18 +372,35 @@ std::string StyleSheetText(const TElementTable& table, const TElementTable* dark
     TElementTable light = table;
     light[ekWhitespace].Styles = 0;
     if (!dark)
-        return CssRules(light, nullptr, {}, KindsOf(reading));
+        return CssRules(light, nullptr, RuleSet{}, KindsOf(reading));
     TElementTable darkTable = *dark;
     darkTable[ekWhitespace].Styles = 0;
-    return CssRules(light, &darkTable, {}, KindsOf(reading));
+    return CssRules(light, &darkTable, RuleSet{}, KindsOf(reading));
+}
+
+TPageSwitching::TPageSwitching(const TElementTable& table, const TElementTable* dark, TKindSet kinds)
+    : Switches(table, kinds, TNoTags{})
+{
+    if (!dark) {
+        for (std::size_t s = 0; s < Switches.StateCount(); ++s)
+            Light.push_back(Switches.State(static_cast<std::uint16_t>(s)));
+        return;
+    }
+    const TSwitchTable light = std::move(Switches);
+    const TSwitchTable darkSwitches(*dark, kinds, TNoTags{});
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs;
+    Switches = TSwitchTable::Product(light, darkSwitches, pairs);
+    for (const auto& [a, b] : pairs) {
+        Light.push_back(light.State(a));
+        Dark.push_back(darkSwitches.State(b));
+    }
 }
 
 THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& options)
-    : Switches(table, KindsOf(options.Reading), TNoTags{})
+    : Switching(table, options.DarkScheme ? &*options.DarkScheme : nullptr, KindsOf(options.Reading)),
+      Switches(Switching.Switches)
 {
-    // Span numbers for each (colour element * 8 + open element) of the
-    // switching state, by their start tags.
-    std::array<std::uint8_t, ElementKindCount * ElementKindCount> spanOfPair{};
+    // Span numbers of the switching states, by their start tags; 0 is none.
     std::vector<std::string> spanOpen{std::string()};
     Decorated.push_back(false);
     const auto spanNumber = [&](std::string open, bool decorated) -> std::uint8_t {
@@ -311,29 +415,22 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     };
     const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
     const bool css = options.Format == TOutputFormat::Css;
-    const CssClasses classes = css ? MakeCssClasses(table, dark, KindsOf(options.Reading)) : CssClasses{};
+    const CssClasses classes = css ? MakeCssClasses(table, dark, Switching) : CssClasses{};
     const TColor pageText = table[ekIdentifier].Color;
-    for (int c = 0; c < ElementKindCount; ++c) {
-        for (int o = 0; o < ElementKindCount; ++o) {
-            const Look look{ShownColor(table, static_cast<TElementKind>(c)), table[o].Styles};
-            bool decorated = (look.Styles & (esUnderline | esStrikeOut)) != 0;
-            std::string open;
-            if (css) {
-                const std::string& name = classes.OfState[c * ElementKindCount + o];
-                if (!name.empty())
-                    open = Join({"<span class=\"", name, "\">"});
-                if (dark)
-                    decorated = decorated || ((*dark)[o].Styles & (esUnderline | esStrikeOut)) != 0;
-            } else if (!IsPlain(table, look)) {
-                open = Join({"<span style=\"", StyleDeclarations(look, pageText, false), "\">"});
-            }
-            spanOfPair[c * ElementKindCount + o] = spanNumber(std::move(open), decorated);
+    for (std::size_t s = 0; s < Switching.Light.size(); ++s) {
+        const Look look = StateLook(table, Switching.Light[s]);
+        // Lines drawn in either scheme show on blanks too.
+        bool decorated = (look.Styles & (esUnderline | esStrikeOut)) != 0;
+        if (dark)
+            decorated = decorated || (StateLook(*dark, Switching.Dark[s]).Styles & (esUnderline | esStrikeOut)) != 0;
+        std::string open;
+        if (css) {
+            if (!classes.OfState[s].empty())
+                open = Join({"<span class=\"", classes.OfState[s], "\">"});
+        } else if (!IsPlain(table, look)) {
+            open = Join({"<span style=\"", StyleDeclarations(look, pageText, false), "\">"});
         }
-    }
-
-    for (std::size_t s = 0; s < Switches.StateCount(); ++s) {
-        const TSwitchState& state = Switches.State(static_cast<std::uint16_t>(s));
-        SpanOf.push_back(spanOfPair[state.ColorElement * ElementKindCount + state.OpenElement]);
+        SpanOf.push_back(spanNumber(std::move(open), decorated));
     }
     SpanTexts = SpanEndTag;
     std::size_t longestSpan = 0;
@@ -344,6 +441,7 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     }
     SpanTexts.append(TSwitchTable::TagsPadding * 2, '\0');
 
+    IdPrefix = options.IdPrefix;
     if (MarksLines(options)) {
         LineEnd = Join({"\" class=\"", LineClass, "\">"});
         MarkedLineEnd = css ? Join({"\" class=\"", LineClass, " ", HighlightClass, "\">"})
@@ -357,8 +455,10 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
                 Marked.push_back(range);
         }
     }
-    MarkupRoom = std::string_view("<span id=\"L").size() + 11 + std::max(LineEnd.size(), MarkedLineEnd.size()) +
-                 SpanEndTag.size() + longestSpan + SpanEndTag.size() * 2 + 2;
+    // A line's start: its span with the id.
+    const std::size_t lineStart = std::string_view("<span id=\"").size() + IdPrefix.size() + 12 +
+                                  std::max(LineEnd.size(), MarkedLineEnd.size());
+    MarkupRoom = lineStart + SpanEndTag.size() + longestSpan + SpanEndTag.size() * 2 + 2;
     Rules = EmbeddedRules(table, options);
     ListingStart = ListingStartTag(table, options);
     BodyAttributes = PageBodyAttributes(table, options);
@@ -381,9 +481,13 @@ void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOpti
         if (!rules.empty())
             out.append("<style>\n").append(rules).append("</style>\n");
     } else {
-        out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
+        out += options.Site ? "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\""
+                            : "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
         out += utf8 ? "utf-8" : "windows-1252";
-        out += "\">\n<title>";
+        out += "\">\n";
+        if (options.Site)
+            out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+        out += "<title>";
         out += c.Title();
         out += "</title>\n<meta name=\"generator\" content=\"TessivoHTML by ";
         out += AuthorCredit;
@@ -397,8 +501,19 @@ void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOpti
         out += tables.BodyAttributes;
         out += ">\n";
         out += c.AddBodyStart();
+        if (options.Site) {
+            out += "<header>";
+            out += c.PageHeader();
+            out += "</header>\n<main>\n";
+        }
     }
     out += tables.ListingStart;
+    if (options.Site && !c.ListingLabel().empty()) {
+        out += " aria-label=\"";
+        AppendEscaped(out, c.ListingLabel().data(), c.ListingLabel().data() + c.ListingLabel().size());
+        out += '"';
+    }
+    out += '>';
     KeepFirstLineFeed(out, c.Plain(), false);
 }
 
@@ -407,6 +522,14 @@ void AppendHtml5End(std::string& out, const TTessivoHTML& c, const TOutputOption
     out += "</pre>";
     if (options.Fragment)
         return;
+    if (options.Site)
+        out += "\n</main>\n";
+    // A line's number is a link to the line: a click in the gutter goes
+    // there, and the line is marked as the page's target.
+    if (options.LineNumbers)
+        out += "\n<script>document.addEventListener(\"click\",function(e){var l=e.target.closest&&"
+               "e.target.closest(\".tv-g>.tv-l\");if(l&&e.clientX-l.getBoundingClientRect().left<"
+               "parseFloat(getComputedStyle(l).paddingLeft))location.hash=l.id})</script>";
     out += c.AddBodyEnd();
     out += "\n</body>\n</html>\n";
 }

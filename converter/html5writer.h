@@ -16,22 +16,39 @@ inline constexpr std::string_view PageClass = "tv-p";        // the <body> of a 
 inline constexpr std::string_view LineClass = "tv-l";        // one line
 inline constexpr std::string_view GutterClass = "tv-g";      // a <pre> whose lines show numbers
 inline constexpr std::string_view HighlightClass = "tv-h";   // a marked line
+inline constexpr std::string_view LinkClass = "tv-ref";      // a link or an anchor on a token
 // Per element kind: "tv-" and this letter; "tv-x" and it for the colour alone.
 inline constexpr std::string_view KindLetters = "wckiysnad";
 
 inline constexpr std::string_view SpanEndTag = "</span>";
 
+// The switching of an HTML5 page's runs: its table's, or with a dark scheme
+// the light and the dark table's together, whose states are pairs, so that a
+// span is cut wherever either scheme's look changes. Light and Dark hold each
+// state's switching state in each scheme (Dark is empty without one).
+struct TPageSwitching {
+    TPageSwitching(const TElementTable& table, const TElementTable* dark, TKindSet kinds);
+
+    TSwitchTable Switches;
+    std::vector<TSwitchState> Light;
+    std::vector<TSwitchState> Dark;
+};
+
 // What the HTML5 writers look up, built from one element table and the output
 // options; runs with the same pair share it.
 struct THtml5Tables {
     THtml5Tables(const TElementTable& table, const TOutputOptions& options);
+    THtml5Tables(const THtml5Tables&) = delete;
+    THtml5Tables& operator=(const THtml5Tables&) = delete;
+
+    TPageSwitching Switching;
 
     struct TText {
         std::uint32_t Offset;
         std::uint32_t Length;
     };
 
-    TSwitchTable Switches;
+    const TSwitchTable& Switches;
     // Per switching state its span; 0 is "no span", equal numbers are equal looks.
     std::vector<std::uint8_t> SpanOf;
     // Per span: its start tag in SpanTexts (which starts with SpanEndTag and
@@ -43,6 +60,7 @@ struct THtml5Tables {
     // Lines: the text after `<span id="L<n>` of a plain and of a marked line.
     std::string LineEnd;
     std::string MarkedLineEnd;
+    std::string IdPrefix;
     std::vector<std::pair<int, int>> Marked;  // sorted, merged
     // The most markup one piece of a step writes besides its bytes: a line's
     // start tag, a span's end and start tags, a line's end.
@@ -76,14 +94,19 @@ public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
     // utf8: the page is declared UTF-8, which decides how a NUL byte is written.
+    // links: the token links of the run, sorted by offset.
     THtml5Writer(std::string& out, const THtml5Tables& tables, std::string_view source, bool utf8,
-                 TOutputSink* sink = nullptr)
+                 TOutputSink* sink = nullptr, const std::vector<TTokenLink>* links = nullptr)
         : tables_(tables), switches_(tables.Switches.View()), spanOf_(tables.SpanOf.data()),
           spanOpen_(tables.SpanOpen.data()), decorated_(tables.Decorated.data()), spanTexts_(tables.SpanTexts.data()),
           spanTextsEnd_(spanTexts_ + tables.SpanTexts.size()), markupRoom_(tables.MarkupRoom),
-          sourceEnd_(source.data() + source.size()), nul_(utf8 ? Utf8NulText : ReferenceNulText),
-          out_(out, sourceEnd_, sink)
+          sourceBegin_(source.data()), sourceEnd_(source.data() + source.size()),
+          nul_(utf8 ? Utf8NulText : ReferenceNulText), out_(out, sourceEnd_, sink)
     {
+        if (links && !links->empty()) {
+            link_ = links->data();
+            linksEnd_ = link_ + links->size();
+        }
     }
 
     TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, false); }
@@ -114,7 +137,9 @@ private:
     {
         if (lineOpen_)
             return out;
-        out = TOutputCursor::Copy(out, "<span id=\"L");
+        out = TOutputCursor::Copy(out, "<span id=\"");
+        out = TOutputCursor::Copy(out, tables_.IdPrefix);
+        *out++ = 'L';
         out = std::to_chars(out, out + 11, line_).ptr;
         while (marked_ < tables_.Marked.size() && tables_.Marked[marked_].second < line_)
             ++marked_;
@@ -135,8 +160,69 @@ private:
         }
     }
 
+    // An id or a link within the page as the page writes it: with the prefix.
+    void PutReference(std::string_view text, bool id)
+    {
+        const bool local = id || text.starts_with('#');
+        if (local && !text.empty() && text.front() == '#') {
+            out_.Advance(TOutputCursor::Copy(out_.Room(1), "#"));
+            text.remove_prefix(1);
+        }
+        if (local)
+            out_.PutEscaped(tables_.IdPrefix.data(), tables_.IdPrefix.data() + tables_.IdPrefix.size());
+        out_.PutEscaped(text.data(), text.data() + text.size());
+    }
+
+    // A step that is a linked token: its own span inside the link, so the
+    // link does not change its look.
+    void LinkedStep(const TTokenLink& link, TElementKind kind, const char* begin, const char* end, bool escape)
+    {
+        state_ = switches_.Step(state_, kind).Next;
+        const std::uint8_t span = spanOf_[state_];
+        char* out = out_.Room(markupRoom_);
+        if (Lines)
+            out = OpenLine(out);
+        out_.Advance(TOutputCursor::Copy(UseSpan(out, 0), "<a class=\"tv-ref\""));
+        if (!link.Href.empty()) {
+            out_.Advance(TOutputCursor::Copy(out_.Room(8), " href=\""));
+            PutReference(link.Href, false);
+            out_.Advance(TOutputCursor::Copy(out_.Room(1), "\""));
+        }
+        if (!link.Id.empty()) {
+            out_.Advance(TOutputCursor::Copy(out_.Room(6), " id=\""));
+            PutReference(link.Id, true);
+            out_.Advance(TOutputCursor::Copy(out_.Room(1), "\""));
+        }
+        out = TOutputCursor::Copy(out_.Room(markupRoom_ + (escape ? 0 : static_cast<std::size_t>(end - begin))), ">");
+        Piece(UseSpan(out, span), begin, end, escape);
+        out_.Advance(TOutputCursor::Copy(UseSpan(out_.Room(markupRoom_), 0), "</a>"));
+    }
+
+    // Whether the step starting at begin is the next linked token; links
+    // the step passes by are dropped.
+    TESSIVO_ALWAYS_INLINE const TTokenLink* LinkAt(const char* begin, const char* end)
+    {
+        const auto offset = static_cast<std::uint32_t>(begin - sourceBegin_);
+        while (link_ != linksEnd_ && link_->Offset < offset)
+            ++link_;
+        if (link_ == linksEnd_ || link_->Offset != offset)
+            return nullptr;
+        const TTokenLink* link = link_++;
+        // One token of one line, or no link.
+        if (link->Length != static_cast<std::uint32_t>(end - begin) ||
+            bytescan::FindFirst<bytescan::LineEnd>(begin, end, sourceEnd_) != end)
+            return nullptr;
+        return link;
+    }
+
     TESSIVO_ALWAYS_INLINE void Step(TElementKind kind, const char* begin, const char* end, bool escape)
     {
+        if (link_ != linksEnd_ && link_->Offset <= static_cast<std::uint32_t>(begin - sourceBegin_)) [[unlikely]] {
+            if (const TTokenLink* link = LinkAt(begin, end)) {
+                LinkedStep(*link, kind, begin, end, escape || kind == ekWhitespace);
+                return;
+            }
+        }
         state_ = switches_.Step(state_, kind).Next;
         const std::uint8_t span = spanOf_[state_];
         // Blanks and line ends stay in whatever span is open, unless it draws a line through them.
@@ -185,6 +271,7 @@ private:
     const char* const spanTextsEnd_;
     const std::size_t markupRoom_;
     std::uint16_t state_ = 0;
+    const char* const sourceBegin_;
     const char* const sourceEnd_;
     const TNulText nul_;
     TOutputCursor out_;
@@ -192,4 +279,6 @@ private:
     bool lineOpen_ = false;
     int line_ = 1;
     std::size_t marked_ = 0;
+    const TTokenLink* link_ = nullptr;  // the next token link
+    const TTokenLink* linksEnd_ = nullptr;
 };

@@ -536,3 +536,4 @@ template void ScanModern(TTessivoHTML&, TClassicWriter&);
 template void ScanModern(TTessivoHTML&, THtml5Writer<false>&);
 template void ScanModern(TTessivoHTML&, THtml5Writer<true>&);
 template void ScanModern(TTessivoHTML&, TTokenWriter&);
+template void ScanModern(TTessivoHTML&, TTokenList&);

@@ -4,9 +4,11 @@
 
 namespace {
 
+// The style sheet's address goes: only whether there is one stays.
 TOutputOptions WithoutHref(TOutputOptions options)
 {
-    options.StylesheetHref.clear();
+    if (!options.StylesheetHref.empty())
+        options.StylesheetHref = "-";
     return options;
 }
 
@@ -26,5 +28,5 @@ bool TRunPlan::BuiltFrom(const TElementTable& table, const TOutputOptions& optio
     if (table != Table)
         return false;
     // Comparing whole options keeps an option added later from being missed.
-    return options.StylesheetHref.empty() ? options == Options : WithoutHref(options) == Options;
+    return WithoutHref(options) == Options;
 }

@@ -18,7 +18,7 @@ struct TRunPlan {
     bool BuiltFrom(const TElementTable& table, const TOutputOptions& options) const;
 
     TElementTable Table;
-    TOutputOptions Options;  // with no StylesheetHref
+    TOutputOptions Options;  // with "-" for any StylesheetHref
     std::optional<TClassicTables> Classic;
     std::optional<THtml5Tables> Html5;
 };

@@ -118,8 +118,35 @@ struct TOutputOptions {
     std::string StylesheetHref;
     // Css only: a second table whose rules apply under prefers-color-scheme: dark.
     std::optional<TElementTable> DarkScheme;
+    // HTML5 only: put before every id of the listing (its lines, its
+    // anchors) and every link to one, so that listings share a page.
+    std::string IdPrefix;
+    // HTML5 only: the page is one of a site: it has a language, a viewport,
+    // the page header (TTessivoHTML::PageHeader) above the listing in its
+    // main part, and the rules of the links within the listing.
+    bool Site = false;
 
     bool operator==(const TOutputOptions&) const = default;
+};
+
+// A link or an anchor on one token of the source, for the HTML5 formats: the
+// token's bytes are wrapped in <a href="Href" id="Id"> (either may be empty)
+// with its look unchanged. An Href or Id that starts with '#' or is an id
+// gets the output options' IdPrefix.
+struct TTokenLink {
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+    std::string Href;  // as written into the attribute: escaped by the engine
+    std::string Id;
+
+    bool operator==(const TTokenLink&) const = default;
+};
+
+// One token of a reading: its element and where it stands in the source.
+struct TToken {
+    TElementKind Kind = ekWhitespace;
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
 };
 
 // The engine's own refusals (an HTML source, a change during a run, output
@@ -179,6 +206,21 @@ public:
     const TOutputOptions& OutputOptions() const { return outputOptions_; }
     void SetOutputOptions(TOutputOptions options) { outputOptions_ = std::move(options); }
 
+    // A site page's own parts, for the next runs with OutputOptions().Site:
+    // HTML placed verbatim in the page's <header> (breadcrumbs, a heading),
+    // and the name screen readers give the listing (text, escaped by the
+    // engine).
+    const std::string& PageHeader() const { return pageHeader_; }
+    void SetPageHeader(std::string html) { pageHeader_ = std::move(html); }
+    const std::string& ListingLabel() const { return listingLabel_; }
+    void SetListingLabel(std::string text) { listingLabel_ = std::move(text); }
+
+    // Links and anchors on tokens, by offset in Plain, for the next runs in
+    // an HTML5 format. Sorted by offset, not overlapping; each must cover
+    // exactly one token of one line, or it is left out.
+    const std::vector<TTokenLink>& TokenLinks() const { return tokenLinks_; }
+    void SetTokenLinks(std::vector<TTokenLink> links) { tokenLinks_ = std::move(links); }
+
     // The source text. It cannot change while a conversion runs (throws).
     const std::string& Plain() const { return plain_; }
     void SetPlain(std::string value);
@@ -214,6 +256,11 @@ public:
     // True while Convert runs (the progress handler may let other code in).
     bool Running() const { return running_; }
 
+    // The tokens of Plain as the reading of the output options cuts them,
+    // without writing anything or reporting progress: they cover Plain
+    // exactly, in order, and neighbouring whitespace is one token.
+    std::vector<TToken> Tokens();
+
 private:
     void ReportProgress(int percent);
     bool Run(TOutputSink* sink);
@@ -224,6 +271,9 @@ private:
     std::string addBodyStart_;
     std::string addBodyEnd_;
     TOutputOptions outputOptions_;
+    std::string pageHeader_;
+    std::string listingLabel_;
+    std::vector<TTokenLink> tokenLinks_;
     TParseProgressEvent onProgress_;
     std::string plain_;
     std::string output_;
@@ -246,3 +296,8 @@ std::string StyleSheetText(const TElementTable& table, const TElementTable* dark
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";
 inline constexpr std::string_view HTMLSourceRefusal = "Source stream is already in HTML format";
+// Whether a source is itself an HTML document, which Convert refuses: its
+// first bytes that are not blank, after a UTF-8 byte order mark, open
+// "<!DOCTYPE html" or "<html" in any case. Markup inside a Pascal string or
+// comment is no page.
+bool IsHTMLDocument(std::string_view text);

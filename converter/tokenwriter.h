@@ -5,6 +5,7 @@
 #pragma once
 
 #include <charconv>
+#include <vector>
 
 #include "writer.h"
 
@@ -61,4 +62,30 @@ private:
     // Whitespace steps not yet written, to be joined with the next ones.
     const char* pendingBegin_ = nullptr;
     const char* pendingEnd_ = nullptr;
+};
+
+// The same tokens as a list in memory, for TTessivoHTML::Tokens.
+class TTokenList final : public TWriter {
+public:
+    TTokenList(std::string_view source, std::vector<TToken>& tokens) : begin_(source.data()), tokens_(tokens) {}
+
+    void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end); }
+    void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end); }
+    void Finish() override {}
+
+private:
+    void Step(TElementKind kind, const char* begin, const char* end)
+    {
+        const auto offset = static_cast<std::uint32_t>(begin - begin_);
+        const auto length = static_cast<std::uint32_t>(end - begin);
+        if (kind == ekWhitespace && !tokens_.empty() && tokens_.back().Kind == ekWhitespace &&
+            tokens_.back().Offset + tokens_.back().Length == offset) {
+            tokens_.back().Length += length;
+            return;
+        }
+        tokens_.push_back({kind, offset, length});
+    }
+
+    const char* const begin_;
+    std::vector<TToken>& tokens_;
 };

@@ -134,6 +134,11 @@ public:
     template <class Tags>
     TSwitchTable(const TElementTable& table, TKindSet kinds, Tags tags);
 
+    // Two tables' switching at once, writing no tags: a state is a pair of
+    // their states, stepped in both. pairs receives each state's pair.
+    static TSwitchTable Product(const TSwitchTable& first, const TSwitchTable& second,
+                                std::vector<std::pair<std::uint16_t, std::uint16_t>>& pairs);
+
     // The lookups of the steps as plain pointers, for a writer to keep in
     // its own members: one load fewer per step than through the table.
     struct TView {
@@ -156,11 +161,41 @@ public:
     std::size_t LongestTags() const { return longestTags_; }
 
 private:
+    TSwitchTable() = default;
+
     std::vector<TSwitchState> states_;
     std::vector<TStep> steps_;
     std::string tags_;
     std::size_t longestTags_ = 0;
 };
+
+inline TSwitchTable TSwitchTable::Product(const TSwitchTable& first, const TSwitchTable& second,
+                                          std::vector<std::pair<std::uint16_t, std::uint16_t>>& pairs)
+{
+    TSwitchTable product;
+    pairs.assign(1, {0, 0});
+    std::vector<std::uint16_t> number(first.StateCount() * second.StateCount(), 0xFFFF);
+    number[0] = 0;
+    // pairs grows while it is walked: every pair reached is walked in turn.
+    for (std::size_t s = 0; s < pairs.size(); ++s) {
+        const auto [a, b] = pairs[s];
+        product.states_.push_back(first.State(a));
+        for (int k = 0; k < ElementKindCount; ++k) {
+            const auto kind = static_cast<TElementKind>(k);
+            const std::pair<std::uint16_t, std::uint16_t> next{first.Step(a, kind).Next, second.Step(b, kind).Next};
+            std::uint16_t& id = number[next.first * second.StateCount() + next.second];
+            if (id == 0xFFFF) {
+                id = static_cast<std::uint16_t>(pairs.size());
+                pairs.push_back(next);
+            }
+            TStep step;
+            step.Next = id;
+            product.steps_.push_back(step);
+        }
+    }
+    product.tags_.assign(TagsPadding, '\0');
+    return product;
+}
 
 template <class Tags>
 TSwitchTable::TSwitchTable(const TElementTable& table, TKindSet kinds, Tags tags)

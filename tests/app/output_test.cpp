@@ -242,7 +242,7 @@ TEST_F(OutputTest, PreviewShowsTheChosenFormat)
     preview.render();
     const QByteArray fragment = ReadBytes(window->previewFile());
     EXPECT_TRUE(fragment.startsWith("<!DOCTYPE html>\n")) << fragment.toStdString();
-    EXPECT_TRUE(fragment.contains("<PRE>"));
+    EXPECT_TRUE(fragment.contains("<PRE STYLE=\"color:")) << fragment.toStdString();
     EXPECT_FALSE(fragment.contains("Howdy"));
 }
 

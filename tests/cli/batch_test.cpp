@@ -295,6 +295,76 @@ TEST(RunBatch, FolderBecomesTheSameTreeWithAnIndex)
     EXPECT_NE(index.find("<td>2 files</td>"), std::string::npos) << index;
 }
 
+// A folder in an HTML5 format is a site: each page knows its place, the
+// folders have indexes, and the names link where they are declared.
+TEST(RunBatch, FolderInAnHtml5FormatBecomesASiteOfLinkedPages)
+{
+    TempDir dir;
+    WriteFile(dir / "proj/main.lpr", "program Main;\nuses Lib.Strings;\nbegin\n  Shout('hi');\nend.\n");
+    WriteFile(dir / "proj/lib/Lib.Strings.pas",
+              "unit Lib.Strings;\ninterface\nprocedure Shout(const S: string);\nimplementation\n"
+              "procedure Shout(const S: string);\nbegin\nend;\nend.\n");
+    WriteFile(dir / "proj/lib/page.pas", "<!DOCTYPE html>");
+
+    struct Row {
+        const char* what;
+        std::string title;  // --title
+        std::string expected;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"the path in the tree by default", "", "<title>lib/Lib.Strings.pas</title>"},
+             {"a title made of the name and the path", "{name} ({path}) {x}",
+              "<title>Lib.Strings.pas (lib/Lib.Strings.pas) {x}</title>"},
+         }) {
+        SCOPED_TRACE(row.what);
+        CliOptions options;
+        options.format = TOutputFormat::Css;
+        options.inputs = {dir / "proj/"};
+        options.outputDir = dir / "site";
+        options.title = row.title;
+        const Outcome run = RunWith(options);
+
+        // The source that is a page fails alone.
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Lines(run.err), (std::vector<std::string>{"tessivohtml-cli: " + (dir / "proj/lib/page.pas") +
+                                                            ": Source stream is already in HTML format"}));
+        EXPECT_FALSE(fs::exists(dir / "site/lib/page.pas.html"));
+
+        const std::string unit = ReadFile(dir / "site/lib/Lib.Strings.pas.html");
+        EXPECT_NE(unit.find(row.expected), std::string::npos) << unit;
+        EXPECT_NE(unit.find("<html lang=\"en\">"), std::string::npos);
+        // The breadcrumbs lead to the folder's index and to the root's, named
+        // by the tree's folder whatever the input's spelling.
+        EXPECT_NE(unit.find("<li><a href=\"../index.html\">proj</a></li><li><a href=\"index.html\">lib</a></li>"
+                            "<li aria-current=\"page\">Lib.Strings.pas</li>"),
+                  std::string::npos)
+            << unit;
+        EXPECT_NE(unit.find("<h1>lib/Lib.Strings.pas</h1>"), std::string::npos);
+        EXPECT_NE(unit.find("<span id=\"L1\" class=\"tv-l\">"), std::string::npos);
+        // The declaration is anchored and leads to its uses.
+        EXPECT_NE(unit.find("<a class=\"tv-ref\" href=\"../symbols.html#lib/Lib.Strings.pas%3AShout\" id=\"Shout\">"
+                            "Shout</a>"),
+                  std::string::npos)
+            << unit;
+
+        const std::string main = ReadFile(dir / "site/main.lpr.html");
+        EXPECT_NE(main.find("<a class=\"tv-ref\" href=\"lib/Lib.Strings.pas.html\">Lib</a>"), std::string::npos)
+            << main;
+        EXPECT_NE(main.find("<a class=\"tv-ref\" href=\"lib/Lib.Strings.pas.html#Shout\">Shout</a>"),
+                  std::string::npos)
+            << main;
+
+        const std::string index = ReadFile(dir / "site/index.html");
+        EXPECT_NE(index.find("<h1>proj</h1>"), std::string::npos) << index;
+        EXPECT_NE(index.find("<a href=\"lib/index.html\">lib/</a>"), std::string::npos) << index;
+        EXPECT_NE(index.find("<a href=\"symbols.html\">"), std::string::npos);
+        EXPECT_EQ(index.find("page.pas"), std::string::npos) << "a failed source has no page to link";
+        EXPECT_TRUE(fs::exists(dir / "site/lib/index.html"));
+        const std::string symbols = ReadFile(dir / "site/symbols.html");
+        EXPECT_NE(symbols.find("<li id=\"lib/Lib.Strings.pas:Shout\">"), std::string::npos) << symbols;
+    }
+}
+
 TEST(RunBatch, FolderOfPagesThatCannotBeMadeIsReportedFirstAndOnlyThePagesBelowItFail)
 {
     TempDir dir;
@@ -632,6 +702,8 @@ TEST(RunBatch, StyleSheetInTheWayOfTheRunIsRefusedBeforeAnythingIsWritten)
         {"a page of a folder", "out/sub/b.pas.html", {"src"}, "", "is the page of"},
         {"the index", "out/index.html", {"src"}, "", "is the index page"},
         {"a folder of pages", "out/sub", {"src"}, "", "is where the folder"},
+        {"the symbols page of a site", "out/symbols.html", {"src"}, "", "is the symbols page"},
+        {"the index of a folder of a site", "out/sub/index.html", {"src"}, "", "is the index page of the folder"},
         {"the output", "page.html", {"src/a.pas"}, "page.html", "is the output"},
 #ifndef _WIN32
         {"a link to a source", "lnk.css", {"src"}, "", "is the source"},

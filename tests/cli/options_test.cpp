@@ -117,6 +117,11 @@ TEST(ParseOptions, AcceptsValidForms)
              o.outputDir = "out";
              o.inputs = {"a.pas"};
          })},
+        {"an id prefix of every character it takes", {"--format", "css", "--id-prefix", "Ab9-_.:"},
+         With([](CliOptions& o) {
+             o.format = TOutputFormat::Css;
+             o.idPrefix = "Ab9-_.:";
+         })},
         {"short help", {"a.pas", "-h"}, With([](CliOptions& o) {
              o.help = true;
              o.inputs = {"a.pas"};
@@ -181,6 +186,13 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
         {{"--format", "inline", "--stylesheet", "s.css"}, "--stylesheet needs --format css"},
         {{"--format", "css", "--stylesheet="}, "--stylesheet needs a file name"},
         {{"--dark-scheme", "twilight"}, "--dark-scheme needs --format css"},
+        {{"--id-prefix", "a-"}, "--id-prefix needs --format inline or css"},
+        {{"--format=inline", "--id-prefix="},
+         "--id-prefix \"\": an id prefix is letters, digits and - _ . : only, at least one of them"},
+        {{"--format=inline", "--id-prefix", "a b"},
+         "--id-prefix \"a b\": an id prefix is letters, digits and - _ . : only, at least one of them"},
+        {{"--format=inline", "--id-prefix", "x\"><script>"},
+         "--id-prefix \"x\"><script>\": an id prefix is letters, digits and - _ . : only, at least one of them"},
         {{"--format", "css", "--dark-scheme", "night"},
          "unknown dark scheme \"night\" (valid: builtin, default, classic, twilight, ocean, saved)"},
     };

@@ -149,10 +149,18 @@ TEST(Formats, LineNumbersComeFromTheStyleSheetNotTheText)
     TTessivoHTML c;
     const std::string page = Convert(c, "x", WithLines(Inline));
     EXPECT_NE(page.find("<pre class=\"tv-g\" style=\"color:#000000;background:#ffffff\">"), std::string::npos) << page;
-    EXPECT_NE(page.find(".tv-g>.tv-l::before{counter-increment:tv-line;content:counter(tv-line);position:absolute;"), std::string::npos);
+    // The number has an empty alternative text: screen readers read no number a line.
+    EXPECT_NE(page.find(".tv-g>.tv-l::before{counter-increment:tv-line;content:counter(tv-line);"
+                        "content:counter(tv-line) / \"\";position:absolute;"),
+              std::string::npos);
     EXPECT_NE(page.find("user-select:none"), std::string::npos);
+    // A click in the gutter goes to the line, which is then marked.
+    EXPECT_NE(page.find("location.hash=l.id"), std::string::npos);
+    EXPECT_NE(page.find(".tv-l:target{background:#d0d0d0}"), std::string::npos);
     // Without line numbers nothing of that is written.
-    EXPECT_EQ(Convert(c, "x", Inline).find("<style>"), std::string::npos);
+    const std::string plain = Convert(c, "x", Inline);
+    for (const char* part : {"counter", "tv-g", "<script>", ":target"})
+        EXPECT_EQ(plain.find(part), std::string::npos) << part;
 }
 
 // A parser drops NUL bytes: the HTML5 pages show each as a character of its
@@ -239,26 +247,31 @@ TEST(Formats, WholePagesAndFragments)
     EXPECT_EQ(Convert(c, "if", Inline),
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>T</title>\n"
         "<meta name=\"generator\" content=\"TessivoHTML by Mirtavel (tessivohtml@mirtavel.example)\">\n"
+        "<style>\n@media print{pre{white-space:pre-wrap;overflow-wrap:anywhere}}\n</style>\n"
         "<!--h--></head>\n<body style=\"color:#000000;background:#ffffff\">\n<p>s</p>"
         "<pre style=\"color:#000000;background:#ffffff\"><span style=\"font-weight:bold\">if</span></pre>"
         "<p>e</p>\n</body>\n</html>\n");
 
+    // A fragment brings its colours along: a host page's pre rules do not paint over it.
     TOutputOptions fragment = Format(TOutputFormat::Classic);
     fragment.Fragment = true;
-    EXPECT_EQ(Convert(c, "if x", fragment), "<PRE><B>if </B>x</PRE>");
+    EXPECT_EQ(Convert(c, "if x", fragment), "<PRE STYLE=\"color:Black;background:White\"><B>if </B>x</PRE>");
     fragment.Format = TOutputFormat::Inline;
     EXPECT_EQ(Convert(c, "if", fragment),
         "<pre style=\"color:#000000;background:#ffffff\"><span style=\"font-weight:bold\">if</span></pre>");
+    // A css fragment's rules hold within its own scope only.
     fragment.Format = TOutputFormat::Css;
-    EXPECT_EQ(Convert(c, "if", fragment),
-        "<style>\npre.tv,.tv-p{color:#000000;background:#ffffff}\n.tv-c{color:#000080;font-style:italic}\n"
-        ".tv-k{font-weight:bold}\n.tv-s{color:#0000ff}\n.tv-d{color:#008000}\n</style>\n"
-        "<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
+    const std::string css = Convert(c, "if", fragment);
+    const std::size_t at = css.find("pre.tv.tv-s");
+    ASSERT_NE(at, std::string::npos) << css;
+    const std::string scope = css.substr(at + 7, 12);
+    EXPECT_EQ(css, "<style>\npre.tv." + scope + "{color:#000000;background:#ffffff}\n." + scope +
+                       " .tv-c{color:#000080;font-style:italic}\n." + scope + " .tv-k{font-weight:bold}\n." + scope +
+                       " .tv-s{color:#0000ff}\n." + scope + " .tv-d{color:#008000}\n</style>\n<pre class=\"tv " +
+                       scope + "\"><span class=\"tv-k\">if</span></pre>");
     // The classic reading has no directives: their rule is left out.
     fragment.Reading = TReading::Classic;
-    EXPECT_EQ(Convert(c, "if", fragment),
-        "<style>\npre.tv,.tv-p{color:#000000;background:#ffffff}\n.tv-c{color:#000080;font-style:italic}\n"
-        ".tv-k{font-weight:bold}\n.tv-s{color:#0000ff}\n</style>\n<pre class=\"tv\"><span class=\"tv-k\">if</span></pre>");
+    EXPECT_EQ(Convert(c, "if", fragment).find(" .tv-d{"), std::string::npos);
     fragment.Reading = TReading::Modern;
     fragment.StylesheetHref = "s&s.css";
     EXPECT_EQ(Convert(c, "if", fragment),
@@ -286,7 +299,8 @@ TEST(Formats, StyleSheetTextWithADarkScheme)
     const std::string sheet = StyleSheetText(light.Elements(), &dark, TReading::Classic);
     EXPECT_NE(sheet.find("pre.tv,.tv-p{color:#000000;background:#ffffff}\n"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find(".tv-c{color:#000080;font-style:italic}\n"), std::string::npos);
-    const auto media = sheet.find("@media (prefers-color-scheme: dark) {\n");
+    // Paper takes the light scheme.
+    const auto media = sheet.find("@media screen and (prefers-color-scheme: dark) {\n");
     ASSERT_NE(media, std::string::npos);
     // Under the dark block every property is restated, so no light one shows through.
     EXPECT_NE(sheet.find("pre.tv,.tv-p{color:#ffffff;background:#000000}\n", media), std::string::npos);
@@ -294,7 +308,9 @@ TEST(Formats, StyleSheetTextWithADarkScheme)
         std::string::npos);
     EXPECT_NE(sheet.find(".tv-l{display:block}"), std::string::npos);  // pages of a site may number lines
     EXPECT_EQ(sheet.find("@media", media + 1), std::string::npos);
-    EXPECT_EQ(StyleSheetText(light.Elements(), nullptr, TReading::Classic).find("@media"), std::string::npos);
+    EXPECT_EQ(StyleSheetText(light.Elements(), nullptr, TReading::Classic).find("prefers-color-scheme"),
+              std::string::npos);
+    EXPECT_NE(sheet.find("@media print{pre{white-space:pre-wrap;"), std::string::npos) << "long lines wrap on paper";
 
     // The page's own rules are the same as the sheet's.
     TOutputOptions options = Css;

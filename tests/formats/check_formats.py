@@ -75,14 +75,22 @@ def find_pre(tree):
     return next(tree.iter(NS + "pre"))
 
 
-def css_rules(tree):
-    """Class name -> declarations of the light rules in the page's <style>."""
+MEDIA = r"@media([^{]*)\{((?:[^{}]*\{[^{}]*\})*[^{}]*)\}"
+
+
+def css_rules(tree, dark=False):
+    """Class name -> declarations of the page's light rules, or with dark the
+    rules a dark desktop applies: the light ones, then the dark block's."""
     rules = {}
     for style in tree.iter(NS + "style"):
-        text = re.sub(r"@media[^{]*\{(?:[^{}]*\{[^{}]*\})*[^{}]*\}", "", style.text or "")
+        text = re.sub(MEDIA, "", style.text or "")
+        if dark:
+            text += "".join(body for query, body in re.findall(MEDIA, style.text or "")
+                            if "prefers-color-scheme: dark" in query)
         for selectors, body in re.findall(r"([^{}]+)\{([^{}]*)\}", text):
             for selector in selectors.split(","):
-                selector = selector.strip()
+                # A fragment's rules hold within its scope: ".tv-s1a2b3c4 .tv-c".
+                selector = selector.strip().split()[-1] if selector.strip() else ""
                 if selector.startswith("."):
                     rules[selector[1:]] = body
     return rules
@@ -223,6 +231,21 @@ def check(name, source, scheme, strict, reading):
             if any(want[k] != have[k] for k in keys):
                 fail(f"{where}: character {index} {ch!r} looks {have}, classic {want}")
                 break
+        if label == "css lines":
+            # In dark mode every character looks as the dark scheme alone shows it.
+            dark_rules = css_rules(tree, dark=True)
+            dark_tree, _, _ = parse(run(source, "--scheme", "twilight", "--reading", reading).replace(b"\0", shown),
+                                    encoding)
+            dark_body = next(dark_tree.iter(NS + "body"))
+            dark_base = dict(base, color=color(dark_body.get("text")))
+            dark_reference = looks(find_pre(dark_tree), dark_base, {})
+            dark_got = looks(pre, dict(dark_base, color=color(declarations(dark_rules.get("tv", "")).get("color", ""))
+                                       if "tv" in dark_rules else dark_base["color"]), dark_rules)
+            for index, ((ch, want), (_, have)) in enumerate(zip(dark_reference, dark_got)):
+                keys = ("u", "s") if ch in " \t\n\r" else ("color", "b", "i", "u", "s")
+                if any(want[k] != have[k] for k in keys):
+                    fail(f"{where}: in dark mode character {index} {ch!r} looks {have}, twilight {want}")
+                    break
         if "lines" in label:
             ids = [e.get("id") for e in pre if e.get("class", "").startswith("tv-l")]
             lines = text.count("\n") + (0 if text.endswith("\n") or not text else 1)

@@ -1,5 +1,6 @@
 #include "siteindex.h"
 
+namespace site {
 namespace {
 
 bool IsUnreserved(unsigned char c)
@@ -37,11 +38,33 @@ std::size_t Utf8Length(std::string_view text, std::size_t i)
     return length;
 }
 
-// HTML text: markup characters escaped, control characters and bytes that are
-// no UTF-8 shown as U+FFFD, as a browser could not show them either.
+// A byte that stands for itself in HTML text.
+bool IsPlainAscii(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
+}
+
+void AppendCell(std::string& html, std::uint64_t number)
+{
+    html += "<td class=\"size\">";
+    html += std::to_string(number);
+    html += "</td>";
+}
+
+}  // namespace
+
 void AppendText(std::string& html, std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
+        // Plain ASCII goes as it is, a run at a time.
+        std::size_t plain = i;
+        while (plain < text.size() && IsPlainAscii(static_cast<unsigned char>(text[plain])))
+            ++plain;
+        if (plain > i) {
+            html.append(text.substr(i, plain - i));
+            i = plain;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         const std::size_t length = Utf8Length(text, i);
         if (c == '&')
@@ -60,20 +83,17 @@ void AppendText(std::string& html, std::string_view text)
     }
 }
 
-void AppendCell(std::string& html, std::uint64_t number)
-{
-    html += "<td class=\"size\">";
-    html += std::to_string(number);
-    html += "</td>";
-}
-
-}  // namespace
-
 std::string PageAddress(std::string_view page)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string address;
     address.reserve(page.size());
+    AppendAddress(address, page);
+    return address;
+}
+
+void AppendAddress(std::string& address, std::string_view page)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
     for (char ch : page) {
         const auto c = static_cast<unsigned char>(ch);
         if (IsUnreserved(c) || c == '/') {
@@ -84,7 +104,6 @@ std::string PageAddress(std::string_view page)
             address += digits[c & 0xF];
         }
     }
-    return address;
 }
 
 std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& entries, std::string_view pageSuffix)
@@ -127,3 +146,5 @@ std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& ent
     html += "</tr></tfoot>\n</table>\n</body>\n</html>\n";
     return html;
 }
+
+}  // namespace site

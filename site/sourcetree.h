@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace site {
+
 struct SourceJob {
     enum class Kind {
         Convert,  // convert input into output
@@ -45,8 +47,9 @@ inline constexpr std::string_view HtmlPageSuffix = ".html";
 // page), or needed both as a file and as a folder, fails the later input.
 // withSizes: each source's size is looked up too (one call per file, which a
 // run without a progress line can spare).
+// site: the pages make a site, whose symbols.html is claimed with the index.
 SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
-                          std::string_view pageSuffix = HtmlPageSuffix);
+                          std::string_view pageSuffix = HtmlPageSuffix, bool site = false);
 
 // Takes a plan while the walk is still making it, so that work can start at
 // the first page: each folder of pages before the first job that needs it.
@@ -62,4 +65,6 @@ protected:
 // The same plan, its jobs and folders handed to sink as they are made instead
 // of kept in the plan returned.
 SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
-                          PlanSink& sink, std::string_view pageSuffix = HtmlPageSuffix);
+                          PlanSink& sink, std::string_view pageSuffix = HtmlPageSuffix, bool site = false);
+
+}  // namespace site

@@ -13,6 +13,12 @@ struct IndexEntry {
     std::uint64_t pageSize = 0;
 };
 
+namespace site {
+
+// HTML text: markup escaped, control characters and bytes that are no UTF-8
+// shown as U+FFFD, as a browser could not show them either.
+void AppendText(std::string& html, std::string_view text);
+
 // title is shown as text (escaped). File names are bytes: the links keep every
 // byte (percent-encoded), the text shows bytes that are no UTF-8 as U+FFFD.
 // The names are shown without pageSuffix, the pages' own ending.
@@ -22,3 +28,7 @@ std::string IndexPage(std::string_view title, const std::vector<IndexEntry>& ent
 // "a%20b/c.pp.html" for "a b/c.pp.html": every byte but the unreserved ones
 // and '/' percent-encoded, so that no name reads as a scheme, query or fragment.
 std::string PageAddress(std::string_view page);
+// The same put at the end of address.
+void AppendAddress(std::string& address, std::string_view page);
+
+}  // namespace site

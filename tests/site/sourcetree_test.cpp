@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace site;
+
 using namespace std::string_literals;
 using Kind = SourceJob::Kind;
 

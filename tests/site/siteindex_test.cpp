@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace site;
+
 using namespace std::string_literals;
 
 TEST(PageAddress, KeepsEveryByteAndNoNameReadsAsAScheme)

@@ -19,10 +19,13 @@
 
 namespace fs = std::filesystem;
 
+namespace site {
+
 namespace {
 
 constexpr std::array<std::string_view, 7> PascalExtensions = {".pas", ".pp", ".p", ".inc", ".dpr", ".dpk", ".lpr"};
 constexpr std::string_view IndexName = "index.html";
+constexpr std::string_view SymbolsName = "symbols.html";
 
 char LowerAscii(char c)
 {
@@ -174,11 +177,13 @@ public:
     {
     }
 
-    void AddIndex()
+    void AddIndex(bool site)
     {
         plan_.writeIndex = true;
         plan_.indexFile = prefix_ + std::string(IndexName);
         claims_.Claim(IndexName, "the index page");
+        if (site)
+            claims_.Claim(SymbolsName, "the symbols page");
     }
 
     void AddFile(const std::string& input)
@@ -332,7 +337,7 @@ bool IsPascalSourceName(std::string_view fileName)
 }
 
 SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
-                          PlanSink& sink, std::string_view pageSuffix)
+                          PlanSink& sink, std::string_view pageSuffix, bool site)
 {
     SourcePlan plan;
     Planner planner(outputDir, withSizes, plan, sink, pageSuffix);
@@ -343,7 +348,7 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
     }
     // Claimed first, so that it is always the source that is refused.
     if (std::find(isFolder.begin(), isFolder.end(), true) != isFolder.end())
-        planner.AddIndex();
+        planner.AddIndex(site);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (isFolder[i])
             plan.indexTitle += (plan.indexTitle.empty() ? "Index of " : ", ") + inputs[i];
@@ -356,7 +361,7 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
 }
 
 SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::string& outputDir, bool withSizes,
-                          std::string_view pageSuffix)
+                          std::string_view pageSuffix, bool site)
 {
     struct Keeper final : PlanSink {
         explicit Keeper(SourcePlan& plan) : plan(plan) {}
@@ -366,8 +371,10 @@ SourcePlan PlanIntoFolder(const std::vector<std::string>& inputs, const std::str
     };
     SourcePlan plan;
     Keeper keeper(plan);
-    SourcePlan rest = PlanIntoFolder(inputs, outputDir, withSizes, keeper, pageSuffix);
+    SourcePlan rest = PlanIntoFolder(inputs, outputDir, withSizes, keeper, pageSuffix, site);
     rest.jobs = std::move(plan.jobs);
     rest.folders = std::move(plan.folders);
     return rest;
 }
+
+}  // namespace site

@@ -1,0 +1,526 @@
+#include "run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include "fileio.h"
+#include "indexpages.h"
+#include "scheduler.h"
+#include "sitebuild.h"
+#include "sourcefile.h"
+#include "sourcetree.h"
+
+namespace fs = std::filesystem;
+
+namespace site {
+namespace {
+
+constexpr std::string_view StdStreamName = "-";
+
+unsigned Cores()
+{
+#ifdef __linux__
+    // The cores this process may run on, which a container or taskset can limit.
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+bool IsStdStream(std::string_view name)
+{
+    return name.empty() || name == StdStreamName;
+}
+
+std::string ReadAll(std::istream& in, std::uint64_t limit)
+{
+    std::string text;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > limit)
+            throw TessivoError("Cannot read standard input: it is larger than the size limit of " +
+                               fileio::SizeText(limit));
+    }
+    if (in.bad())
+        throw TessivoError("Cannot read standard input");
+    return text;
+}
+
+// A failure as reported: a source over the size limit says how to raise it.
+std::string FailureText(const std::exception& e)
+{
+    const auto* file = dynamic_cast<const fileio::FileError*>(&e);
+    std::string text = e.what();
+    if ((file && file->error() == EFBIG) || text.find(": it is larger than the size limit of ") != std::string::npos)
+        text += " (--max-size raises it)";
+    return text;
+}
+
+
+// A link from a page in pageFolder to the file: relative, '/'-separated, with
+// the bytes a URL cannot hold as they are percent-encoded.
+std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
+{
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    const fs::path from = fs::weakly_canonical(fs::absolute(pageFolder.empty() ? "." : pageFolder, ec), ec);
+    fs::path relative = ec ? file : target.lexically_relative(from);
+    if (relative.empty())
+        relative = file;
+    std::string link = fileio::NameOf(relative.make_preferred());
+    std::replace(link.begin(), link.end(), static_cast<char>(fs::path::preferred_separator), '/');
+    return PageAddress(link);
+}
+
+// Where a save to the name writes: the place its last part's links lead to,
+// with the links among its folders resolved too.
+fs::path WhereSaved(const std::string& name)
+{
+    fs::path current = fileio::PathOf(name);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(current, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec)
+            break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    const fs::path absolute = fs::absolute(current, ec);
+    return fs::weakly_canonical(ec ? current : absolute, ec);
+}
+
+// Pages' places as the file system compares them.
+std::string PlaceKey(std::string place)
+{
+#if defined(_WIN32) || defined(__APPLE__)
+    for (char& c : place)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return place;
+}
+
+// Why the style sheet cannot go where it is asked to, or empty: it would
+// replace a source of the run, a page or the index the run writes (or be
+// replaced by one), take the place of a folder of pages, or be the output.
+// jobs: every job of the run, those found in folders included.
+// site: the run writes a site, with an index in every folder of pages and symbols.html.
+std::string StyleSheetClash(const BatchOptions& options, const std::vector<SourceJob>& jobs, const SourcePlan* plan,
+                            bool site = false)
+{
+    const std::string& sheet = options.stylesheet;
+    const std::string named = "--stylesheet \"" + sheet + "\"";
+    const std::optional<fileio::FileId> sheetId = fileio::IdOf(sheet);
+    if (sheetId) {
+        for (const SourceJob& job : jobs) {
+            if (job.kind != SourceJob::Kind::Convert)
+                continue;
+            if (!IsStdStream(job.input) && fileio::IdOf(job.input) == sheetId)
+                return named + " is the source \"" + job.input + "\" of this run; the style sheet would replace it";
+            if (!IsStdStream(job.output) && fileio::IdOf(job.output) == sheetId)
+                return named + " is the page of \"" + job.input + "\"; the page would replace the style sheet";
+        }
+    }
+    const fs::path sheetPlace = WhereSaved(sheet);
+    if (!options.output.empty() && !IsStdStream(options.output) && WhereSaved(options.output) == sheetPlace)
+        return named + " is the output \"" + options.output + "\" itself";
+    if (!plan)
+        return {};
+    const fs::path folder = WhereSaved(options.outputDir);
+    const fs::path relative = sheetPlace.lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == "..")
+        return {};
+    const std::string place = PlaceKey(fileio::NameOf(relative.generic_string()));
+    if (plan->writeIndex && place == "index.html")
+        return named + " is the index page \"" + plan->indexFile + "\" of this run";
+    if (site && place == "symbols.html")
+        return named + " is the symbols page of this run";
+    const bool folderIndex = site && place.ends_with("/index.html");
+    const std::string_view indexFolder =
+        folderIndex ? std::string_view(place).substr(0, place.size() - std::string_view("index.html").size())
+                    : std::string_view();
+    for (const SourceJob& job : jobs) {
+        if (job.kind != SourceJob::Kind::Convert || job.page.empty())
+            continue;
+        const std::string page = PlaceKey(job.page);
+        if (page == place)
+            return named + " is the page of \"" + job.input + "\"; the page would replace the style sheet";
+        if (page.size() > place.size() && page.starts_with(place) && page[place.size()] == '/')
+            return named + " is where the folder of the page of \"" + job.input + "\" goes";
+        if (folderIndex && page.starts_with(indexFolder))
+            return named + " is the index page of the folder \"" + std::string(indexFolder.substr(0, indexFolder.size() - 1)) +
+                   "\" of this run";
+    }
+    return {};
+}
+
+// Makes the style sheet's folder when it is missing and writes the sheet.
+bool WriteStyleSheet(const std::string& sheet, const std::string& text, RunReport& report)
+{
+    try {
+        const fs::path folder = fileio::PathOf(sheet).parent_path();
+        if (!folder.empty())
+            fs::create_directories(folder);
+        fileio::SaveFile(sheet, text);
+    } catch (const fs::filesystem_error& e) {
+        report.Line(sheet, "Cannot create the folder \"" + fileio::NameOf(e.path1()) + "\": " + e.code().message());
+        return false;
+    } catch (const std::exception& e) {
+        report.Line(sheet, e.what());
+        return false;
+    }
+    return true;
+}
+
+// Every worker converts with its own converter, set up as this prototype: the
+// options are applied and the scheme (the stored one perhaps) is read once,
+// however many workers run.
+struct RunSettings {
+    const TTessivoHTML& prototype;
+    std::string stylesheet;  // set: every page links it relative to the page's own folder
+    std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
+    SiteBuild* site = nullptr;  // set: the pages are those of this site
+
+    // One worker's links to the style sheet by page folder: working one out
+    // takes a dozen file system calls, and a folder holds many pages.
+    using Links = std::unordered_map<fs::path::string_type, std::string>;
+
+    TOutputOptions Options() const
+    {
+        TOutputOptions options = prototype.OutputOptions();
+        if (site) {
+            options.Site = true;
+            options.LineNumbers = true;
+        }
+        return options;
+    }
+
+    // What depends on the page: the style sheet's link, by where it goes; a
+    // title made of its path and name.
+    void ConfigureFor(TTessivoHTML& converter, const SourceJob& job, Links& links) const
+    {
+        if (!site && prototype.Title().find('{') != std::string::npos) {
+            const std::string path = job.page.empty() ? job.input : job.page.substr(0, job.page.rfind('.'));
+            converter.SetTitle(ExpandTitle(prototype.Title(), path, fileio::NameOf(fileio::PathOf(path).filename())));
+        }
+        if (stylesheet.empty())
+            return;
+        const fs::path pageFolder = IsStdStream(job.output) ? fs::path(".") : fileio::PathOf(job.output).parent_path();
+        auto link = links.find(pageFolder.native());
+        if (link == links.end())
+            link = links.emplace(pageFolder.native(), LinkTo(fileio::PathOf(stylesheet), pageFolder)).first;
+        TOutputOptions options = Options();
+        options.StylesheetHref = link->second;
+        converter.SetOutputOptions(std::move(options));
+    }
+
+    void Configure(TTessivoHTML& converter) const
+    {
+        converter.SetTitle(prototype.Title());
+        converter.SetAddHeader(prototype.AddHeader());
+        converter.SetAddBodyStart(prototype.AddBodyStart());
+        converter.SetAddBodyEnd(prototype.AddBodyEnd());
+        converter.SetElements(prototype.Elements());
+        converter.SetOutputOptions(Options());
+    }
+};
+
+// A page saved as the converter writes it. The file is opened with the first
+// piece, so a source the converter refuses leaves the target alone.
+class SaveSink final : public TOutputSink {
+public:
+    SaveSink(const std::string& path, fileio::Durability durability) : path_(path), durability_(durability) {}
+
+    void Write(std::string_view bytes) override
+    {
+        if (!saver_)
+            saver_.emplace(path_, durability_);
+        saver_->Write(bytes);
+        bytes_ += bytes.size();
+    }
+    void Commit()
+    {
+        if (!saver_)
+            saver_.emplace(path_, durability_);
+        saver_->Commit();
+    }
+    std::uint64_t Bytes() const { return bytes_; }
+
+private:
+    const std::string& path_;
+    const fileio::Durability durability_;
+    std::optional<fileio::FileSaver> saver_;
+    std::uint64_t bytes_ = 0;
+};
+
+// Converts the jobs of one worker thread with a converter of its own.
+class ConvertWorker final : public JobWorker {
+public:
+    ConvertWorker(const RunSettings& settings, const Streams& io, fileio::Durability durability, bool showProgress)
+        : settings_(settings), io_(io), durability_(durability)
+    {
+        settings_.Configure(converter_);
+        if (showProgress)
+            converter_.SetOnProgress([this](TTessivoHTML&, int percent) {
+                bytesDone_->store(size_ * static_cast<unsigned>(percent) / 100, std::memory_order_relaxed);
+            });
+    }
+
+    Outcome Do(const SourceJob& job, std::atomic<std::uint64_t>& bytesDone) override
+    {
+        size_ = job.size;
+        bytesDone_ = &bytesDone;
+        Outcome outcome;
+        try {
+            if (IsStdStream(job.input)) {
+                converter_.SetPlain(io_.readIn ? io_.readIn(settings_.maxSize) : ReadAll(io_.in, settings_.maxSize));
+            } else {
+                if (settings_.site)
+                    settings_.site->Prepare(job, converter_);
+                else
+                    LoadFromFile(converter_, job.input, settings_.maxSize);
+                if (!IsStdStream(job.output) && fileio::SameFile(job.input, job.output))
+                    throw TessivoError("Output \"" + job.output + "\" is the input file itself");
+            }
+            settings_.ConfigureFor(converter_, job, links_);
+            if (IsStdStream(job.output)) {
+                if (!converter_.Convert())
+                    throw TessivoError("Conversion was stopped");
+                const std::string& html = converter_.HTML();
+                io_.out.write(html.data(), static_cast<std::streamsize>(html.size()));
+                io_.out.flush();
+                if (!io_.out)
+                    throw TessivoError("Cannot write standard output");
+                outcome.pageSize = html.size();
+            } else {
+                // The page is saved while it is made; the old file stays
+                // until the whole page is written.
+                SaveSink sink(job.output, durability_);
+                if (!converter_.Convert(sink))
+                    throw TessivoError("Conversion was stopped");
+                sink.Commit();
+                outcome.pageSize = sink.Bytes();
+            }
+            outcome.ok = true;
+            outcome.sourceSize = converter_.Plain().size();
+        } catch (const std::exception& e) {
+            outcome.message = FailureText(e);
+        }
+        return outcome;
+    }
+
+private:
+    const RunSettings& settings_;
+    const Streams& io_;
+    const fileio::Durability durability_;
+    TTessivoHTML converter_;
+    RunSettings::Links links_;
+    std::uint64_t size_ = 0;
+    std::atomic<std::uint64_t>* bytesDone_ = nullptr;
+};
+
+// The index of a folder run's pages, with their sizes.
+std::vector<IndexEntry> IndexEntries(const Scheduler& runner)
+{
+    std::vector<IndexEntry> entries;
+    for (const Scheduler::Done& done : runner.Results())
+        if (done.outcome.ok && !done.job.page.empty())
+            entries.push_back({done.job.page, done.outcome.sourceSize, done.outcome.pageSize});
+    return entries;
+}
+
+bool AnyFolder(const std::vector<std::string>& inputs)
+{
+    return std::any_of(inputs.begin(), inputs.end(), [](const std::string& input) {
+        std::error_code ec;
+        return !IsStdStream(input) && fs::is_directory(fileio::PathOf(input), ec);
+    });
+}
+
+std::vector<std::string> Folders(const std::vector<std::string>& inputs)
+{
+    std::vector<std::string> folders;
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (!IsStdStream(input) && fs::is_directory(fileio::PathOf(input), ec))
+            folders.push_back(input);
+    }
+    return folders;
+}
+
+SiteFrame FrameOf(const TTessivoHTML& prototype, const std::vector<std::string>& inputs)
+{
+    SiteFrame frame;
+    frame.treeName = TreeName(Folders(inputs));
+    frame.header = prototype.AddHeader();
+    frame.bodyStart = prototype.AddBodyStart();
+    frame.bodyEnd = prototype.AddBodyEnd();
+    const TOutputOptions& options = prototype.OutputOptions();
+    frame.styleRules = FrameRules(prototype.Elements(), options.DarkScheme ? &*options.DarkScheme : nullptr, true);
+    frame.idPrefix = options.IdPrefix;
+    return frame;
+}
+
+int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Streams& io, RunReport& report,
+                  const std::string& sheetText)
+{
+    const TOutputFormat format = settings.prototype.OutputOptions().Format;
+    // A tree in an HTML5 format becomes a site: its pages link each other.
+    const bool site = (format == TOutputFormat::Inline || format == TOutputFormat::Css) && AnyFolder(options.inputs);
+    // The token stream is no HTML page.
+    const std::string_view suffix = format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
+    // With a style sheet the whole plan is known before anything is written,
+    // so that a sheet in the way of a source or a page stops the run at once.
+    // A site reads every source before the first page.
+    std::optional<SourcePlan> planned;
+    if (!options.stylesheet.empty() || site) {
+        planned = PlanIntoFolder(options.inputs, options.outputDir, report.ShowsProgress(), suffix, site);
+        if (const std::string clash = StyleSheetClash(options, planned->jobs, &*planned, site); !clash.empty()) {
+            report.Usage(clash);
+            return 2;
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(fileio::PathOf(options.outputDir), ec);
+    if (ec) {
+        report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
+        return 1;
+    }
+    if (!options.stylesheet.empty() && !WriteStyleSheet(options.stylesheet, sheetText, report))
+        return 1;
+    // Opened before the first page is written, so that its flush sees every
+    // failed write-back of the batch.
+    fileio::BatchFlush flush({options.outputDir});
+    const unsigned workers = options.jobs ? options.jobs : CoresAvailable();
+    std::optional<SiteBuild> siteBuild;
+    if (site) {
+        siteBuild.emplace(settings.prototype, *planned, FrameOf(settings.prototype, options.inputs), options.maxSize,
+                          workers);
+        settings.site = &*siteBuild;
+    }
+    // Each page is replaced atomically at once; durability is paid once, below.
+    Scheduler runner(
+        [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Deferred, report.ShowsProgress()); },
+        report, workers);
+    SourcePlan plan;
+    if (planned) {
+        for (std::string& folder : planned->folders)
+            runner.Folder(std::move(folder));
+        for (SourceJob& job : planned->jobs)
+            runner.Job(std::move(job));
+        plan = std::move(*planned);
+    } else {
+        plan = PlanIntoFolder(options.inputs, options.outputDir, report.ShowsProgress(), runner, suffix);
+    }
+    bool ok = runner.Finish();
+
+    // A new folder is durable once its entry in its parent is: syncing the
+    // folder itself syncs that parent too.
+    std::vector<std::string> written = runner.Written();
+    const std::vector<std::string> folders = runner.Folders();
+    written.insert(written.end(), folders.begin(), folders.end());
+    written.push_back(options.outputDir);
+    // The pages that are no listing: the index, or the site's indexes and symbols.
+    std::vector<std::pair<std::string, std::string>> others;
+    if (siteBuild) {
+        std::vector<PageEntry> entries;
+        for (const Scheduler::Done& done : runner.Results())
+            if (done.outcome.ok && !done.job.page.empty())
+                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
+        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
+        for (auto& [place, html] : siteBuild->OtherPages(entries))
+            others.emplace_back(prefix + place, std::move(html));
+    } else if (plan.writeIndex) {
+        others.emplace_back(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
+    }
+    for (const auto& [file, html] : others) {
+        try {
+            fileio::SaveFile(file, html, fileio::Durability::Deferred);
+            written.push_back(file);
+        } catch (const std::exception& e) {
+            report.Line(file, e.what());
+            ok = false;
+        }
+    }
+    if (siteBuild && siteBuild->CrossReferenced()) {
+        const SiteBuild::SavedPage symbols = siteBuild->SymbolsSaved();
+        if (symbols.failure.empty()) {
+            written.push_back(symbols.file);
+        } else {
+            report.Line(symbols.file, symbols.failure);
+            ok = false;
+        }
+    }
+    try {
+        flush.Flush(written);
+    } catch (const std::exception& e) {
+        report.Line(options.outputDir, e.what());
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+unsigned CoresAvailable()
+{
+    return Cores();
+}
+
+int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams io, RunReport& report)
+{
+    std::string sheetText;
+    if (!options.stylesheet.empty()) {
+        const TOutputOptions& output = prototype.OutputOptions();
+        sheetText =
+            StyleSheetText(prototype.Elements(), output.DarkScheme ? &*output.DarkScheme : nullptr, output.Reading);
+    }
+    RunSettings settings{prototype, options.stylesheet, options.maxSize};
+
+    if (!options.outputDir.empty())
+        return RunIntoFolder(options, settings, io, report, sheetText);
+
+    SourceJob job;
+    job.input = options.inputs.empty() ? std::string(StdStreamName) : options.inputs.front();
+    job.output = options.output;
+    std::error_code ec;
+    if (!IsStdStream(job.input)) {
+        if (fs::is_directory(fileio::PathOf(job.input), ec)) {
+            job.kind = SourceJob::Kind::Fail;
+            job.message = "\"" + job.input + "\" is a folder; a folder is converted with -d DIR";
+        }
+        const std::uintmax_t size = fs::file_size(fileio::PathOf(job.input), ec);
+        job.size = ec ? 0 : size;
+    }
+    if (!options.stylesheet.empty()) {
+        if (const std::string clash = StyleSheetClash(options, {job}, nullptr); !clash.empty()) {
+            report.Usage(clash);
+            return 2;
+        }
+        if (!WriteStyleSheet(options.stylesheet, sheetText, report))
+            return 1;
+    }
+    Scheduler runner(
+        [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Durable, report.ShowsProgress()); },
+        report, 1);
+    runner.Job(std::move(job));
+    return runner.Finish() ? 0 : 1;
+}
+
+}  // namespace site

@@ -1,0 +1,93 @@
+// The site a folder run makes in an HTML5 format: every listing titled by
+// its place in the tree, with breadcrumbs, a heading and its cross-references
+// as links; an index page per folder; every declaration in symbols.html.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "indexpages.h"
+#include "sourcetree.h"
+#include "tessivohtml.h"
+
+namespace site {
+
+// "{path}" and "{name}" of a title replaced by the page's path and its file name.
+std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name);
+
+// The tree's name in headings: the last part of each folder input, never the
+// path as typed ("rtl" for "../fpc/rtl/"), joined by ", ".
+std::string TreeName(const std::vector<std::string>& folders);
+
+// The address of the page at place "to" from a page at place "from", both
+// '/'-separated places in the site: "../c/x.pp.html" from "a/b/y.pp.html".
+std::string RelativeAddress(std::string_view from, std::string_view to);
+
+// The colours of the site's frame: its links and (pageColours) its pages'
+// text and background, in the scheme's colours, with the dark scheme's for
+// dark mode on screens.
+std::string FrameRules(const TElementTable& light, const TElementTable* dark, bool pageColours);
+
+class SiteBuild {
+public:
+    // Reads every source of the plan's pages (on threads workers) and, in the
+    // modern reading, cross-references them. A source that cannot be read
+    // fails its page only; the others link as if it were not in the tree.
+    SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame, std::uint64_t maxSize,
+              unsigned workers);
+    // Its symbols page's thread holds on to it.
+    SiteBuild(const SiteBuild&) = delete;
+    SiteBuild& operator=(const SiteBuild&) = delete;
+
+    // Sets converter up for the page of job: its source, title, page header,
+    // label and links. Throws what reading the source failed with. Each job
+    // once; jobs of different threads at once.
+    void Prepare(const SourceJob& job, TTessivoHTML& converter);
+
+    // The index pages, once the listings are written: each folder's
+    // index.html as (place in the site, text).
+    std::vector<std::pair<std::string, std::string>> OtherPages(const std::vector<PageEntry>& written) const;
+
+    // The symbols page is made and saved on a thread of its own while the
+    // listings are converted: it depends on nothing they do. Waits for it and
+    // gives its file and, when saving it failed, why (empty when it was saved).
+    struct SavedPage {
+        std::string file;
+        std::string failure;
+    };
+    SavedPage SymbolsSaved();
+
+    // Whether the tree was cross-referenced (there is a symbols page).
+    bool CrossReferenced() const { return crossReferenced_; }
+
+    // A job's place in the site: its page's without the page suffix.
+    std::string PlaceOf(const SourceJob& job) const;
+
+private:
+    struct Page {
+        std::string place;
+        std::string text;
+        bool read = false;
+        std::string failure;
+        std::vector<TTokenLink> links;
+    };
+
+    const TTessivoHTML& prototype_;
+    SiteFrame frame_;
+    std::uint64_t maxSize_;
+    std::vector<Page> pages_;  // in the order of the plan's converted jobs
+    std::unordered_map<std::string_view, std::size_t> pageOf_;  // by the job's page
+    std::vector<std::string> places_;                            // by cross-reference file
+    std::string listingHeader_;  // the frame's rules and the page texts' header
+    bool crossReferenced_ = false;
+    SavedPage symbols_;
+    std::jthread disposer_;
+    std::jthread symbolsWriter_;  // last: joined before anything it uses goes
+};
+
+}  // namespace site
