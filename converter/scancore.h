@@ -55,9 +55,15 @@ public:
     {
         if (converter_.StopRequested())
             return;
-        for (const char* p = begin_; p < end_;) {
-            p = static_cast<Rules*>(this)->Token(p);
-            if (!p || !CaughtUp(p))
+        for (const char* p = begin_;;) {
+            // Up to the next pause one test a token: pause_ is the end when
+            // there is nothing more to report.
+            while (p < pause_) {
+                p = static_cast<Rules*>(this)->Token(p);
+                if (!p)
+                    return;
+            }
+            if (pause_ == end_ || !CaughtUp(p))
                 return;
         }
     }
