@@ -307,17 +307,19 @@ private:
     }
 
     // The end of the run of symbols from q: a '(' or '/' that opens a comment
-    // ends it. flags gathers the run's table entries.
+    // ends it. flags gathers the run's table entries. The text's terminator
+    // continues no run and opens nothing, so the run needs no test of the
+    // end: at end_ it stops, and an opener's next byte is readable.
     TESSIVO_ALWAYS_INLINE const char* SymbolsEnd(const char* q, unsigned& flags) const
     {
+        static_assert(kTables.body[0] == 0, "the terminator ends a run of symbols");
         for (;;) {
-            unsigned f = 0;
-            while (q < end_ && ((f = kTables.body[Byte(*q)]) & bfRunSymbol)) {
+            unsigned f;
+            while (((f = kTables.body[Byte(*q)]) & bfRunSymbol) != 0) {
                 flags |= f;
                 ++q;
             }
-            if (q == end_ || (f & bfOpener) == 0 || (end_ - q >= 2 && (q[1] == '*' || q[1] == '/') &&
-                                                     (q[0] == '(' ? q[1] == '*' : q[1] == '/')))
+            if ((f & bfOpener) == 0 || (q[0] == '(' ? q[1] == '*' : q[1] == '/'))
                 return q;
             ++q;
         }
