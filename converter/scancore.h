@@ -55,16 +55,12 @@ public:
     {
         if (converter_.StopRequested())
             return;
-        for (const char* p = begin_;;) {
-            // Up to the next pause one test a token: pause_ is the end when
-            // there is nothing more to report.
-            while (p < pause_) {
-                p = static_cast<Rules*>(this)->Token(p);
-                if (!p)
-                    return;
-            }
-            if (pause_ == end_ || !CaughtUp(p))
+        // One test a token as long as no percentage is due: pause_ is the
+        // end when there is nothing more to report.
+        for (const char* p = begin_; p;) {
+            if (p >= pause_ && (pause_ == end_ || !CaughtUp(p) || p == end_))
                 return;
+            p = static_cast<Rules*>(this)->Token(p);
         }
     }
 
