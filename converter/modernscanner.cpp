@@ -101,7 +101,14 @@ constexpr unsigned IndexOf(TWordId id)
             return static_cast<unsigned>(i + 1);
     return 0;
 }
-constexpr unsigned AsmIndex = IndexOf(TWordId::Asm);
+// What ModernWordLookup gives for "asm", compared whole: one test a word.
+constexpr unsigned AsmLookup = wlSpecial | (static_cast<unsigned>(TWordId::Asm) << 10) | IndexOf(TWordId::Asm);
+static_assert(AsmLookup == static_cast<unsigned>(lexicon::ModernTable
+                                                     .Slot[lexicon::SlotOf<lexicon::ModernSlotBits>(
+                                                         lexicon::KeyOf("asm"), lexicon::ModernMultiplier)]
+                                                     .High >>
+                                                 48),
+              "the lookup of asm");
 
 constexpr bool ControlMatchesTable()
 {
@@ -276,7 +283,7 @@ private:
         const unsigned lookup = ModernWordLookup(p, static_cast<std::size_t>(end - p), end_);
         const TElementKind kind = context_.Word(lookup, end);
         Text(kind, p, end);
-        if ((lookup & 0xFF) == AsmIndex)
+        if (lookup == AsmLookup)
             return AsmBlock(end);
         return end;
     }
