@@ -101,7 +101,14 @@ constexpr unsigned IndexOf(TWordId id)
             return static_cast<unsigned>(i + 1);
     return 0;
 }
-constexpr unsigned AsmIndex = IndexOf(TWordId::Asm);
+// What ModernWordLookup gives for "asm", compared whole: one test a word.
+constexpr unsigned AsmLookup = wlSpecial | (static_cast<unsigned>(TWordId::Asm) << 10) | IndexOf(TWordId::Asm);
+static_assert(AsmLookup == static_cast<unsigned>(lexicon::ModernTable
+                                                     .Slot[lexicon::SlotOf<lexicon::ModernSlotBits>(
+                                                         lexicon::KeyOf("asm"), lexicon::ModernMultiplier)]
+                                                     .High >>
+                                                 48),
+              "the lookup of asm");
 
 constexpr bool ControlMatchesTable()
 {
@@ -276,7 +283,7 @@ private:
         const unsigned lookup = ModernWordLookup(p, static_cast<std::size_t>(end - p), end_);
         const TElementKind kind = context_.Word(lookup, end);
         Text(kind, p, end);
-        if ((lookup & 0xFF) == AsmIndex)
+        if (lookup == AsmLookup)
             return AsmBlock(end);
         return end;
     }
@@ -307,17 +314,19 @@ private:
     }
 
     // The end of the run of symbols from q: a '(' or '/' that opens a comment
-    // ends it. flags gathers the run's table entries.
+    // ends it. flags gathers the run's table entries. The text's terminator
+    // continues no run and opens nothing, so the run needs no test of the
+    // end: at end_ it stops, and an opener's next byte is readable.
     TESSIVO_ALWAYS_INLINE const char* SymbolsEnd(const char* q, unsigned& flags) const
     {
+        static_assert(kTables.body[0] == 0, "the terminator ends a run of symbols");
         for (;;) {
-            unsigned f = 0;
-            while (q < end_ && ((f = kTables.body[Byte(*q)]) & bfRunSymbol)) {
+            unsigned f;
+            while (((f = kTables.body[Byte(*q)]) & bfRunSymbol) != 0) {
                 flags |= f;
                 ++q;
             }
-            if (q == end_ || (f & bfOpener) == 0 || (end_ - q >= 2 && (q[1] == '*' || q[1] == '/') &&
-                                                     (q[0] == '(' ? q[1] == '*' : q[1] == '/')))
+            if ((f & bfOpener) == 0 || (q[0] == '(' ? q[1] == '*' : q[1] == '/'))
                 return q;
             ++q;
         }

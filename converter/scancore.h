@@ -55,10 +55,12 @@ public:
     {
         if (converter_.StopRequested())
             return;
-        for (const char* p = begin_; p < end_;) {
-            p = static_cast<Rules*>(this)->Token(p);
-            if (!p || !CaughtUp(p))
+        // One test a token as long as no percentage is due: pause_ is the
+        // end when there is nothing more to report.
+        for (const char* p = begin_; p;) {
+            if (p >= pause_ && (pause_ == end_ || !CaughtUp(p) || p == end_))
                 return;
+            p = static_cast<Rules*>(this)->Token(p);
         }
     }
 

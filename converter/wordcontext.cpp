@@ -159,21 +159,10 @@ void TWordContext::IdentifierInMode()
     }
 }
 
-void TWordContext::SymbolsInMode(const char* p, const char* end)
-{
-    for (; p < end; ++p) {
-        if (gate_.mode == Mode::Normal) {
-            // The mode ended at an earlier symbol of the run.
-            Symbols(p, end);
-            return;
-        }
-        // ":=" is one symbol; its '=' is skipped here.
-        if (SymbolInMode(*p, p + 1 < end ? p[1] : '\0'))
-            ++p;
-    }
-}
-
-bool TWordContext::SymbolInMode(char c, char next)
+// Inlined into SymbolsInMode, its only caller: a call for every symbol in
+// a mode (headings, properties, class heads) cost five million instructions
+// in forty megabytes.
+TESSIVO_ALWAYS_INLINE bool TWordContext::SymbolInMode(char c, char next)
 {
     const bool assign = c == ':' && next == '=';
     switch (gate_.mode) {
@@ -271,6 +260,20 @@ bool TWordContext::SymbolInMode(char c, char next)
     prev_ = assign ? Prev::Assign : SymbolSteps[static_cast<unsigned char>(c)].After;
     gate_.itemStart = false;
     return assign;
+}
+
+void TWordContext::SymbolsInMode(const char* p, const char* end)
+{
+    for (; p < end; ++p) {
+        if (gate_.mode == Mode::Normal) {
+            // The mode ended at an earlier symbol of the run.
+            Symbols(p, end);
+            return;
+        }
+        // ":=" is one symbol; its '=' is skipped here.
+        if (SymbolInMode(*p, p + 1 < end ? p[1] : '\0'))
+            ++p;
+    }
 }
 
 void TWordContext::Reserved(TWordId id, const char* after)

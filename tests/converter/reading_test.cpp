@@ -211,6 +211,11 @@ TEST(Readings, WordsAndSymbols)
         {"x\"y", "id[x]sym[\"]id[y]", "="},
         {"}", "sym[}]", "="},
         {"a\0b"s, "id[a]\0id[b]"s, "="},
+        // A run of symbols up to the text's end, an opener last.
+        {"x:=(", "id[x]sym[:=(]", "="},
+        {"a+/", "id[a]sym[+/]", "="},
+        {"a;(*", "id[a]sym[;(*]", "id[a]sym[;]com[(*]"},
+        {"f(//", "id[f]sym[(//]", "id[f]sym[(]com[//]"},
         {"\x01\x7F", "\x01\x7F", "="},
         {"stringresource", "res[stringresource]", "id[stringresource]"},
         {"Name Index Read", "res[Name] res[Index] res[Read]", "id[Name] id[Index] id[Read]"},
