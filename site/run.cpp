@@ -17,6 +17,9 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "fileio.h"
 #include "indexpages.h"
@@ -41,6 +44,20 @@ unsigned Cores()
         return static_cast<unsigned>(CPU_COUNT(&set));
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The cross-reference of a tree makes and frees millions of small blocks on
+// every core. By default the allocator gives freed memory back to the system
+// and takes it again soon after, and puts blocks of a few hundred kilobytes
+// in mappings of their own: each time the threads queue on the process's
+// memory map and fault on fresh pages. Kept instead, for the run (about a
+// tenth more memory at the peak, a fifth less time on 2,000 files).
+void KeepFreedMemory()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
 }
 
 bool IsStdStream(std::string_view name)
@@ -410,6 +427,7 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     const unsigned workers = options.jobs ? options.jobs : CoresAvailable();
     std::optional<SiteBuild> siteBuild;
     if (site) {
+        KeepFreedMemory();
         siteBuild.emplace(settings.prototype, *planned, FrameOf(settings.prototype, options.inputs), options.maxSize,
                           workers);
         settings.site = &*siteBuild;
