@@ -10,6 +10,7 @@
 #include "siteindex.h"
 #include "sourcefile.h"
 #include "symbols.h"
+#include "workpool.h"
 #include "xref.h"
 
 namespace fs = std::filesystem;
@@ -23,22 +24,6 @@ std::string_view FileNameOf(std::string_view place)
 {
     const std::size_t slash = place.rfind('/');
     return slash == std::string_view::npos ? place : place.substr(slash + 1);
-}
-
-// Runs work(i) for every i below count on up to workers threads.
-template <typename Work>
-void ForEach(std::size_t count, unsigned workers, Work work)
-{
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-            work(i);
-    };
-    std::vector<std::jthread> helpers;
-    const std::size_t threads = std::min<std::size_t>(std::max(1u, workers), count);
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
-    run();
 }
 
 // A colour's red, green and blue (TColor keeps red in its lowest byte).
@@ -174,8 +159,9 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
 
     // Every source read and cut into tokens; only the tokens that carry
     // names are kept for the cross-references.
+    WorkPool pool(workers);
     std::vector<std::vector<SourceToken>> tokens(jobs.size());
-    ForEach(jobs.size(), workers, [&](std::size_t i) {
+    pool.ForEach(jobs.size(), [&](std::size_t i) {
         Page& page = pages_[i];
         try {
             TTessivoHTML reader;
@@ -210,7 +196,7 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
 
     const std::string& prefix = prototype.OutputOptions().IdPrefix;
     std::vector<Declaration> declarations = xref->TakeDeclarations();
-    ForEach(pageOfFile.size(), workers, [&](std::size_t f) {
+    pool.ForEach(pageOfFile.size(), [&](std::size_t f) {
         Page& page = pages_[pageOfFile[f]];
         // The symbols page's entries of this page's declarations, and the
         // addresses of the pages it links to, each made once.

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "workpool.h"
+
 namespace site {
 namespace {
 
@@ -272,33 +274,16 @@ std::string DirectiveWord(std::string_view directive)
     return Folded(directive.substr(start, std::min(end, directive.size()) - start));
 }
 
-// Runs work(i) for i in [0, count) on every core.
+// The same as pool.ForEach, the largest first by weight (so that the
+// largest do not start last and keep the others waiting).
 template <class Work>
-void ForEach(std::size_t count, Work work)
-{
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;)
-            work(i);
-    };
-    const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()),
-                                                static_cast<unsigned>(std::max<std::size_t>(count, 1)));
-    std::vector<std::jthread> helpers;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
-    run();
-}
-
-// The same, the largest first by weight (so that the largest do not
-// start last and keep the others waiting).
-template <class Work>
-void ForEachLargestFirst(const std::vector<std::size_t>& weights, Work work)
+void ForEachLargestFirst(WorkPool& pool, const std::vector<std::size_t>& weights, Work work)
 {
     std::vector<std::size_t> order(weights.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return weights[x] > weights[y]; });
-    ForEach(order.size(), [&](std::size_t k) { work(order[k]); });
+    pool.ForEach(order.size(), [&](std::size_t k) { work(order[k]); });
 }
 
 // A map of 64-bit keys to declarations, open addressing: the tables of a
@@ -564,6 +549,7 @@ struct CrossReference::Analysis {
     }
 
     const std::vector<SourceFile>& files;
+    WorkPool* pool = nullptr;  // for the analysis only
     FileIndex index;
     std::vector<std::vector<Piece>> pieces;  // per file, with markers
     std::vector<std::vector<std::uint32_t>> lineStarts;
@@ -580,7 +566,7 @@ struct CrossReference::Analysis {
     public:
         // The units (module files) in moduleFiles' order whose interfaces
         // declare a name, each with its declaration of it.
-        void Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles);
+        void Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles, WorkPool& pool);
         std::span<const std::pair<int, int>> Of(NameKey key) const
         {
             const Shard& shard = shards_[ShardOf(key)];
@@ -2099,7 +2085,7 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
         std::size_t module, begin, end;
     };
     std::vector<std::vector<std::uint32_t>> byFile(made.size());
-    ForEach(made.size(), [&](std::size_t m) {
+    pool->ForEach(made.size(), [&](std::size_t m) {
         std::vector<std::uint32_t>& order = byFile[m];
         order.resize(made[m].size());
         for (std::size_t i = 0; i < order.size(); ++i)
@@ -2117,7 +2103,7 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
         }
     std::vector<int> makerOf(base.back());  // the g of the first made of the same name
     declaredIn.resize(files.size());
-    ForEach(files.size(), [&](std::size_t f) {
+    pool->ForEach(files.size(), [&](std::size_t f) {
         Table& table = declaredIn[f];
         for (const Range& range : inFile[f])
             for (std::size_t k = range.begin; k < range.end; ++k) {
@@ -2128,7 +2114,7 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
     });
     // Numbered in the order they were first made.
     std::vector<std::size_t> firstNumber(made.size() + 1, 0);
-    ForEach(made.size(), [&](std::size_t m) {
+    pool->ForEach(made.size(), [&](std::size_t m) {
         for (std::size_t i = 0; i < made[m].size(); ++i)
             firstNumber[m + 1] += makerOf[base[m] + i] == static_cast<int>(base[m] + i) ? 1 : 0;
     });
@@ -2136,7 +2122,7 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
         firstNumber[m + 1] += firstNumber[m];
     std::vector<Maker> makers(firstNumber.back());
     std::vector<int> numberOf(base.back(), -1);  // by g
-    ForEach(made.size(), [&](std::size_t m) {
+    pool->ForEach(made.size(), [&](std::size_t m) {
         std::size_t next = firstNumber[m];
         for (std::size_t i = 0; i < made[m].size(); ++i)
             if (const std::size_t g = base[m] + i; makerOf[g] == static_cast<int>(g)) {
@@ -2145,13 +2131,13 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
             }
     });
     std::vector<std::vector<int>> number(made.size());
-    ForEach(made.size(), [&](std::size_t m) {
+    pool->ForEach(made.size(), [&](std::size_t m) {
         number[m].resize(made[m].size());
         for (std::size_t i = 0; i < made[m].size(); ++i)
             number[m][i] = numberOf[static_cast<std::size_t>(makerOf[base[m] + i])];
     });
     // The tables by offset lead to the numbers.
-    ForEach(files.size(), [&](std::size_t f) {
+    pool->ForEach(files.size(), [&](std::size_t f) {
         Table& table = declaredIn[f];
         Table numbered;
         numbered.Reserve(table.Size());
@@ -2186,7 +2172,7 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
     types.resize(static_cast<std::size_t>(typeCount));
     std::vector<int> memberOf(count);  // the type it is in (an enumeration's values too), or -1
     constexpr std::size_t Slice = 4096;
-    ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
+    pool->ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
         for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
             const auto [m, i] = makers[d];
             Made& one = made[m][i];
@@ -2226,7 +2212,7 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
                 members[next[static_cast<std::size_t>(typeOf[static_cast<std::size_t>(memberOf[d])])]++] =
                     static_cast<int>(d);
     }
-    ForEach((types.size() + Slice - 1) / Slice, [&](std::size_t slice) {
+    pool->ForEach((types.size() + Slice - 1) / Slice, [&](std::size_t slice) {
         for (std::size_t t = slice * Slice; t < std::min(types.size(), (slice + 1) * Slice); ++t) {
             TypeInfo& info = types[t];
             for (std::size_t k = firstMember[t]; k < firstMember[t + 1]; ++k) {
@@ -2242,7 +2228,7 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
 
     // Each module's names: an include file's declarations belong to every
     // unit that reads it.
-    ForEach(made.size(), [&](std::size_t m) {
+    pool->ForEach(made.size(), [&](std::size_t m) {
         Module& module = modules[static_cast<std::size_t>(moduleFiles[m])];
         for (std::size_t i = 0; i < made[m].size(); ++i) {
             const Made& one = made[m][i];
@@ -2262,7 +2248,8 @@ void CrossReference::Analysis::Merge(const std::vector<int>& moduleFiles, std::v
     });
 }
 
-void CrossReference::Analysis::Exporters::Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles)
+void CrossReference::Analysis::Exporters::Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles,
+                                                WorkPool& pool)
 {
     // Each module's names by shard, on every core; then each shard's from
     // every module, in module order.
@@ -2272,7 +2259,7 @@ void CrossReference::Analysis::Exporters::Build(const std::vector<Module>& modul
     };
     std::vector<std::vector<Entry>> byModule(moduleFiles.size());
     std::vector<std::array<std::uint32_t, Shards + 1>> starts(moduleFiles.size());
-    ForEach(moduleFiles.size(), [&](std::size_t m) {
+    pool.ForEach(moduleFiles.size(), [&](std::size_t m) {
         std::vector<Entry>& list = byModule[m];
         modules[static_cast<std::size_t>(moduleFiles[m])].exported.ForEach(
             [&](NameKey key, int declaration) { list.push_back({key, declaration}); });
@@ -2286,7 +2273,7 @@ void CrossReference::Analysis::Exporters::Build(const std::vector<Module>& modul
             start[k + 1] += start[k];
     });
     shards_.resize(Shards);
-    ForEach(Shards, [&](std::size_t k) {
+    pool.ForEach(Shards, [&](std::size_t k) {
         std::vector<std::pair<NameKey, std::pair<int, int>>> all;
         for (std::size_t m = 0; m < moduleFiles.size(); ++m)
             for (std::uint32_t i = starts[m][k]; i < starts[m][k + 1]; ++i)
@@ -2343,7 +2330,7 @@ void CrossReference::Analysis::AssignAnchors(std::vector<std::vector<Anchor>>& a
         for (std::size_t d = 0; d < declarations.size(); ++d)
             byFile[next[static_cast<std::size_t>(declarations[d].file)]++] = static_cast<int>(d);
     }
-    ForEach(files.size(), [&](std::size_t f) {
+    pool->ForEach(files.size(), [&](std::size_t f) {
         std::unordered_set<std::string_view> taken;  // the ids given, held by their declarations
         taken.reserve(first[f + 1] - first[f]);
         std::unordered_map<std::string, int> suffixes;  // the next number of a name
@@ -2390,9 +2377,11 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
 {
     analysis_ = std::make_unique<Analysis>(files);
     Analysis& a = *analysis_;
+    WorkPool pool(std::thread::hardware_concurrency());
+    a.pool = &pool;
     const std::size_t count = files.size();
     a.lineStarts.resize(count);
-    ForEach(count, [&](std::size_t f) { a.Cut(static_cast<int>(f)); });
+    pool.ForEach(count, [&](std::size_t f) { a.Cut(static_cast<int>(f)); });
     for (std::size_t f = 0; f < count; ++f)
         a.ReadHeader(static_cast<int>(f));
     std::vector<int> moduleFiles;
@@ -2403,7 +2392,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     // How much each module reads, with its includes: the walks take about as
     // long as that.
     std::vector<std::size_t> weights(moduleFiles.size());
-    ForEach(moduleFiles.size(), [&](std::size_t m) {
+    pool.ForEach(moduleFiles.size(), [&](std::size_t m) {
         std::vector<int> seen{moduleFiles[m]};
         for (std::size_t k = 0; k < seen.size() && k < 256; ++k) {
             const std::vector<Piece>& list = a.pieces[static_cast<std::size_t>(seen[k])];
@@ -2417,7 +2406,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     // First pass, a module a thread; then its declarations in module order.
     std::vector<std::vector<Analysis::Made>> made(moduleFiles.size());
     std::vector<std::vector<Analysis::UsesEntry>> uses(moduleFiles.size());
-    ForEachLargestFirst(weights, [&](std::size_t m) {
+    ForEachLargestFirst(pool, weights, [&](std::size_t m) {
         Walker walker(a, moduleFiles[m], made[m]);
         walker.Run();
         uses[m] = std::move(walker.uses);
@@ -2426,7 +2415,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         a.modules[moduleFiles[m]].uses = std::move(uses[m]);
     a.Merge(moduleFiles, made);
     made.clear();
-    a.exportedBy.Build(a.modules, moduleFiles);
+    a.exportedBy.Build(a.modules, moduleFiles, pool);
     a.ResolveAncestors();
     anchors_.resize(count);
     a.AssignAnchors(anchors_);
@@ -2434,7 +2423,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     // Second pass: the links each module makes, and the files it reads.
     std::vector<std::vector<Analysis::Note>> notes(moduleFiles.size());
     std::vector<std::vector<int>> read(moduleFiles.size());
-    ForEachLargestFirst(weights, [&](std::size_t m) { Walker(a, moduleFiles[m], notes[m], read[m]).Run(); });
+    ForEachLargestFirst(pool, weights, [&](std::size_t m) { Walker(a, moduleFiles[m], notes[m], read[m]).Run(); });
 
     // A token of an include file is linked only when every unit that reads
     // it links it to the same place.
@@ -2449,7 +2438,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     struct Range {
         std::size_t module, begin, end;
     };
-    ForEach(moduleFiles.size(), [&](std::size_t m) {
+    pool.ForEach(moduleFiles.size(), [&](std::size_t m) {
         std::stable_sort(notes[m].begin(), notes[m].end(),
                          [](const Analysis::Note& x, const Analysis::Note& y) { return x.file < y.file; });
     });
@@ -2474,7 +2463,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     };
     std::vector<std::vector<UseOf>> usesOf(count);  // per file: the declarations it links to, and where
     links_.resize(count);
-    ForEach(count, [&](std::size_t f) {
+    pool.ForEach(count, [&](std::size_t f) {
         std::vector<Link>& links = links_[f];
         const auto take = [&](const Analysis::Note& note) {
             Link link{note.offset, note.length, note.target.file, note.target.declaration};
@@ -2535,7 +2524,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     // Each declaration's uses in file and line order, in slices of the declarations.
     constexpr std::size_t Slice = 2048;
     const std::size_t total = a.declarations.size();
-    ForEach((total + Slice - 1) / Slice, [&](std::size_t slice) {
+    pool.ForEach((total + Slice - 1) / Slice, [&](std::size_t slice) {
         const int low = static_cast<int>(slice * Slice);
         const int high = static_cast<int>(std::min(total, (slice + 1) * Slice));
         for (std::size_t f = 0; f < count; ++f) {
@@ -2548,6 +2537,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         }
     });
     declarations_ = std::move(a.declarations);
+    a.pool = nullptr;
 }
 
 }  // namespace site

@@ -1,0 +1,58 @@
+#include "workpool.h"
+
+#include <algorithm>
+
+namespace site {
+
+WorkPool::WorkPool(unsigned threads)
+{
+    for (unsigned t = 1; t < std::max(1u, threads); ++t)
+        helpers_.emplace_back([this] { Help(); });
+}
+
+WorkPool::~WorkPool()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    started_.notify_all();
+    helpers_.clear();
+}
+
+void WorkPool::Run(void (*call)(void*), void* loop)
+{
+    {
+        std::lock_guard lock(mutex_);
+        call_ = call;
+        loop_ = loop;
+        ++round_;
+        busy_ = helpers_.size();
+    }
+    started_.notify_all();
+    call(loop);
+    // The loop lives on the caller's stack: every helper must be out of it.
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return busy_ == 0; });
+}
+
+void WorkPool::Help()
+{
+    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        started_.wait(lock, [&] { return stopping_ || round_ != seen; });
+        if (stopping_)
+            return;
+        seen = round_;
+        void (*const call)(void*) = call_;
+        void* const loop = loop_;
+        lock.unlock();
+        call(loop);
+        lock.lock();
+        if (--busy_ == 0)
+            finished_.notify_one();
+    }
+}
+
+}  // namespace site
