@@ -47,14 +47,17 @@ unsigned Cores()
 }
 
 // The cross-reference of a tree makes and frees millions of small blocks on
-// every core. By default the allocator gives freed memory back to the system
-// and takes it again soon after, and puts blocks of a few hundred kilobytes
-// in mappings of their own: each time the threads queue on the process's
-// memory map and fault on fresh pages. Kept instead, for the run (about a
-// tenth more memory at the peak, a fifth less time on 2,000 files).
+// every core. By default the allocator grows each thread's heap a few pages
+// at a time, gives freed memory back to the system and takes it again soon
+// after, and puts blocks of a few hundred kilobytes in mappings of their
+// own: each time the threads queue on the process's memory map (thousands
+// of times a run) and fault on fresh pages. Instead the heaps grow in large
+// steps of address space (pages are still only taken when first touched)
+// and keep what is freed, for the run.
 void KeepFreedMemory()
 {
 #ifdef __GLIBC__
+    ::mallopt(M_TOP_PAD, 64 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
