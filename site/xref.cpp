@@ -788,14 +788,17 @@ public:
     using Analysis = CrossReference::Analysis;
     using Section = Analysis::Section;
 
+    // pieces: the module's as Expand gives them, for both passes.
     // First pass: made receives the declarations.
-    Walker(const Analysis& analysis, int module, std::vector<Analysis::Made>& made)
-        : a_(analysis), module_(module), made_(&made), pieces_(analysis.Expand(module, nullptr))
+    Walker(const Analysis& analysis, int module, const std::vector<const Piece*>& pieces,
+           std::vector<Analysis::Made>& made)
+        : a_(analysis), module_(module), made_(&made), pieces_(pieces)
     {
     }
-    // Second pass: notes receives the links; read, the files read.
-    Walker(const Analysis& analysis, int module, std::vector<Analysis::Note>& notes, std::vector<int>& read)
-        : a_(analysis), module_(module), notes_(&notes), pieces_(analysis.Expand(module, &read))
+    // Second pass: notes receives the links.
+    Walker(const Analysis& analysis, int module, const std::vector<const Piece*>& pieces,
+           std::vector<Analysis::Note>& notes)
+        : a_(analysis), module_(module), notes_(&notes), pieces_(pieces)
     {
     }
 
@@ -2042,7 +2045,7 @@ private:
     const int module_;
     std::vector<Analysis::Made>* made_ = nullptr;
     std::vector<Analysis::Note>* notes_ = nullptr;
-    std::vector<const Piece*> pieces_;
+    const std::vector<const Piece*>& pieces_;
     std::size_t p_ = 0;
     Section section_ = Section::Program;
     std::vector<std::vector<NameKey>> scopes_;
@@ -2404,10 +2407,14 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
         }
     });
     // First pass, a module a thread; then its declarations in module order.
+    // Each module's pieces and the files it reads are kept for the second.
+    std::vector<std::vector<const Piece*>> expanded(moduleFiles.size());
+    std::vector<std::vector<int>> read(moduleFiles.size());
     std::vector<std::vector<Analysis::Made>> made(moduleFiles.size());
     std::vector<std::vector<Analysis::UsesEntry>> uses(moduleFiles.size());
     ForEachLargestFirst(pool, weights, [&](std::size_t m) {
-        Walker walker(a, moduleFiles[m], made[m]);
+        expanded[m] = a.Expand(moduleFiles[m], &read[m]);
+        Walker walker(a, moduleFiles[m], expanded[m], made[m]);
         walker.Run();
         uses[m] = std::move(walker.uses);
     });
@@ -2420,10 +2427,15 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
     anchors_.resize(count);
     a.AssignAnchors(anchors_);
 
-    // Second pass: the links each module makes, and the files it reads.
+    // Second pass: the links each module makes, the largest first by what
+    // it really reads.
+    for (std::size_t m = 0; m < moduleFiles.size(); ++m)
+        weights[m] = expanded[m].size();
     std::vector<std::vector<Analysis::Note>> notes(moduleFiles.size());
-    std::vector<std::vector<int>> read(moduleFiles.size());
-    ForEachLargestFirst(pool, weights, [&](std::size_t m) { Walker(a, moduleFiles[m], notes[m], read[m]).Run(); });
+    ForEachLargestFirst(pool, weights, [&](std::size_t m) {
+        Walker(a, moduleFiles[m], expanded[m], notes[m]).Run();
+        std::vector<const Piece*>().swap(expanded[m]);
+    });
 
     // A token of an include file is linked only when every unit that reads
     // it links it to the same place.
