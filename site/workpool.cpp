@@ -30,10 +30,19 @@ void WorkPool::Run(void (*call)(void*), void* loop)
         busy_ = helpers_.size();
     }
     started_.notify_all();
-    call(loop);
-    // The loop lives on the caller's stack: every helper must be out of it.
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return busy_ == 0; });
+    // The loop lives on the caller's stack: every helper must be out of it
+    // before it goes, even when the caller's share throws.
+    const auto waitForHelpers = [this] {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return busy_ == 0; });
+    };
+    try {
+        call(loop);
+    } catch (...) {
+        waitForHelpers();
+        throw;
+    }
+    waitForHelpers();
 }
 
 void WorkPool::Help()

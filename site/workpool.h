@@ -23,6 +23,8 @@ public:
 
     // Runs work(i) for every i below count, each once, and returns when all
     // are done. A loop started from inside work runs on the calling thread.
+    // What work throws on the caller's thread is thrown on once the helpers
+    // are out of the loop; on a helper's, it ends the program.
     template <class Work>
     void ForEach(std::size_t count, Work&& work)
     {
@@ -35,8 +37,11 @@ public:
             run();
             return;
         }
+        struct Done {
+            std::atomic<bool>& running;
+            ~Done() { running.store(false, std::memory_order_release); }
+        } done{running_};
         Run([](void* loop) { (*static_cast<decltype(run)*>(loop))(); }, &run);
-        running_.store(false, std::memory_order_release);
     }
 
 private:

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
 #include <cstddef>
 #include <set>
 #include <thread>
@@ -57,6 +59,29 @@ TEST(WorkPool, ALoopInsideALoopRunsOnItsOwnThread)
     });
     for (std::size_t i = 0; i < inner.size(); ++i)
         EXPECT_EQ(inner[i].load(), 1) << i;
+}
+
+TEST(WorkPool, AThrowOnTheCallersThreadWaitsForTheHelpersAndLeavesThePoolUsable)
+{
+    WorkPool pool(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> helpersRan{0};
+    EXPECT_THROW(pool.ForEach(400,
+                              [&](std::size_t) {
+                                  if (std::this_thread::get_id() == caller)
+                                      throw std::runtime_error("stop");
+                                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+                                  helpersRan.fetch_add(1);
+                              }),
+                 std::runtime_error);
+    // Every helper has left the loop: nothing it counted changes after.
+    const int ran = helpersRan.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(helpersRan.load(), ran);
+    std::vector<std::atomic<int>> runs(100);
+    pool.ForEach(runs.size(), [&](std::size_t i) { runs[i].fetch_add(1); });
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].load(), 1) << i;
 }
 
 TEST(WorkPool, OneThreadRunsOnTheCaller)
