@@ -51,8 +51,8 @@ unsigned Cores()
 // at a time, gives freed memory back to the system and takes it again soon
 // after, and puts blocks of a few hundred kilobytes in mappings of their
 // own: each time the threads queue on the process's memory map (thousands
-// of times a run) and fault on fresh pages. Instead the heaps grow in large
-// steps of address space (pages are still only taken when first touched)
+// of times a run) and fault on fresh pages. Instead the heaps grow by 64 MB of
+// address space at a time (pages are still only taken when first touched)
 // and keep what is freed, for the run.
 void KeepFreedMemory()
 {
