@@ -103,11 +103,8 @@ constexpr unsigned IndexOf(TWordId id)
 }
 // What ModernWordLookup gives for "asm", compared whole: one test a word.
 constexpr unsigned AsmLookup = wlSpecial | (static_cast<unsigned>(TWordId::Asm) << 10) | IndexOf(TWordId::Asm);
-static_assert(AsmLookup == static_cast<unsigned>(lexicon::ModernTable
-                                                     .Slot[lexicon::SlotOf<lexicon::ModernSlotBits>(
-                                                         lexicon::KeyOf("asm"), lexicon::ModernMultiplier)]
-                                                     .High >>
-                                                 48),
+static_assert(AsmLookup == lexicon::ModernTable.Lookup[lexicon::SlotOf<lexicon::ModernSlotBits>(
+                                lexicon::KeyOf("asm"), lexicon::ModernMultiplier)],
               "the lookup of asm");
 
 constexpr bool ControlMatchesTable()
