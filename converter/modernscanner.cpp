@@ -155,9 +155,14 @@ public:
             case bcDigit:
                 return NumberToken(p, Decimal(p), ekNumber);
             case bcLeftBrace:
+                return CommentToken(p);
             case bcLeftParen:
+                // p[1] is readable at the text's end too: its terminator.
+                if (p[1] == '*')
+                    return CommentToken(p);
+                break;
             case bcSlash:
-                if (OpensComment(p))
+                if (p[1] == '/')
                     return CommentToken(p);
                 break;
             case bcNumberSign:
