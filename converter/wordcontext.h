@@ -118,7 +118,15 @@ public:
     // A run of symbol characters, [p, end).
     TESSIVO_ALWAYS_INLINE void Symbols(const char* p, const char* end)
     {
-        const std::uint32_t gate = GateBits();
+        std::uint32_t gate = GateBits();
+        // A symbol outside the modes never starts one: the test holds for the
+        // run. A mode may end in it, and the rest is read as outside.
+        if ((gate & ModeGate) != 0) [[unlikely]] {
+            p = SymbolsInMode(p, end);
+            if (p == end)
+                return;
+            gate = GateBits();
+        }
         if (gate == StatementsGate) {
             // Among statements outside the modes only the last symbol counts
             // (";" and ":=" before "on", "=" and ":" before "reference"), and
@@ -126,11 +134,6 @@ public:
             // their brackets in their modes.
             prev_ = Prev::Run;
             runEnd_ = end;
-            return;
-        }
-        // A symbol outside the modes never starts one: the test holds for the run.
-        if ((gate & ModeGate) != 0) {
-            SymbolsInMode(p, end);
             return;
         }
         for (; p < end; ++p)
@@ -238,7 +241,8 @@ private:
     }
     void IdentifierInMode();
     void LiteralInMode();
-    void SymbolsInMode(const char* p, const char* end);
+    // Where the mode ended in [p, end), or end.
+    const char* SymbolsInMode(const char* p, const char* end);
     // True when the '=' of ":=" (next) was taken too.
     bool SymbolInMode(char c, char next);
     void Reserved(TWordId id, const char* after);
