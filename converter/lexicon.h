@@ -327,19 +327,27 @@ constexpr bool IsNotedOnly(TWordId id)
 
 namespace lexicon {
 
-// A slot holds the entry's key, and in the key's two top bytes (past the
-// longest word) the entry's index in ModernWords plus one, its TWordLookup
-// bits and its TWordId; all zero when empty.
+// A slot holds the entry's key (all zero when empty), and the slot's place
+// in Lookup what ModernWordLookup gives for it: the entry's index in
+// ModernWords plus one, its TWordLookup bits and its TWordId.
 inline constexpr int ModernSlotBits = 9;
 // Found by trying odd multipliers until no two entries shared a slot.
 inline constexpr std::uint64_t ModernMultiplier = 0xe2e15677bc278ff5ull;
-inline constexpr std::uint64_t KeyBits = 0x0000FFFFFFFFFFFFull;
-static_assert(MaxWordLength <= 14, "the two top bytes of a key hold the entry's index, kind and id");
 static_assert(static_cast<unsigned>(TWordId::ClassWord) < 64, "a word's id must fit six bits");
 static_assert(ModernWords.size() < 255, "the index must fit a byte");
+constexpr bool ModernWordsFit()
+{
+    for (const TModernWord& word : ModernWords)
+        if (word.Name.size() > MaxWordLength)
+            return false;
+    return true;
+}
+// A word cut to one byte more than the longest entry still fits a key.
+static_assert(ModernWordsFit() && MaxWordLength < 16, "a modern word must fit a key");
 
 struct TModernTable {
     TWordKey Slot[std::size_t{1} << ModernSlotBits]{};
+    std::uint16_t Lookup[std::size_t{1} << ModernSlotBits]{};
     bool Perfect = true;
 };
 
@@ -349,12 +357,13 @@ constexpr TModernTable MakeModernTable()
     for (std::size_t i = 0; i < ModernWords.size(); ++i) {
         const TModernWord& word = ModernWords[i];
         const TWordKey key = KeyOf(word.Name);
-        TWordKey& slot = t.Slot[SlotOf<ModernSlotBits>(key, ModernMultiplier)];
-        if (slot.Low != 0)
+        const std::size_t slot = SlotOf<ModernSlotBits>(key, ModernMultiplier);
+        if (t.Slot[slot].Low != 0)
             t.Perfect = false;
-        const std::uint64_t lookup = (word.Flags == wfReserved && IsNotedOnly(word.Id) ? wlPlainReserved : wlSpecial) |
-                                     (std::uint64_t{static_cast<std::uint8_t>(word.Id)} << 10) | (i + 1);
-        slot = {key.Low, key.High | (lookup << 48)};
+        t.Slot[slot] = key;
+        t.Lookup[slot] = static_cast<std::uint16_t>(
+            (word.Flags == wfReserved && IsNotedOnly(word.Id) ? wlPlainReserved : wlSpecial) |
+            (static_cast<unsigned>(static_cast<std::uint8_t>(word.Id)) << 10) | (i + 1));
     }
     return t;
 }
@@ -371,12 +380,13 @@ TESSIVO_ALWAYS_INLINE unsigned ModernWordLookup(const char* p, std::size_t n, co
 {
     using namespace lexicon;
     const TWordKey key = FoldedKey(p, n, readEnd);
-    const TWordKey& entry = ModernTable.Slot[SlotOf<ModernSlotBits>(key, ModernMultiplier)];
+    const std::size_t slot = SlotOf<ModernSlotBits>(key, ModernMultiplier);
+    const TWordKey& entry = ModernTable.Slot[slot];
     // An empty slot's zero key meets no word: folding leaves no byte zero.
-    const bool match = (entry.Low == key.Low) & ((entry.High & KeyBits) == key.High);
+    const bool match = (entry.Low == key.Low) & (entry.High == key.High);
     // Masked, not chosen: whether a word is one of the table's is no better
     // than a guess, and a branch on it costs more than the arithmetic.
-    return static_cast<unsigned>(entry.High >> 48) & (0u - static_cast<unsigned>(match));
+    return ModernTable.Lookup[slot] & (0u - static_cast<unsigned>(match));
 }
 
 // The same as an entry of ModernWords, or null.

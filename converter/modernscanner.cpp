@@ -103,11 +103,8 @@ constexpr unsigned IndexOf(TWordId id)
 }
 // What ModernWordLookup gives for "asm", compared whole: one test a word.
 constexpr unsigned AsmLookup = wlSpecial | (static_cast<unsigned>(TWordId::Asm) << 10) | IndexOf(TWordId::Asm);
-static_assert(AsmLookup == static_cast<unsigned>(lexicon::ModernTable
-                                                     .Slot[lexicon::SlotOf<lexicon::ModernSlotBits>(
-                                                         lexicon::KeyOf("asm"), lexicon::ModernMultiplier)]
-                                                     .High >>
-                                                 48),
+static_assert(AsmLookup == lexicon::ModernTable.Lookup[lexicon::SlotOf<lexicon::ModernSlotBits>(
+                                lexicon::KeyOf("asm"), lexicon::ModernMultiplier)],
               "the lookup of asm");
 
 constexpr bool ControlMatchesTable()
@@ -158,9 +155,14 @@ public:
             case bcDigit:
                 return NumberToken(p, Decimal(p), ekNumber);
             case bcLeftBrace:
+                return CommentToken(p);
             case bcLeftParen:
+                // p[1] is readable at the text's end too: its terminator.
+                if (p[1] == '*')
+                    return CommentToken(p);
+                break;
             case bcSlash:
-                if (OpensComment(p))
+                if (p[1] == '/')
                     return CommentToken(p);
                 break;
             case bcNumberSign:

@@ -262,18 +262,18 @@ TESSIVO_ALWAYS_INLINE bool TWordContext::SymbolInMode(char c, char next)
     return assign;
 }
 
-void TWordContext::SymbolsInMode(const char* p, const char* end)
+const char* TWordContext::SymbolsInMode(const char* p, const char* end)
 {
     for (; p < end; ++p) {
-        if (gate_.mode == Mode::Normal) {
-            // The mode ended at an earlier symbol of the run.
-            Symbols(p, end);
-            return;
-        }
+        // The mode ended at an earlier symbol of the run: the rest is the
+        // caller's.
+        if (gate_.mode == Mode::Normal)
+            return p;
         // ":=" is one symbol; its '=' is skipped here.
         if (SymbolInMode(*p, p + 1 < end ? p[1] : '\0'))
             ++p;
     }
+    return end;
 }
 
 void TWordContext::Reserved(TWordId id, const char* after)

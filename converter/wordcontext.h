@@ -37,34 +37,41 @@ public:
     TESSIVO_ALWAYS_INLINE TElementKind Word(unsigned lookup, const char* after)
     {
         // Identifiers and the reserved words that change nothing here are
-        // most words: away from an item's start they take one path, with no
-        // branch between them.
+        // most words: away from a mode and an item's start they take one
+        // path, with no branch between them. The state is tested first, on
+        // its own: it is known as soon as the word starts, while the lookup
+        // comes late, and a wrong guess on it costs the more the later it
+        // is known. The lookup's test then only parts the few words that
+        // count from the rest.
         const std::uint32_t gate = GateBits() & WordGate;
-        if (((lookup & wlSpecial) | gate) == 0) {
-            // By arithmetic, not a choice: reserved or not is no better than
-            // a guess, and the writer takes the kind as an index.
-            const unsigned reserved = (lookup / wlPlainReserved) & 1;
-            prev_ = static_cast<Prev>(static_cast<unsigned>(Prev::Word) + 2 * reserved);
-            prevWord_ = static_cast<TWordId>(lookup >> 10);
-            return static_cast<TElementKind>(ekIdentifier - reserved);
+        if (gate == 0) [[likely]] {
+            if ((lookup & wlSpecial) == 0) [[likely]] {
+                // By arithmetic, not a choice: reserved or not is no better
+                // than a guess, and the writer takes the kind as an index.
+                const unsigned reserved = (lookup / wlPlainReserved) & 1;
+                prev_ = static_cast<Prev>(static_cast<unsigned>(Prev::Word) + 2 * reserved);
+                prevWord_ = static_cast<TWordId>(lookup >> 10);
+                return static_cast<TElementKind>(ekIdentifier - reserved);
+            }
+            // "begin" and "end", most of the words that count blocks, only
+            // count outside the modes.
+            const auto id = static_cast<TWordId>(lookup >> 10);
+            if (id == TWordId::Begin || id == TWordId::End) {
+                if (id == TWordId::Begin)
+                    Push(Block::Statements);
+                else
+                    Pop();
+                prev_ = Prev::Reserved;
+                prevWord_ = id;
+                return ekReservedWord;
+            }
+            return SlowWord(lookup, after);
         }
         // An identifier in a mode (a heading's or a property's name, a type)
         // or at an item's start.
         if ((lookup & 0xFF) == 0) {
             Identifier();
             return ekIdentifier;
-        }
-        // "begin" and "end", most of the words that count blocks, only count
-        // outside the modes.
-        const auto id = static_cast<TWordId>(lookup >> 10);
-        if (gate == 0 && (id == TWordId::Begin || id == TWordId::End)) {
-            if (id == TWordId::Begin)
-                Push(Block::Statements);
-            else
-                Pop();
-            prev_ = Prev::Reserved;
-            prevWord_ = id;
-            return ekReservedWord;
         }
         return SlowWord(lookup, after);
     }
@@ -111,7 +118,15 @@ public:
     // A run of symbol characters, [p, end).
     TESSIVO_ALWAYS_INLINE void Symbols(const char* p, const char* end)
     {
-        const std::uint32_t gate = GateBits();
+        std::uint32_t gate = GateBits();
+        // A symbol outside the modes never starts one: the test holds for the
+        // run. A mode may end in it, and the rest is read as outside.
+        if ((gate & ModeGate) != 0) [[unlikely]] {
+            p = SymbolsInMode(p, end);
+            if (p == end)
+                return;
+            gate = GateBits();
+        }
         if (gate == StatementsGate) {
             // Among statements outside the modes only the last symbol counts
             // (";" and ":=" before "on", "=" and ":" before "reference"), and
@@ -119,11 +134,6 @@ public:
             // their brackets in their modes.
             prev_ = Prev::Run;
             runEnd_ = end;
-            return;
-        }
-        // A symbol outside the modes never starts one: the test holds for the run.
-        if ((gate & ModeGate) != 0) {
-            SymbolsInMode(p, end);
             return;
         }
         for (; p < end; ++p)
@@ -231,7 +241,8 @@ private:
     }
     void IdentifierInMode();
     void LiteralInMode();
-    void SymbolsInMode(const char* p, const char* end);
+    // Where the mode ended in [p, end), or end.
+    const char* SymbolsInMode(const char* p, const char* end);
     // True when the '=' of ":=" (next) was taken too.
     bool SymbolInMode(char c, char next);
     void Reserved(TWordId id, const char* after);
