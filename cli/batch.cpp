@@ -62,6 +62,11 @@ private:
     bool progressShown_ = false;
 };
 
+std::string UnknownScheme(const std::string& name)
+{
+    return "Unknown scheme \"" + name + "\" (valid: " + SchemeNameList() + ")";
+}
+
 // The output options of the command line on the prototype. Returns false
 // after reporting a failure.
 bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& report)
@@ -78,7 +83,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
         TTessivoHTML darkConverter;
         try {
             if (!dark)
-                throw TessivoError("Unknown scheme \"" + options.darkScheme + "\" (valid: " + SchemeNameList() + ")");
+                throw TessivoError(UnknownScheme(options.darkScheme));
             dark->apply(darkConverter);
         } catch (const std::exception& e) {
             report.Line("--dark-scheme " + options.darkScheme, e.what());
@@ -97,7 +102,7 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     Reporter report(io);
     const SchemeChoice* scheme = FindScheme(options.scheme);
     if (!scheme) {
-        report.Line("--scheme", "Unknown scheme \"" + options.scheme + "\" (valid: " + SchemeNameList() + ")");
+        report.Line("--scheme", UnknownScheme(options.scheme));
         return 1;
     }
     TTessivoHTML prototype;

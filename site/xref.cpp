@@ -328,17 +328,8 @@ public:
         std::size_t capacity = 16;
         while (capacity * 3 < (count + 1) * 4)
             capacity *= 2;
-        if (capacity > keys_.size()) {
-            std::vector<std::uint64_t> keys = std::move(keys_);
-            std::vector<int> values = std::move(values_);
-            keys_.assign(capacity, Empty);
-            values_.assign(capacity, -1);
-            mask_ = capacity - 1;
-            size_ = 0;
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                if (keys[i] != Empty)
-                    Insert(keys[i], values[i]);
-        }
+        if (capacity > keys_.size())
+            Rehash(capacity);
     }
     template <class Visit>
     void ForEach(Visit visit) const
@@ -357,11 +348,11 @@ private:
         x ^= x >> 33;
         return static_cast<std::size_t>(x);
     }
-    void Grow()
+    void Grow() { Rehash(keys_.empty() ? 16 : keys_.size() * 2); }
+    void Rehash(std::size_t capacity)
     {
         std::vector<std::uint64_t> keys = std::move(keys_);
         std::vector<int> values = std::move(values_);
-        const std::size_t capacity = keys.empty() ? 16 : keys.size() * 2;
         keys_.assign(capacity, Empty);
         values_.assign(capacity, -1);
         mask_ = capacity - 1;

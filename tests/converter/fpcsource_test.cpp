@@ -1,12 +1,12 @@
 // The modern reading over the Free Pascal sources (Debian's fpc-source, which
 // scripts/setup.sh installs): skipped where they are missing.
+#include "probe.h"
 #include "sourcefile.h"
 #include "tessivohtml.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,28 +31,6 @@ std::vector<fs::path> PascalSources(const fs::path& root)
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-struct Token {
-    std::string_view kind;
-    std::size_t offset;
-    std::size_t length;
-};
-
-std::vector<Token> ParseTokens(std::string_view lines)
-{
-    std::vector<Token> tokens;
-    while (!lines.empty()) {
-        const std::string_view line = lines.substr(0, lines.find('\n'));
-        lines.remove_prefix(line.size() + 1);
-        const std::size_t tab1 = line.find('\t');
-        const std::size_t tab2 = line.find('\t', tab1 + 1);
-        Token token{line.substr(0, tab1), 0, 0};
-        std::from_chars(line.data() + tab1 + 1, line.data() + tab2, token.offset);
-        std::from_chars(line.data() + tab2 + 1, line.data() + line.size(), token.length);
-        tokens.push_back(token);
-    }
-    return tokens;
 }
 
 bool OpensComment(std::string_view text, std::size_t at)
@@ -89,7 +67,7 @@ TEST(FpcSources, ReadAsTheirCompilerReadsThem)
         bytes += source.size();
         ASSERT_TRUE(tokens.Convert());
         std::size_t at = 0;
-        for (const Token& token : ParseTokens(tokens.HTML())) {
+        for (const probe::StreamToken& token : probe::StreamTokens(tokens.HTML())) {
             if (token.offset != at) {
                 fail(file, "a gap or an overlap at byte " + std::to_string(at));
                 break;

@@ -1,9 +1,11 @@
 // Helpers shared by the engine tests: reading the listing out of a document,
-// a scheme that makes token boundaries visible, and a progress recorder.
+// a scheme that makes token boundaries visible, a progress recorder, and the
+// token stream's lines read back.
 #pragma once
 
 #include "tessivohtml.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -150,6 +152,31 @@ inline std::string ListingOf(TTessivoHTML& c, std::string source)
 inline void RecordProgress(TTessivoHTML& c, std::vector<int>& reports)
 {
     c.SetOnProgress([&reports](TTessivoHTML&, int percent) { reports.push_back(percent); });
+}
+
+// One line of the token stream: its kind, offset and length.
+struct StreamToken {
+    std::string_view kind;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// The lines of a token stream ("kind\toffset\tlength\n"), in order.
+inline std::vector<StreamToken> StreamTokens(std::string_view lines)
+{
+    std::vector<StreamToken> tokens;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = line.find('\t', tab1 + 1);
+        StreamToken token{line.substr(0, tab1)};
+        std::from_chars(line.data() + tab1 + 1, line.data() + tab2, token.offset);
+        std::from_chars(line.data() + tab2 + 1, line.data() + line.size(), token.length);
+        tokens.push_back(token);
+    }
+    return tokens;
 }
 
 }  // namespace probe

@@ -2,11 +2,11 @@
 // the token stream: "res[if] id[x]" is a reserved word, a blank and an
 // identifier; com, dir, str, num, sym and asm are comments, directives,
 // strings, numbers, symbols and assembler; whitespace is shown as it is.
+#include "probe.h"
 #include "tessivohtml.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,23 +50,12 @@ std::string Tokens(const std::string& source, TReading reading)
         return "<stopped>";
     std::string out;
     std::size_t at = 0;
-    std::string_view lines = c.HTML();
-    while (!lines.empty()) {
-        const std::size_t end = lines.find('\n');
-        const std::string_view line = lines.substr(0, end);
-        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-        const std::size_t tab1 = line.find('\t');
-        const std::size_t tab2 = line.find('\t', tab1 + 1);
-        std::size_t offset = 0;
-        std::size_t length = 0;
-        std::from_chars(line.data() + tab1 + 1, line.data() + tab2, offset);
-        std::from_chars(line.data() + tab2 + 1, line.data() + line.size(), length);
-        if (offset != at)
+    for (const probe::StreamToken& token : probe::StreamTokens(c.HTML())) {
+        if (token.offset != at)
             return out + "<gap or overlap at " + std::to_string(at) + ">";
-        const std::string text = source.substr(offset, length);
-        const std::string_view kind = line.substr(0, tab1);
-        out += kind == "whitespace" ? text : Label(kind) + "[" + text + "]";
-        at = offset + length;
+        const std::string text = source.substr(token.offset, token.length);
+        out += token.kind == "whitespace" ? text : Label(token.kind) + "[" + text + "]";
+        at = token.offset + token.length;
     }
     if (at != source.size())
         return out + "<the tokens end at " + std::to_string(at) + ">";

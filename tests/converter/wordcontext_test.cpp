@@ -3,12 +3,12 @@
 // directive words that act in «»; every other directive word must come out
 // an identifier, and the other words as they always do.
 #include "lexicon.h"
+#include "probe.h"
 #include "tessivohtml.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,19 +40,9 @@ std::string Marked(const std::string& source)
     if (!c.Convert())
         return "<stopped>";
     std::string out;
-    std::string_view lines = c.HTML();
-    while (!lines.empty()) {
-        const std::string_view line = lines.substr(0, lines.find('\n'));
-        lines.remove_prefix(line.size() + 1);
-        const std::size_t tab1 = line.find('\t');
-        const std::size_t tab2 = line.find('\t', tab1 + 1);
-        std::size_t offset = 0;
-        std::size_t length = 0;
-        std::from_chars(line.data() + tab1 + 1, line.data() + tab2, offset);
-        std::from_chars(line.data() + tab2 + 1, line.data() + line.size(), length);
-        const std::string text = source.substr(offset, length);
-        const std::string_view kind = line.substr(0, tab1);
-        if (kind == "reserved" && IsDirectiveWord(text))
+    for (const probe::StreamToken& token : probe::StreamTokens(c.HTML())) {
+        const std::string text = source.substr(token.offset, token.length);
+        if (token.kind == "reserved" && IsDirectiveWord(text))
             out += std::string(Open) + text + std::string(Close);
         else
             out += text;
