@@ -158,7 +158,6 @@ public:
     // The tag texts are followed by this many readable bytes, for block copies.
     static constexpr std::size_t TagsPadding = 64;
     const char* TagsEnd() const { return tags_.data() + tags_.size(); }
-    std::size_t LongestTags() const { return longestTags_; }
 
 private:
     TSwitchTable() = default;
@@ -166,7 +165,6 @@ private:
     std::vector<TSwitchState> states_;
     std::vector<TStep> steps_;
     std::string tags_;
-    std::size_t longestTags_ = 0;
 };
 
 inline TSwitchTable TSwitchTable::Product(const TSwitchTable& first, const TSwitchTable& second,
@@ -232,7 +230,6 @@ TSwitchTable::TSwitchTable(const TElementTable& table, TKindSet kinds, Tags tags
             step.TagsOffset = static_cast<std::uint32_t>(tags_.size());
             tags_ += written;
             steps_.push_back(step);
-            longestTags_ = std::max(longestTags_, written.size());
         }
     }
     tags_.append(TagsPadding, '\0');
