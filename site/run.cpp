@@ -10,13 +10,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -27,6 +23,7 @@
 #include "sitebuild.h"
 #include "sourcefile.h"
 #include "sourcetree.h"
+#include "workpool.h"
 
 namespace fs = std::filesystem;
 
@@ -34,17 +31,6 @@ namespace site {
 namespace {
 
 constexpr std::string_view StdStreamName = "-";
-
-unsigned Cores()
-{
-#ifdef __linux__
-    // The cores this process may run on, which a container or taskset can limit.
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // The cross-reference of a tree makes and frees millions of small blocks on
 // every core. By default the allocator grows each thread's heap a few pages

@@ -1,11 +1,10 @@
 #include "symbols.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <thread>
 
 #include "tessivohtml.h"
+#include "workpool.h"
 
 namespace site {
 namespace {
@@ -126,19 +125,10 @@ void AppendEntry(std::string& html, const std::vector<FileText>& files, const De
 
 // Runs work(i) for every i below count on every core.
 template <class Work>
-void ForEach(std::size_t count, Work work)
+void ForEach(std::size_t count, Work&& work)
 {
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-            work(i);
-    };
-    const std::size_t threads =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), std::max<std::size_t>(count, 1));
-    std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
-    run();
+    WorkPool pool(static_cast<unsigned>(std::min<std::size_t>(Cores(), count)));
+    pool.ForEach(count, work);
 }
 
 // The declarations in the order of the list: by name (then owner) in
@@ -176,7 +166,7 @@ std::vector<std::size_t> ListOrder(const std::vector<Declaration>& declarations)
         return x.index < y.index;
     };
     // Sorted in slices on every core, then merged pairwise.
-    const std::size_t slices = std::clamp<std::size_t>(items.size() / 8192, 1, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t slices = std::clamp<std::size_t>(items.size() / 8192, 1, Cores());
     std::vector<std::size_t> bounds(slices + 1);
     for (std::size_t k = 0; k <= slices; ++k)
         bounds[k] = items.size() * k / slices;
@@ -235,36 +225,25 @@ std::vector<std::string> SymbolsPage(const std::vector<std::string>& places,
     // thousands of them.
     constexpr std::size_t PartSize = 2048;
     std::vector<std::string> parts((order.size() + PartSize - 1) / PartSize);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t part; (part = next.fetch_add(1)) < parts.size();) {
-            std::string& html = parts[part];
-            const std::size_t end = std::min(order.size(), (part + 1) * PartSize);
-            char current = part == 0 ? 0 : Initial(declarations[order[part * PartSize - 1]].name);
-            for (std::size_t k = part * PartSize; k < end; ++k) {
-                const Declaration& d = declarations[order[k]];
-                if (Initial(d.name) != current) {
-                    if (current != 0)
-                        html += "</ul>\n";
-                    current = Initial(d.name);
-                    html += "<h2 id=\"tv-";
-                    html += current;
-                    html += "\">";
-                    html += current;
-                    html += "</h2>\n<ul>\n";
-                }
-                AppendEntry(html, files, d, idPrefix);
+    ForEach(parts.size(), [&](std::size_t part) {
+        std::string& html = parts[part];
+        const std::size_t end = std::min(order.size(), (part + 1) * PartSize);
+        char current = part == 0 ? 0 : Initial(declarations[order[part * PartSize - 1]].name);
+        for (std::size_t k = part * PartSize; k < end; ++k) {
+            const Declaration& d = declarations[order[k]];
+            if (Initial(d.name) != current) {
+                if (current != 0)
+                    html += "</ul>\n";
+                current = Initial(d.name);
+                html += "<h2 id=\"tv-";
+                html += current;
+                html += "\">";
+                html += current;
+                html += "</h2>\n<ul>\n";
             }
+            AppendEntry(html, files, d, idPrefix);
         }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()),
-                                                    static_cast<unsigned>(parts.size()));
-        for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-    }
+    });
 
     std::string html;
     const std::string title = "Symbols of " + frame.treeName;

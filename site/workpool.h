@@ -13,6 +13,9 @@
 
 namespace site {
 
+// The cores this process may run on (a container or taskset can limit them).
+unsigned Cores();
+
 class WorkPool {
 public:
     // threads: at most this many run a loop, the caller's own among them.

@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -2371,7 +2370,7 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files)
 {
     analysis_ = std::make_unique<Analysis>(files);
     Analysis& a = *analysis_;
-    WorkPool pool(std::thread::hardware_concurrency());
+    WorkPool pool(Cores());
     a.pool = &pool;
     const std::size_t count = files.size();
     a.lineStarts.resize(count);
