@@ -2,7 +2,6 @@
 
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include "files.h"
 #include "previewview.h"
@@ -32,29 +31,33 @@ void PreviewPane::render()
     const std::string page = RenderPreview(converter_, options);
     WritePrivateFile(*folder_, TempFileBaseName, QByteArrayView(page.data(), qsizetype(page.size())));
     if (view_)
-        ShowPreviewFile(view_, pageFile_);
+        view_->showFile(pageFile_);
     emit rendered();
 }
 
 void PreviewPane::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!view_)
+    if (!view_ && !browserTried_)
         startBrowser();
 }
 
 void PreviewPane::startBrowser()
 {
-    // The browser draws through a render-to-texture child, which makes Qt
-    // create the window once more with a surface for it (the window blanks
-    // for a moment, once). Giving the window that surface from the start
-    // would load the OpenGL libraries into every run, 60 MB here even when
-    // the preview is never looked at.
-    view_ = new QWebEngineView(this);
-    view_->setObjectName(QStringLiteral("SyntaxTest"));
-    view_->setAccessibleName(accessibleName());
-    view_->setAccessibleDescription(accessibleDescription());
-    layout_->addWidget(view_);
+    // A window of its own (previewview.h): the top-level window stays as it
+    // is, and the browser's libraries load only now.
+    browserTried_ = true;
+    try {
+        view_ = new PreviewView(this);
+    } catch (const std::exception& e) {
+        emit failed(QString::fromUtf8(e.what()));
+        return;
+    }
+    QWidget* shown = view_->widget();
+    shown->setObjectName(QStringLiteral("SyntaxTest"));
+    shown->setAccessibleName(accessibleName());
+    shown->setAccessibleDescription(accessibleDescription());
+    layout_->addWidget(shown);
     try {
         scheduler_->renderNow();
     } catch (const std::exception& e) {

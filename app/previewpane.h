@@ -13,9 +13,9 @@
 #include "previewscheduler.h"
 #include "tessivohtml.h"
 
+class PreviewView;
 class QTemporaryDir;
 class QVBoxLayout;
-class QWebEngineView;
 
 class PreviewPane : public QWidget {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     PreviewScheduler& scheduler() { return *scheduler_; }
     // Whether the browser has been started (the pane was shown).
     bool browserStarted() const { return view_ != nullptr; }
-    QWebEngineView* view() const { return view_; }
+    PreviewView* view() const { return view_; }
 
     // Renders the sample into the file and shows it. Throws what the file
     // layer throws.
@@ -55,5 +55,6 @@ private:
     TTessivoHTML converter_;
     PreviewScheduler* scheduler_;
     QVBoxLayout* layout_;
-    QWebEngineView* view_ = nullptr;
+    PreviewView* view_ = nullptr;
+    bool browserTried_ = false;
 };

@@ -9,11 +9,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include "colorgrid.h"
 #include "previewpane.h"
+#include "previewview.h"
 #include "scheme.h"
 #include "settingskeeper.h"
 #include "userstore.h"
@@ -224,9 +223,9 @@ TEST_F(ColorsTest, ABurstOfEditsCostsOneRendering)
 TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
 {
     openOnColors();
-    QWebEngineView* view = window->colorsPage().preview().view();
+    PreviewView* view = window->colorsPage().preview().view();
     ASSERT_NE(view, nullptr);
-    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    QSignalSpy loaded(view, &PreviewView::loadFinished);
     pick(2);  // Twilight: black page
     ASSERT_TRUE(loaded.wait(20'000));
     while (loaded.wait(500)) {
@@ -235,7 +234,7 @@ TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
 
     QVariant result;
     QEventLoop loop;
-    view->page()->runJavaScript(
+    view->runJavaScript(
         QStringLiteral("[getComputedStyle(document.body).backgroundColor, document.title,"
                        " document.body.innerText.startsWith('{ Syntax Highlighting }')]"),
         [&](const QVariant& value) {

@@ -22,7 +22,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
-#include <QWebEngineView>
 
 #include "files.h"
 #include "previewpane.h"
@@ -677,15 +676,18 @@ TEST_F(WindowTest, OpenDialogCoversEveryPascalSourceAndStartsOnTheCurrentFile)
 TEST_F(WindowTest, TheBrowserStartsOnlyWhenTheColorsPageIsShown)
 {
     EXPECT_FALSE(window->colorsPage().preview().browserStarted());
-    EXPECT_EQ(window->findChild<QWebEngineView*>(), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
     // Renderings before write the file only.
     window->colorsPage().preview().render();
     EXPECT_TRUE(QFile::exists(window->previewFile()));
-    EXPECT_EQ(window->findChild<QWebEngineView*>(), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
 
+    const WId before = window->winId();
     action(Command::ShowColors)->trigger();
     EXPECT_TRUE(window->colorsPage().preview().browserStarted());
-    ASSERT_NE(window->findChild<QWebEngineView*>(), nullptr);
+    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
+    // The browser's window is a child of the top-level, which stays the same.
+    EXPECT_EQ(window->winId(), before);
 }
 
 TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)

@@ -119,8 +119,30 @@ for _ in $(seq 100); do [ -s "$work/b.pas.html" ] && break; sleep 0.05; done
 echo "ok: the running window took the file"
 
 # The Colors page starts the browser engine; its start-up reports stay quiet.
+# The window is maximised first: showing the browser keeps the same window,
+# in the same state, as the window manager sees it.
+/usr/bin/python3 - "$window" <<'PY'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+window = d.create_resource_object('window', int(sys.argv[1]))
+state = d.intern_atom('_NET_WM_STATE')
+names = [d.intern_atom(n) for n in ('_NET_WM_STATE_MAXIMIZED_VERT', '_NET_WM_STATE_MAXIMIZED_HORZ')]
+event = protocol.event.ClientMessage(window=window, client_type=state, data=(32, [1, names[0], names[1], 1, 0]))
+d.screen().root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+d.flush()
+PY
+wm_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed 's/.*= *//'; }
+for _ in $(seq 40); do [[ "$(wm_state "$window")" == *MAXIMIZED_HORZ* ]] && break; sleep 0.05; done
+state_before=$(wm_state "$window")
+[[ "$state_before" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state_before" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] ||
+  fail "the window manager did not maximise the window: $state_before"
 xdotool key --window "$window" ctrl+3
 sleep 2
+now=$(xdotool search --onlyvisible --name '^TessivoHTML - PAS to HTML Converter$')
+[ "$now" = "$window" ] || fail "the Colors page made another window: $window before, $now after"
+[ "$(wm_state "$window")" = "$state_before" ] || fail "the window's state changed: $state_before, then $(wm_state "$window")"
+echo "ok: the Colors page kept window $window and its state ($state_before)"
 
 # SIGTERM: the settings are saved, the instance folder goes, the program ends.
 kill -TERM "$app"
@@ -131,6 +153,7 @@ wait "$app" || status=$?
 grep -qx "Input.Text=$work/b.pas" "$settings" || fail "the source was not saved: $(cat "$settings")"
 grep -qx "Output.Text=$work/b.pas.html" "$settings" || fail "the output was not saved"
 grep -q '^Geometry=' "$settings" || fail "the placement was not saved"
+grep -qx 'Maximized=true' "$settings" || fail "the maximised state was not saved: $(grep Maximized= "$settings")"
 grep -qx "Files=$work/b.pas, $work/dropped.pas, $work/a.pas" "$settings" || fail "recent sources: $(grep Files= "$settings")"
 if grep -q 'qt.webenginecontext' "$work/stderr.log"; then fail "the browser engine was not quiet"; fi
 echo "ok: SIGTERM saved the settings and cleaned up"
