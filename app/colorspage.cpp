@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "colorgrid.h"
+#include "errortext.h"
 #include "previewpane.h"
 #include "scheme.h"
 
@@ -313,7 +314,7 @@ void ColorsPage::pickSpeedSetting(int index)
     try {
         preview_->scheduler().renderNow();
     } catch (const std::exception& e) {
-        emit failed(QString::fromUtf8(e.what()));
+        emit failed(ErrorText(e));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMimeData>
 
+#include "errortext.h"
 #include "fileio.h"
 #include "files.h"
 #include "richclip.h"
@@ -84,7 +85,7 @@ void ConversionWorker::run(std::shared_ptr<const ConversionRequest> request, qui
         result->message = tr("Not enough memory for the conversion; the source is too large.");
     } catch (const std::exception& e) {
         result->ending = ConversionResult::Ending::Failed;
-        result->message = QString::fromUtf8(e.what());
+        result->message = ErrorText(e);
     }
     if (result->ending != ConversionResult::Ending::Completed)
         result->clipboard.reset();

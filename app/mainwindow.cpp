@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "colorspage.h"
+#include "errortext.h"
 #include "filespage.h"
 #include "files.h"
 #include "formstorage.h"
@@ -108,7 +109,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::mak
     try {
         settings_->load();
     } catch (const std::exception& e) {
-        status_->setStatus(QString::fromUtf8(e.what()));
+        status_->setStatus(ErrorText(e));
     }
 
     // The minimum size is the form storage's; wide enough for the toolbar's
@@ -362,7 +363,7 @@ void MainWindow::runCommand(TextPlace source, TextPlace target, const QString& m
         request.options = files_->output().choice().Options();
         startRun(std::move(request));
     } catch (const std::exception& e) {
-        showFailure(QString::fromUtf8(e.what()));
+        showFailure(ErrorText(e));
         emit runEnded();
     }
 }
@@ -456,7 +457,7 @@ void MainWindow::viewResult()
                                     QByteArrayView(shown.data(), qsizetype(shown.size())));
         }
     } catch (const std::exception& e) {
-        dialogs_->error(this, QString::fromUtf8(e.what()));
+        dialogs_->error(this, ErrorText(e));
         return;
     }
     if (!dialogs_->openUrl(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath())))

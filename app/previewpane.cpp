@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "errortext.h"
 #include "files.h"
 #include "previewview.h"
 #include "sample.h"
@@ -17,7 +18,15 @@ PreviewPane::PreviewPane(Input input, const QTemporaryDir* folder, QWidget* pare
         pageFile_ = folder_->filePath(QLatin1String(TempFileBaseName));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    scheduler_ = new PreviewScheduler([this] { render(); }, [] { return false; }, this);
+    // The scheduler reports a failure by its message: in the user's language.
+    const auto renderWorded = [this] {
+        try {
+            render();
+        } catch (const std::exception& e) {
+            throw std::runtime_error(ErrorText(e).toStdString());
+        }
+    };
+    scheduler_ = new PreviewScheduler(renderWorded, [] { return false; }, this);
     connect(scheduler_, &PreviewScheduler::failed, this, &PreviewPane::failed);
 }
 
@@ -50,7 +59,7 @@ void PreviewPane::startBrowser()
     try {
         view_ = new PreviewView(this);
     } catch (const std::exception& e) {
-        emit failed(QString::fromUtf8(e.what()));
+        emit failed(ErrorText(e));
         return;
     }
     QWidget* shown = view_->widget();
@@ -61,6 +70,6 @@ void PreviewPane::startBrowser()
     try {
         scheduler_->renderNow();
     } catch (const std::exception& e) {
-        emit failed(QString::fromUtf8(e.what()));
+        emit failed(ErrorText(e));
     }
 }

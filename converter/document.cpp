@@ -177,7 +177,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
         throw TessivoError("A conversion is already running");
     CheckOutputOptions(outputOptions_);
     if (IsHTMLDocument(plain_))
-        throw TessivoError(std::string(HTMLSourceRefusal));
+        throw TessivoError(TessivoError::Code::HTMLSource, std::string(HTMLSourceRefusal));
 
     stopRequested_ = false;
     elements_[ekWhitespace].Styles = 0;

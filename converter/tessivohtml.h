@@ -153,7 +153,20 @@ struct TToken {
 // options that do not go together).
 class TessivoError : public std::runtime_error {
 public:
+    // Which refusal, for a caller that words the message in the user's
+    // language; the message is English.
+    enum class Code : std::uint8_t {
+        Other,
+        HTMLSource,  // HTMLSourceRefusal: the source is an HTML document
+    };
+
     using std::runtime_error::runtime_error;
+    TessivoError(Code code, const std::string& message) : std::runtime_error(message), code_(code) {}
+
+    Code code() const { return code_; }
+
+private:
+    Code code_ = Code::Other;
 };
 
 // Takes a document in pieces, in order, as a run writes it (Convert(sink)).

@@ -32,13 +32,57 @@ namespace fileio {
 // A failure of the file layer. The message names the file and the reason
 // ("Cannot open \"a.pas\": No such file or directory"); error() is the system's
 // code (errno, or GetLastError on Windows), 0 for a refusal of our own.
+//
+// The message is English. Its parts come with it, so that a caller can word
+// it in the user's language: what was being done, to which file, and why.
 class FileError : public std::runtime_error {
 public:
-    FileError(const std::string& message, int error) : std::runtime_error(message), error_(error) {}
+    // What was being done: "Cannot open", "Cannot read", "Cannot create",
+    // "Cannot write", "Cannot open the folder".
+    enum class Action : std::uint8_t { Open, Read, Create, Write, OpenFolder };
+    // Why it failed, and the message it gives, with PATH the file:
+    enum class Reason : std::uint8_t {
+        System,        // ACTION "PATH": the system's own words for error()
+        TooLarge,      // Cannot read "PATH": it is larger than the size limit of SizeText(limit())
+        Ending,        // Cannot create "PATH": the program is being ended
+        LinkToNothingElsewhere,  // Cannot write "PATH": the link "NAME1" leads to "NAME2", which
+                                 // does not exist, in another folder; no file is created there
+        OthersLink,    // Cannot write "PATH": the link "NAME1" belongs to another user in a
+                       // folder shared with others; it is not followed
+        FileSystem,    // Cannot write "PATH": the file system[ mounted at "NAME1"] failed to
+                       // write the files: the system's words
+        NotPlainName,  // Cannot create "PATH": not a plain file name
+        IsFolder,      // ACTION "PATH": it is a folder
+        NotPrivate,    // The folder "PATH" is not private to this user; nothing is written there
+        NotPlainFolder,  // The folder "PATH" is a link or no folder; nothing is written there
+        Other,         // a message of its own, as given
+    };
+
+    FileError(Action action, Reason reason, std::string path, int error, std::string systemText = {},
+              std::vector<std::string> names = {}, std::uint64_t limit = 0);
+    // A message of its own (Reason::Other).
+    FileError(const std::string& message, int error);
+
     int error() const { return error_; }
+    Action action() const { return action_; }
+    Reason reason() const { return reason_; }
+    const std::string& path() const { return path_; }
+    // The system's words for error(), as the message has them; empty when
+    // the message has none.
+    const std::string& systemText() const { return systemText_; }
+    // The reason's other names (NAME1, NAME2), in order; empty when none.
+    const std::vector<std::string>& names() const { return names_; }
+    // For TooLarge: the limit in bytes.
+    std::uint64_t limit() const { return limit_; }
 
 private:
     int error_;
+    Action action_ = Action::Open;
+    Reason reason_ = Reason::Other;
+    std::string path_;
+    std::string systemText_;
+    std::vector<std::string> names_;
+    std::uint64_t limit_ = 0;
 };
 
 // The most bytes a read takes unless its caller says otherwise: 2 GiB.

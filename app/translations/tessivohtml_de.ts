@@ -87,158 +87,158 @@
 <context>
     <name>ColorsPage</name>
     <message>
-        <location filename="../colorspage.cpp" line="55"/>
-        <location filename="../colorspage.cpp" line="140"/>
+        <location filename="../colorspage.cpp" line="56"/>
+        <location filename="../colorspage.cpp" line="141"/>
         <source>Color</source>
         <translation>Farbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="57"/>
+        <location filename="../colorspage.cpp" line="58"/>
         <source>Bold</source>
         <translation>Fett</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="59"/>
+        <location filename="../colorspage.cpp" line="60"/>
         <source>Italic</source>
         <translation>Kursiv</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="61"/>
+        <location filename="../colorspage.cpp" line="62"/>
         <source>Underline</source>
         <translation>Unterstrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="63"/>
+        <location filename="../colorspage.cpp" line="64"/>
         <source>Strikeout</source>
         <translation>Durchgestrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="65"/>
+        <location filename="../colorspage.cpp" line="66"/>
         <source>Default color</source>
         <translation>Standardfarbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="68"/>
+        <location filename="../colorspage.cpp" line="69"/>
         <source>Scheme %1</source>
         <translation>Schema %1</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="69"/>
+        <location filename="../colorspage.cpp" line="70"/>
         <source>Scheme</source>
         <translation>Schema</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="120"/>
+        <location filename="../colorspage.cpp" line="121"/>
         <source>Color SpeedSettings</source>
         <translation>Schnellauswahl Farben</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="121"/>
+        <location filename="../colorspage.cpp" line="122"/>
         <source>Replaces the whole scheme with a built-in one</source>
         <translation>Ersetzt das ganze Schema durch ein mitgeliefertes</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="129"/>
+        <location filename="../colorspage.cpp" line="130"/>
         <source>Element</source>
         <translation>Element</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="130"/>
+        <location filename="../colorspage.cpp" line="131"/>
         <source>The kind of text whose colour and attributes are edited</source>
         <translation>Die Art Text, deren Farbe und Attribute bearbeitet werden</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="141"/>
+        <location filename="../colorspage.cpp" line="142"/>
         <source>Sixteen colours: the arrow keys move, Space picks</source>
         <translation>Sechzehn Farben: die Pfeiltasten bewegen, die Leertaste wählt</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="142"/>
+        <location filename="../colorspage.cpp" line="143"/>
         <source>&amp;Other colour...</source>
         <translation>&amp;Andere Farbe...</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="144"/>
+        <location filename="../colorspage.cpp" line="145"/>
         <source>Opens the colour dialog for any colour</source>
         <translation>Öffnet den Farbdialog für jede beliebige Farbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="146"/>
+        <location filename="../colorspage.cpp" line="147"/>
         <source>&amp;Bold</source>
         <translation>F&amp;ett</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="147"/>
+        <location filename="../colorspage.cpp" line="148"/>
         <source>&amp;Italic</source>
         <translation>&amp;Kursiv</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="148"/>
+        <location filename="../colorspage.cpp" line="149"/>
         <source>&amp;Underline</source>
         <translation>&amp;Unterstrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="149"/>
+        <location filename="../colorspage.cpp" line="150"/>
         <source>Stri&amp;keout</source>
         <translation>Durch&amp;gestrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="150"/>
+        <location filename="../colorspage.cpp" line="151"/>
         <source>&amp;Default color</source>
         <translation>Standardfar&amp;be</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="151"/>
+        <location filename="../colorspage.cpp" line="152"/>
         <source>Writes the element in the page&apos;s text colour</source>
         <translation>Schreibt das Element in der Textfarbe der Seite</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="153"/>
+        <location filename="../colorspage.cpp" line="154"/>
         <source>A text attribute of the element</source>
         <translation>Ein Textattribut des Elements</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="160"/>
+        <location filename="../colorspage.cpp" line="161"/>
         <source>Color &amp;SpeedSettings</source>
         <translation>&amp;Schnellauswahl Farben</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="162"/>
+        <location filename="../colorspage.cpp" line="163"/>
         <source>&amp;Element</source>
         <translation>E&amp;lement</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="164"/>
+        <location filename="../colorspage.cpp" line="165"/>
         <source>&amp;Color</source>
         <translation>&amp;Farbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="166"/>
+        <location filename="../colorspage.cpp" line="167"/>
         <source>Text Attributes</source>
         <translation>Textattribute</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="261"/>
+        <location filename="../colorspage.cpp" line="262"/>
         <source>&amp;Undo %1</source>
         <translation>&amp;Rückgängig: %1</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="262"/>
+        <location filename="../colorspage.cpp" line="263"/>
         <source>&amp;Undo</source>
         <translation>&amp;Rückgängig</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="264"/>
+        <location filename="../colorspage.cpp" line="265"/>
         <source>&amp;Redo %1</source>
         <translation>&amp;Wiederholen: %1</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="265"/>
+        <location filename="../colorspage.cpp" line="266"/>
         <source>&amp;Redo</source>
         <translation>&amp;Wiederholen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="287"/>
+        <location filename="../colorspage.cpp" line="288"/>
         <source>Other colour</source>
         <translation>Andere Farbe</translation>
     </message>
@@ -246,9 +246,192 @@
 <context>
     <name>ConversionWorker</name>
     <message>
-        <location filename="../conversionrunner.cpp" line="84"/>
+        <location filename="../conversionrunner.cpp" line="85"/>
         <source>Not enough memory for the conversion; the source is too large.</source>
         <translation>Nicht genug Speicher für die Umwandlung; die Quelle ist zu groß.</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorText</name>
+    <message>
+        <location filename="../errortext.cpp" line="30"/>
+        <source>it is larger than the size limit of %1</source>
+        <translation>sie ist größer als die Obergrenze von %1</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="32"/>
+        <source>the program is being ended</source>
+        <translation>das Programm wird gerade beendet</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="34"/>
+        <source>the link &quot;%1&quot; leads to &quot;%2&quot;, which does not exist, in another folder; no file is created there</source>
+        <translation>die Verknüpfung „%1“ führt zu „%2“, das es nicht gibt, in einem anderen Ordner; dort wird keine Datei angelegt</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="38"/>
+        <source>the link &quot;%1&quot; belongs to another user in a folder shared with others; it is not followed</source>
+        <translation>die Verknüpfung „%1“ gehört in einem mit anderen geteilten Ordner einem anderen Benutzer; ihr wird nicht gefolgt</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="43"/>
+        <source>the file system failed to write the files: %1</source>
+        <translation>das Dateisystem konnte die Dateien nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="45"/>
+        <source>the file system mounted at &quot;%1&quot; failed to write the files: %2</source>
+        <translation>das unter „%1“ eingehängte Dateisystem konnte die Dateien nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="48"/>
+        <source>not a plain file name</source>
+        <translation>kein einfacher Dateiname</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="50"/>
+        <source>it is a folder</source>
+        <translation>es ist ein Ordner</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="65"/>
+        <source>The folder &quot;%1&quot; is not private to this user; nothing is written there</source>
+        <translation>Der Ordner „%1“ gehört nicht allein diesem Benutzer; dort wird nichts geschrieben</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="67"/>
+        <source>The folder &quot;%1&quot; is a link or no folder; nothing is written there</source>
+        <translation>Der Ordner „%1“ ist eine Verknüpfung oder kein Ordner; dort wird nichts geschrieben</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="74"/>
+        <source>Cannot open &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="76"/>
+        <source>Cannot read &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="78"/>
+        <source>Cannot create &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="80"/>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="82"/>
+        <source>Cannot open the folder &quot;%1&quot;: %2</source>
+        <translation>Der Ordner „%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="95"/>
+        <source>Source stream is already in HTML format</source>
+        <translation>Die Quelle ist bereits eine HTML-Seite</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="107"/>
+        <source>No such file or directory</source>
+        <translation>Datei oder Verzeichnis nicht gefunden</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="108"/>
+        <source>Permission denied</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="109"/>
+        <source>Operation not permitted</source>
+        <translation>Vorgang nicht erlaubt</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="110"/>
+        <source>Is a directory</source>
+        <translation>Ist ein Verzeichnis</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="111"/>
+        <source>Not a directory</source>
+        <translation>Ist kein Verzeichnis</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="112"/>
+        <source>File exists</source>
+        <translation>Die Datei existiert bereits</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="113"/>
+        <source>No space left on device</source>
+        <translation>Auf dem Gerät ist kein Speicherplatz mehr frei</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="114"/>
+        <source>Disk quota exceeded</source>
+        <translation>Der Plattenplatz-Anteil ist überschritten</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="115"/>
+        <source>Read-only file system</source>
+        <translation>Das Dateisystem ist nur lesbar</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="116"/>
+        <source>Too many levels of symbolic links</source>
+        <translation>Zu viele Ebenen symbolischer Verknüpfungen</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="117"/>
+        <source>File name too long</source>
+        <translation>Der Dateiname ist zu lang</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="118"/>
+        <source>File too large</source>
+        <translation>Die Datei ist zu groß</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="119"/>
+        <source>Input/output error</source>
+        <translation>Ein-/Ausgabefehler</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="120"/>
+        <source>Device or resource busy</source>
+        <translation>Das Gerät oder die Ressource ist belegt</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="121"/>
+        <source>Text file busy</source>
+        <translation>Die Programmdatei wird gerade benutzt</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="122"/>
+        <source>Too many open files</source>
+        <translation>Zu viele offene Dateien</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="123"/>
+        <source>No such device or address</source>
+        <translation>Kein solches Gerät und keine solche Adresse</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="124"/>
+        <source>Interrupted system call</source>
+        <translation>Unterbrochener Systemaufruf</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="145"/>
+        <source>1 byte</source>
+        <translation>1 Byte</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="147"/>
+        <source>%1 bytes</source>
+        <translation>%1 Byte</translation>
     </message>
 </context>
 <context>
@@ -294,48 +477,48 @@
         <translation>Fragt, bevor eine vorhandene Zieldatei ersetzt wird</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="75"/>
+        <location filename="../filespage.cpp" line="125"/>
         <source>Open PAS File to convert</source>
         <translation>PAS-Datei zum Umwandeln öffnen</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="80"/>
+        <location filename="../filespage.cpp" line="130"/>
         <source>Pascal Sources (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)</source>
         <translation>Pascal-Quellen (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="81"/>
+        <location filename="../filespage.cpp" line="131"/>
         <source>Pascal Source (*.pas)</source>
         <translation>Pascal-Quelle (*.pas)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="82"/>
+        <location filename="../filespage.cpp" line="132"/>
         <source>Delphi Project (*.dpr)</source>
         <translation>Delphi-Projekt (*.dpr)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="83"/>
+        <location filename="../filespage.cpp" line="133"/>
         <source>Delphi Package (*.dpk)</source>
         <translation>Delphi-Package (*.dpk)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="84"/>
+        <location filename="../filespage.cpp" line="134"/>
         <source>All Delphi Files (*.pas *.dpr *.dpk)</source>
         <translation>Alle Delphi-Dateien (*.pas *.dpr *.dpk)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="85"/>
-        <location filename="../filespage.cpp" line="92"/>
+        <location filename="../filespage.cpp" line="135"/>
+        <location filename="../filespage.cpp" line="149"/>
         <source>All Files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="87"/>
+        <location filename="../filespage.cpp" line="144"/>
         <source>Choose the HTML Output File</source>
         <translation>HTML-Zieldatei wählen</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="92"/>
+        <location filename="../filespage.cpp" line="149"/>
         <source>HTML Files (*.htm *.html)</source>
         <translation>HTML-Dateien (*.htm *.html)</translation>
     </message>
@@ -343,127 +526,127 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../mainwindow.cpp" line="74"/>
+        <location filename="../mainwindow.cpp" line="77"/>
         <source>TessivoHTML - PAS to HTML Converter</source>
         <translation>TessivoHTML - PAS-zu-HTML-Umwandler</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="89"/>
+        <location filename="../mainwindow.cpp" line="92"/>
         <source>Pages</source>
         <translation>Seiten</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="90"/>
+        <location filename="../mainwindow.cpp" line="93"/>
         <source>Files, HTML Properties and Colors</source>
         <translation>Dateien, HTML-Eigenschaften und Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="94"/>
+        <location filename="../mainwindow.cpp" line="97"/>
         <source>Files</source>
         <translation>Dateien</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="95"/>
+        <location filename="../mainwindow.cpp" line="98"/>
         <source>HTML Properties</source>
         <translation>HTML-Eigenschaften</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="96"/>
+        <location filename="../mainwindow.cpp" line="99"/>
         <source>Colors</source>
         <translation>Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="255"/>
+        <location filename="../mainwindow.cpp" line="259"/>
         <source>1 more file put in File &gt; Recent sources</source>
         <translation>1 weitere Datei unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="257"/>
+        <location filename="../mainwindow.cpp" line="261"/>
         <source>%1 more files put in File &gt; Recent sources</source>
         <translation>%1 weitere Dateien unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="329"/>
+        <location filename="../mainwindow.cpp" line="333"/>
         <source>No source file is named; choose one under &quot;Source File&quot;.</source>
         <translation>Keine Quelldatei angegeben; wählen Sie eine unter „Quelldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="334"/>
+        <location filename="../mainwindow.cpp" line="338"/>
         <source>No output file is named; choose one under &quot;Output File&quot;.</source>
         <translation>Keine Zieldatei angegeben; wählen Sie eine unter „Zieldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="338"/>
+        <location filename="../mainwindow.cpp" line="342"/>
         <source>The output file &quot;%1&quot; is the source file itself; choose another output file.</source>
         <translation>Die Zieldatei „%1“ ist die Quelldatei selbst; wählen Sie eine andere Zieldatei.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="347"/>
+        <location filename="../mainwindow.cpp" line="351"/>
         <source>The clipboard holds no text</source>
         <translation>Die Zwischenablage enthält keinen Text</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="350"/>
+        <location filename="../mainwindow.cpp" line="354"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="376"/>
+        <location filename="../mainwindow.cpp" line="380"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="384"/>
+        <location filename="../mainwindow.cpp" line="388"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="403"/>
+        <location filename="../mainwindow.cpp" line="407"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="404"/>
+        <location filename="../mainwindow.cpp" line="408"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="412"/>
+        <location filename="../mainwindow.cpp" line="416"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="419"/>
+        <location filename="../mainwindow.cpp" line="423"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="426"/>
+        <location filename="../mainwindow.cpp" line="430"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="450"/>
+        <location filename="../mainwindow.cpp" line="454"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="460"/>
+        <location filename="../mainwindow.cpp" line="464"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="465"/>
+        <location filename="../mainwindow.cpp" line="469"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="466"/>
+        <location filename="../mainwindow.cpp" line="470"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="468"/>
+        <location filename="../mainwindow.cpp" line="472"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -516,37 +699,37 @@
         <translation>Erzeugt nur das Listing, ohne die Seite darum</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="25"/>
+        <location filename="../outputgroup.cpp" line="28"/>
         <source>Modern: as Free Pascal 3.2 and Delphi 12 read it</source>
         <translation>Modern: wie Free Pascal 3.2 und Delphi 12 ihn lesen</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="26"/>
+        <location filename="../outputgroup.cpp" line="29"/>
         <source>Classic: as the first versions read it</source>
         <translation>Klassisch: wie die ersten Versionen ihn lesen</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="27"/>
+        <location filename="../outputgroup.cpp" line="30"/>
         <source>Reading</source>
         <translation>Lesart</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="28"/>
+        <location filename="../outputgroup.cpp" line="32"/>
         <source>How the source is read: directives, asm blocks and today&apos;s literals, or the first versions&apos; way</source>
         <translation>Wie die Quelle gelesen wird: Direktiven, asm-Blöcke und heutige Literale, oder wie die ersten Versionen es taten</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="30"/>
+        <location filename="../outputgroup.cpp" line="33"/>
         <source>Rea&amp;ding</source>
         <translation>Les&amp;art</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="25"/>
+        <location filename="../outputgroup.cpp" line="36"/>
         <source>&amp;Line numbers</source>
         <translation>Zeilen&amp;nummern</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="27"/>
+        <location filename="../outputgroup.cpp" line="38"/>
         <source>Numbers every line and lets a link point at it; the HTML5 formats only</source>
         <translation>Nummeriert jede Zeile, sodass ein Link auf sie zeigen kann; nur die HTML5-Formate</translation>
     </message>
@@ -564,7 +747,7 @@
         <translation>Ein Pascal-Beispiel im bearbeiteten Schema</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="28"/>
+        <location filename="../previewpane.cpp" line="36"/>
         <source>No private folder for the preview file could be made; the preview is off.</source>
         <translation>Für die Vorschaudatei konnte kein privater Ordner angelegt werden; die Vorschau ist aus.</translation>
     </message>
@@ -650,69 +833,82 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
 <context>
     <name>Scheme</name>
     <message>
-        <location filename="../colorspage.cpp" line="30"/>
+        <location filename="../colorspage.cpp" line="31"/>
         <source>Whitespace (BG)</source>
         <translation>Leerraum (Hintergrund)</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="30"/>
+        <location filename="../colorspage.cpp" line="31"/>
         <source>Comment</source>
         <translation>Kommentar</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="31"/>
+        <location filename="../colorspage.cpp" line="32"/>
         <source>Reserved word</source>
         <translation>Reserviertes Wort</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="31"/>
+        <location filename="../colorspage.cpp" line="32"/>
         <source>Identifier</source>
         <translation>Bezeichner</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="32"/>
+        <location filename="../colorspage.cpp" line="33"/>
         <source>Symbol</source>
         <translation>Symbol</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="32"/>
+        <location filename="../colorspage.cpp" line="33"/>
         <source>String</source>
         <translation>Zeichenkette</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="33"/>
+        <location filename="../colorspage.cpp" line="34"/>
         <source>Number</source>
         <translation>Zahl</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="33"/>
+        <location filename="../colorspage.cpp" line="34"/>
         <source>Assembler</source>
         <translation>Assembler</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="34"/>
+        <location filename="../colorspage.cpp" line="35"/>
         <source>Directive</source>
         <translation>Direktive</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="34"/>
+        <location filename="../colorspage.cpp" line="35"/>
         <source>Default</source>
         <translation>Standard</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="35"/>
+        <location filename="../colorspage.cpp" line="36"/>
         <source>Classic</source>
         <translation>Klassisch</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="35"/>
+        <location filename="../colorspage.cpp" line="36"/>
         <source>Twilight</source>
         <translation>Dämmerung</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="36"/>
+        <location filename="../colorspage.cpp" line="37"/>
         <source>Ocean</source>
         <translation>Ozean</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <location filename="../../settings/userstore.cpp" line="62"/>
+        <source>The settings &quot;%1&quot; are not a regular file; they are not read</source>
+        <translation>Die Einstellungen „%1“ sind keine gewöhnliche Datei; sie werden nicht gelesen</translation>
+    </message>
+    <message>
+        <location filename="../../settings/userstore.cpp" line="77"/>
+        <source>Cannot write the settings &quot;%1&quot;: access denied</source>
+        <translation>Die Einstellungen „%1“ können nicht geschrieben werden: Zugriff verweigert</translation>
     </message>
 </context>
 <context>

@@ -1,9 +1,12 @@
 // Every text the window shows goes through the translation: with the German
-// translation loaded, no English text is left.
+// translation loaded, no English text is left, and failures are worded in
+// German too.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -17,6 +20,7 @@
 #include "mainwindow.h"
 #include "privatestore.h"
 #include "scheme.h"
+#include "windowfixture.h"
 
 namespace {
 
@@ -91,6 +95,42 @@ TEST_F(Translation, TheGermanWindowShowsNoEnglishText)
         EXPECT_FALSE(german.translate("Scheme", std::string(name).c_str()).isEmpty()) << name;
     QCoreApplication::installTranslator(&german);
     EXPECT_EQ(ColorGrid::CellName(15), QStringLiteral("Weiß"));
+    QCoreApplication::removeTranslator(&german);
+}
+
+}  // namespace
+
+namespace {
+
+using GermanWindow = WindowFixture;
+
+TEST_F(GermanWindow, SaysWhatFailedInGerman)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
+    QCoreApplication::installTranslator(&german);
+    const struct {
+        const char* name;
+        Command command;
+        QString source;
+        QString clipboard;
+        QString expected;
+    } cases[] = {
+        {"a missing source", Command::FileToFile, path("missing.pas"), {},
+         QStringLiteral("„%1“ kann nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden").arg(path("missing.pas"))},
+        {"an HTML clipboard", Command::ClipToClip, {}, QStringLiteral("<html><body>x</body></html>"),
+         QStringLiteral("Die Quelle ist bereits eine HTML-Seite")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->errors.clear();
+        if (!c.clipboard.isEmpty())
+            QGuiApplication::clipboard()->setText(c.clipboard);
+        useFiles(c.source, path("out.htm"));
+        EXPECT_TRUE(run(c.command));
+        EXPECT_EQ(dialogs->errors, QStringList{c.expected});
+        EXPECT_EQ(window->statusText(), c.expected);
+    }
     QCoreApplication::removeTranslator(&german);
 }
 

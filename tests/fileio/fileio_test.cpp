@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -463,6 +464,46 @@ TEST_F(FileLayer, PrivateFileRefusesAFolderThatIsNotPrivate)
     }
     EXPECT_TRUE(Entries(Path("open")).empty());
     EXPECT_TRUE(Entries(Path("real")).empty());
+}
+
+TEST_F(FileLayer, AFailureCarriesThePartsOfItsMessage)
+{
+    using Action = fileio::FileError::Action;
+    using Reason = fileio::FileError::Reason;
+    Write(Path("a.pas"), std::string(1000, 'a'));
+    ASSERT_EQ(::mkdir(Path("open").c_str(), 0755), 0);
+    ::chmod(Path("open").c_str(), 0755);
+    ASSERT_EQ(::mkdir(Path("own").c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        Action action;
+        Reason reason;
+        std::string path;
+        std::string systemText;
+        std::uint64_t limit;
+    } cases[] = {
+        {"missing", [&] { fileio::ReadFile(Path("missing.pas")); }, Action::Open, Reason::System, Path("missing.pas"),
+         std::strerror(ENOENT), 0},
+        {"too large", [&] { fileio::ReadFile(Path("a.pas"), 999); }, Action::Read, Reason::TooLarge, Path("a.pas"), "",
+         999},
+        {"open folder", [&] { fileio::WritePrivateFile(Path("open"), "p.htm", "x"); }, Action::OpenFolder,
+         Reason::NotPrivate, Path("open"), "", 0},
+        {"no plain name", [&] { fileio::WritePrivateFile(Path("own"), "../p.htm", "x"); }, Action::Create,
+         Reason::NotPlainName, (fs::path(Path("own")) / "../p.htm").string(), "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fileio::FileError e = ErrorOf(c.fail);
+        EXPECT_EQ(e.action(), c.action);
+        EXPECT_EQ(e.reason(), c.reason);
+        EXPECT_EQ(e.path(), c.path);
+        EXPECT_EQ(e.systemText(), c.systemText);
+        EXPECT_EQ(e.limit(), c.limit);
+        // The message names the path, and the system's words when it has them.
+        EXPECT_NE(std::string(e.what()).find("\"" + c.path + "\""), std::string::npos) << e.what();
+        EXPECT_TRUE(std::string(e.what()).ends_with(c.systemText)) << e.what();
+    }
 }
 
 TEST_F(FileLayer, SameFileSeesSymbolicLinks)
