@@ -47,7 +47,7 @@ std::string LocalName(const QString& path)
 // only.
 class SaverSink : public TOutputSink {
 public:
-    SaverSink(fileio::FileSaver& saver, TTessivoHTML& converter, const std::atomic<bool>& stop, std::string* copy)
+    SaverSink(fileio::FileSaver& saver, TTessivoHTML& converter, const std::atomic<bool>& stop, QByteArray* copy)
         : saver_(saver), converter_(converter), stop_(stop), copy_(copy)
     {
     }
@@ -59,7 +59,7 @@ public:
         }
         saver_.Write(bytes);
         if (copy_)
-            copy_->append(bytes);
+            copy_->append(bytes.data(), qsizetype(bytes.size()));
         written_ += qint64(bytes.size());
     }
     qint64 written() const { return written_; }
@@ -68,8 +68,31 @@ private:
     fileio::FileSaver& saver_;
     TTessivoHTML& converter_;
     const std::atomic<bool>& stop_;
-    std::string* copy_;
+    QByteArray* copy_;
     qint64 written_ = 0;
+};
+
+// Takes the page into one buffer while it is made: the converter keeps no
+// copy of its own.
+class BufferSink : public TOutputSink {
+public:
+    BufferSink(QByteArray& page, TTessivoHTML& converter, const std::atomic<bool>& stop)
+        : page_(page), converter_(converter), stop_(stop)
+    {
+    }
+    void Write(std::string_view bytes) override
+    {
+        if (stop_.load(std::memory_order_relaxed)) {
+            converter_.Stop();
+            return;
+        }
+        page_.append(bytes.data(), qsizetype(bytes.size()));
+    }
+
+private:
+    QByteArray& page_;
+    TTessivoHTML& converter_;
+    const std::atomic<bool>& stop_;
 };
 
 }  // namespace
@@ -89,6 +112,8 @@ void ConversionWorker::run(std::shared_ptr<const ConversionRequest> request, qui
     }
     if (result->ending != ConversionResult::Ending::Completed)
         result->clipboard.reset();
+    // The converter keeps its plan for the next run, not the source.
+    converter_.SetPlain({});
     emit done(result);
     {
         const std::lock_guard lock(runner_.busyMutex_);
@@ -152,18 +177,19 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
         return;
     }
     {
-        const bool completed = converter_.Convert();
-        if (!completed || stopping())
+        BufferSink sink(result.page, converter_, stopRequested_);
+        const bool completed = converter_.Convert(sink);
+        if (!completed || stopping()) {
+            result.page.clear();
             return;
-        const std::string& html = converter_.HTML();
-        result.pageBytes = qint64(html.size());
+        }
+        result.pageBytes = result.page.size();
         // The listing is made before the clipboard is touched, so a failure
         // leaves it as it was.
         const std::string listing = InlineListing(request.scheme, converter_.Plain(), request.options.Reading);
-        std::unique_ptr<QMimeData> data = ClipboardResult(html, listing);
+        std::unique_ptr<QMimeData> data = ClipboardResult(result.page, listing);
         data->moveToThread(QCoreApplication::instance()->thread());
         result.clipboard = std::move(data);
-        result.page = html;
     }
     if (stopping()) {
         result.clipboard.reset();

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QMimeData>
@@ -57,8 +58,9 @@ struct ConversionResult {
     qint64 sourceBytes = 0;
     qint64 pageBytes = 0;
     // The page, kept when a later View result needs it: a clipboard target, or
-    // a fragment (shown inside a page of its own). Empty otherwise.
-    std::string page;
+    // a fragment (shown inside a page of its own). Empty otherwise. For a
+    // clipboard target the clipboard's text shares its bytes.
+    QByteArray page;
     // For a clipboard target: the page as text and the inline listing as HTML,
     // made on the run's thread for the interface thread, which hands it on.
     std::unique_ptr<QMimeData> clipboard;

@@ -18,7 +18,7 @@ void MessageBoxDialogs::error(QWidget* parent, const QString& text)
 
 void MessageBoxDialogs::info(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::information(parent, title, text, QMessageBox::Ignore, QMessageBox::Ignore);
+    QMessageBox::information(parent, title, text, QMessageBox::Close, QMessageBox::Close);
 }
 
 bool MessageBoxDialogs::openUrl(const QUrl& url)

@@ -17,7 +17,7 @@ public:
     virtual bool ask(QWidget* parent, const QString& text, const QString& detail = {}) = 0;
     // An error message with a single OK button.
     virtual void error(QWidget* parent, const QString& text) = 0;
-    // An information box with a single Ignore button.
+    // An information box with a single Close button.
     virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
     // Hands a document or web address to the desktop; false when no program
     // could be started for it.

@@ -63,11 +63,11 @@ bool TakeDrop(QDropEvent* event)
 }
 
 // A fragment as a browser should see it: inside a page of its own.
-std::string ViewedPage(const std::string& fragment)
+std::string ViewedPage(const QByteArray& fragment)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder(QByteArrayView(fragment.data(), qsizetype(fragment.size())));
-    return FragmentPage(fragment, !decoder.hasError());
+    [[maybe_unused]] const QString text = decoder(fragment);
+    return FragmentPage(std::string_view(fragment.constData(), std::size_t(fragment.size())), !decoder.hasError());
 }
 
 }  // namespace
@@ -112,8 +112,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::mak
         status_->setStatus(ErrorText(e));
     }
 
-    // The minimum size is the form storage's; wide enough for the toolbar's
-    // captions, which are longer in some languages.
+    // The form storage's minimum size, and wider where the toolbar's captions
+    // are longer (in some languages): none of them is ever cut.
+    setMinimumWidth(std::max(minimumWidth(), actions_->toolBarWidth()));
     resize(std::max(500, sizeHint().width()), 420);
 }
 
@@ -143,7 +144,7 @@ void MainWindow::connectParts()
     connect(action(C::ShowProperties), &QAction::triggered, this, [this] { pages_->setCurrentIndex(1); });
     connect(action(C::ShowColors), &QAction::triggered, this, [this] { pages_->setCurrentIndex(2); });
     connect(action(C::ClearRecent), &QAction::triggered, settings_, &SettingsKeeper::clearRecent);
-    connect(actions_, &WindowActions::recentChosen, this, [this](const QString& path) { openFiles({path}); });
+    connect(actions_, &WindowActions::recentChosen, this, &MainWindow::openRecent);
     connect(settings_, &SettingsKeeper::recentChanged, this,
             [this] { actions_->showRecentFiles(settings_->recentFiles()); });
     connect(settings_, &SettingsKeeper::saveFailed, this, [this](const QString& message) {
@@ -183,12 +184,24 @@ void MainWindow::setDialogs(std::unique_ptr<Dialogs> dialogs)
     dialogs_ = std::move(dialogs);
 }
 
+bool MainWindow::event(QEvent* event)
+{
+    // A hint shown in the status bar would hide its three fields while the
+    // mouse rests on a button; the hint is the button's tooltip already.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     // The stored placement first, so that the first-show move sees it; the
     // command line's files then win over the stored paths.
     if (!firstShown_) {
         settings_->restoreForm();
+        // Where the other window's inside is, offset: before the window
+        // manager has framed the window, a move places its inside, and the
+        // frames then stand as far apart as the insides.
         if (placement_)
             move(*placement_);
     }
@@ -259,6 +272,17 @@ void MainWindow::openFiles(const QStringList& files)
         status_->setStatus(tr("1 more file put in File > Recent sources"));
     else if (absolute.size() > 2)
         status_->setStatus(tr("%1 more files put in File > Recent sources").arg(absolute.size() - 1));
+}
+
+void MainWindow::openRecent(const QString& path)
+{
+    // The menu greys a missing file when it opens; one deleted since is not
+    // taken as the source without a word.
+    if (!QFileInfo(path).isFile()) {
+        showFailure(tr("The source \"%1\" is not there any more.").arg(path));
+        return;
+    }
+    openFiles({path});
 }
 
 void MainWindow::bringToFront()
@@ -382,8 +406,11 @@ bool MainWindow::mayWrite(const QString& output)
 
 void MainWindow::startRun(ConversionRequest request)
 {
+    // What a question asks again after the run; the source itself, which
+    // may be large, comes back with the run's result.
     request_ = request;
     request_.loaded.reset();
+    request_.clipboardText.clear();
     status_->setProgress(0);
     status_->setStatus(tr("Processing..."));
     actions_->setRunning(true);
@@ -452,9 +479,15 @@ void MainWindow::viewResult()
         if (last_->target == TextPlace::Clipboard || last_->fragment) {
             if (!privateFolder_->isValid())
                 Refuse(tr("No private folder could be made for the result page."));
-            const std::string shown = last_->fragment ? ViewedPage(last_->page) : last_->page;
-            page = WritePrivateFile(*privateFolder_, ResultFileBaseName,
-                                    QByteArrayView(shown.data(), qsizetype(shown.size())));
+            if (last_->fragment) {
+                const std::string shown = ViewedPage(last_->page);
+                page = WritePrivateFile(*privateFolder_, ResultFileBaseName,
+                                        QByteArrayView(shown.data(), qsizetype(shown.size())));
+            } else {
+                page = WritePrivateFile(*privateFolder_, ResultFileBaseName, last_->page);
+            }
+        } else if (!QFileInfo(page).isFile()) {
+            Refuse(tr("The result \"%1\" is not there any more; convert again to make it.").arg(page));
         }
     } catch (const std::exception& e) {
         dialogs_->error(this, ErrorText(e));

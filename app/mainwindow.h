@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -46,7 +47,8 @@ public:
     void openFiles(const QStringList& files);
     // Shows the window over the others (for files handed over).
     void bringToFront();
-    // Where the first show puts the window: offset from another instance's.
+    // Where the first show puts the window's inside (below its title bar):
+    // offset from another instance's.
     void setPlacement(QPoint topLeft) { placement_ = topLeft; }
 
     // Saves every setting with the placement now, as at logout or on SIGTERM;
@@ -75,6 +77,7 @@ signals:
     void runEnded();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -85,7 +88,7 @@ private:
     struct LastResult {
         TextPlace target = TextPlace::File;
         QString output;
-        std::string page;  // for a clipboard target or a fragment
+        QByteArray page;  // for a clipboard target or a fragment
         bool fragment = false;
     };
 
@@ -97,6 +100,7 @@ private:
     void showFailure(const QString& message);
     void viewResult();
     void browseSource();
+    void openRecent(const QString& path);
     void about();
     void homepage();
     void pullBackOntoScreen();

@@ -110,6 +110,7 @@ void WindowActions::createMenus(QMainWindow* window, QAction* undo, QAction* red
     recentMenu_ = file->addMenu(tr("&Recent sources"));
     recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
     recentMenu_->setToolTipsVisible(true);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &WindowActions::greyMissingRecentFiles);
     file->addAction(actions_[ChooseOutput]);
     file->addSeparator();
     file->addAction(actions_[Quit]);
@@ -174,4 +175,17 @@ void WindowActions::showRecentFiles(const QStringList& files)
     recentMenu_->addAction(actions_[ClearRecent]);
     actions_[ClearRecent]->setEnabled(!files.isEmpty());
     recentMenu_->setEnabled(true);
+}
+
+void WindowActions::greyMissingRecentFiles()
+{
+    for (QAction* entry : recentMenu_->actions())
+        if (!entry->isSeparator() && entry != actions_[ClearRecent])
+            entry->setEnabled(QFileInfo(entry->toolTip()).isFile());
+}
+
+int WindowActions::toolBarWidth() const
+{
+    const QMargins margins = toolBar_->contentsMargins();
+    return toolBar_->sizeHint().width() + margins.left() + margins.right();
 }

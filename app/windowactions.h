@@ -45,6 +45,8 @@ public:
     // The Recent sources menu: newest first; a missing file is greyed.
     void showRecentFiles(const QStringList& files);
     QMenu* recentMenu() const { return recentMenu_; }
+    // The toolbar's width with every caption whole.
+    int toolBarWidth() const;
 
 signals:
     void recentChosen(const QString& path);
@@ -53,6 +55,8 @@ private:
     QAction* make(Command command, const char* name, const QString& text, const QKeySequence& key = {});
     void createToolBar(QMainWindow* window);
     void createMenus(QMainWindow* window, QAction* undo, QAction* redo);
+    // Greys the entries whose files are gone, as the menu opens.
+    void greyMissingRecentFiles();
 
     QAction* actions_[CommandCount] = {};
     QToolBar* toolBar_ = nullptr;

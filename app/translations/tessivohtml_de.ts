@@ -4,82 +4,82 @@
 <context>
     <name>ColorGrid</name>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="25"/>
+        <location filename="../../settings/colorgrid.cpp" line="24"/>
         <source>Black</source>
         <translation>Schwarz</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="25"/>
+        <location filename="../../settings/colorgrid.cpp" line="24"/>
         <source>Maroon</source>
         <translation>Kastanienbraun</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="26"/>
+        <location filename="../../settings/colorgrid.cpp" line="25"/>
         <source>Green</source>
         <translation>Grün</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="26"/>
+        <location filename="../../settings/colorgrid.cpp" line="25"/>
         <source>Olive</source>
         <translation>Oliv</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="27"/>
+        <location filename="../../settings/colorgrid.cpp" line="26"/>
         <source>Navy</source>
         <translation>Marineblau</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="27"/>
+        <location filename="../../settings/colorgrid.cpp" line="26"/>
         <source>Purple</source>
         <translation>Purpur</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="28"/>
+        <location filename="../../settings/colorgrid.cpp" line="27"/>
         <source>Teal</source>
         <translation>Blaugrün</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="28"/>
+        <location filename="../../settings/colorgrid.cpp" line="27"/>
         <source>Gray</source>
         <translation>Grau</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="29"/>
+        <location filename="../../settings/colorgrid.cpp" line="28"/>
         <source>Silver</source>
         <translation>Silber</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="29"/>
+        <location filename="../../settings/colorgrid.cpp" line="28"/>
         <source>Red</source>
         <translation>Rot</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="30"/>
+        <location filename="../../settings/colorgrid.cpp" line="29"/>
         <source>Lime</source>
         <translation>Hellgrün</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="30"/>
+        <location filename="../../settings/colorgrid.cpp" line="29"/>
         <source>Yellow</source>
         <translation>Gelb</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="31"/>
+        <location filename="../../settings/colorgrid.cpp" line="30"/>
         <source>Blue</source>
         <translation>Blau</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="31"/>
+        <location filename="../../settings/colorgrid.cpp" line="30"/>
         <source>Fuchsia</source>
         <translation>Magenta</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="32"/>
+        <location filename="../../settings/colorgrid.cpp" line="31"/>
         <source>Aqua</source>
         <translation>Türkis</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="32"/>
+        <location filename="../../settings/colorgrid.cpp" line="31"/>
         <source>White</source>
         <translation>Weiß</translation>
     </message>
@@ -246,7 +246,7 @@
 <context>
     <name>ConversionWorker</name>
     <message>
-        <location filename="../conversionrunner.cpp" line="85"/>
+        <location filename="../conversionrunner.cpp" line="108"/>
         <source>Not enough memory for the conversion; the source is too large.</source>
         <translation>Nicht genug Speicher für die Umwandlung; die Quelle ist zu groß.</translation>
     </message>
@@ -556,97 +556,107 @@
         <translation>Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="259"/>
+        <location filename="../mainwindow.cpp" line="272"/>
         <source>1 more file put in File &gt; Recent sources</source>
         <translation>1 weitere Datei unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="261"/>
+        <location filename="../mainwindow.cpp" line="274"/>
         <source>%1 more files put in File &gt; Recent sources</source>
         <translation>%1 weitere Dateien unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="333"/>
+        <location filename="../mainwindow.cpp" line="282"/>
+        <source>The source &quot;%1&quot; is not there any more.</source>
+        <translation>Die Quelle „%1“ gibt es nicht mehr.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="357"/>
         <source>No source file is named; choose one under &quot;Source File&quot;.</source>
         <translation>Keine Quelldatei angegeben; wählen Sie eine unter „Quelldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="338"/>
+        <location filename="../mainwindow.cpp" line="362"/>
         <source>No output file is named; choose one under &quot;Output File&quot;.</source>
         <translation>Keine Zieldatei angegeben; wählen Sie eine unter „Zieldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="342"/>
+        <location filename="../mainwindow.cpp" line="366"/>
         <source>The output file &quot;%1&quot; is the source file itself; choose another output file.</source>
         <translation>Die Zieldatei „%1“ ist die Quelldatei selbst; wählen Sie eine andere Zieldatei.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="351"/>
+        <location filename="../mainwindow.cpp" line="375"/>
         <source>The clipboard holds no text</source>
         <translation>Die Zwischenablage enthält keinen Text</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="354"/>
+        <location filename="../mainwindow.cpp" line="378"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="380"/>
+        <location filename="../mainwindow.cpp" line="404"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="388"/>
+        <location filename="../mainwindow.cpp" line="415"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="407"/>
+        <location filename="../mainwindow.cpp" line="434"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="408"/>
+        <location filename="../mainwindow.cpp" line="435"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="416"/>
+        <location filename="../mainwindow.cpp" line="443"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="423"/>
+        <location filename="../mainwindow.cpp" line="450"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="430"/>
+        <location filename="../mainwindow.cpp" line="457"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="454"/>
+        <location filename="../mainwindow.cpp" line="481"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="464"/>
+        <location filename="../mainwindow.cpp" line="490"/>
+        <source>The result &quot;%1&quot; is not there any more; convert again to make it.</source>
+        <translation>Das Ergebnis „%1“ gibt es nicht mehr; wandeln Sie noch einmal um, um es zu erzeugen.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="497"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="469"/>
+        <location filename="../mainwindow.cpp" line="502"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="470"/>
+        <location filename="../mainwindow.cpp" line="503"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="472"/>
+        <location filename="../mainwindow.cpp" line="505"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -914,32 +924,30 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
 <context>
     <name>StatusFields</name>
     <message>
-        <location filename="../statusfields.cpp" line="41"/>
+        <location filename="../statusfields.cpp" line="42"/>
         <source>Progress</source>
         <translation>Fortschritt</translation>
     </message>
     <message>
-        <location filename="../statusfields.cpp" line="42"/>
+        <location filename="../statusfields.cpp" line="43"/>
         <source>How far the conversion has come</source>
         <translation>Wie weit die Umwandlung ist</translation>
     </message>
     <message>
-        <location filename="../statusfields.cpp" line="47"/>
         <source>Mode</source>
-        <translation>Modus</translation>
+        <translation type="vanished">Modus</translation>
     </message>
     <message>
-        <location filename="../statusfields.cpp" line="48"/>
+        <location filename="../statusfields.cpp" line="50"/>
         <source>The last command: F &gt; F, C &gt; F or C &gt; C</source>
         <translation>Der letzte Befehl: F &gt; F, C &gt; F oder C &gt; C</translation>
     </message>
     <message>
-        <location filename="../statusfields.cpp" line="51"/>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation type="vanished">Status</translation>
     </message>
     <message>
-        <location filename="../statusfields.cpp" line="52"/>
+        <location filename="../statusfields.cpp" line="53"/>
         <source>What the last command did</source>
         <translation>Was der letzte Befehl getan hat</translation>
     </message>
@@ -1120,22 +1128,22 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
         <translation>&amp;Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="117"/>
+        <location filename="../windowactions.cpp" line="118"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="121"/>
+        <location filename="../windowactions.cpp" line="122"/>
         <source>Co&amp;nvert</source>
         <translation>Kon&amp;vertieren</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="128"/>
+        <location filename="../windowactions.cpp" line="129"/>
         <source>&amp;View</source>
         <translation>Ans&amp;icht</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="135"/>
+        <location filename="../windowactions.cpp" line="136"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>

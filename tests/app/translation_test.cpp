@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 #include <QTranslator>
 
 #include "colorgrid.h"
@@ -132,6 +134,56 @@ TEST_F(GermanWindow, SaysWhatFailedInGerman)
         EXPECT_EQ(window->statusText(), c.expected);
     }
     QCoreApplication::removeTranslator(&german);
+}
+
+}  // namespace
+
+namespace {
+
+// The captions whose controls are narrower than the caption needs.
+QStringList CutCaptions(QWidget& window)
+{
+    QStringList cut;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        // A control of a fixed size (the browse buttons) was made to fit.
+        if (text.isEmpty() || w->objectName().startsWith(QLatin1String("StatusPanel")) ||
+            w->minimumSize() == w->maximumSize())
+            continue;
+        if (w->width() < w->sizeHint().width())
+            cut << QStringLiteral("%1 (%2 of %3)").arg(text).arg(w->width()).arg(w->sizeHint().width());
+    }
+    return cut;
+}
+
+TEST_F(Translation, EveryCaptionFitsTheSmallestWindowInBothLanguages)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
+    for (const bool inGerman : {false, true}) {
+        SCOPED_TRACE(inGerman ? "German" : "English");
+        if (inGerman)
+            QCoreApplication::installTranslator(&german);
+        MainWindow window;
+        window.show();
+        window.resize(window.minimumSize());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_GE(window.minimumWidth(), 530);
+        EXPECT_EQ(window.minimumHeight(), 420);
+        for (int page = 0; page < 3; ++page) {
+            window.action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(CutCaptions(window), QStringList()) << "page " << page;
+        }
+        if (inGerman)
+            QCoreApplication::removeTranslator(&german);
+    }
 }
 
 }  // namespace

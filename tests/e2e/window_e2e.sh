@@ -118,6 +118,35 @@ for _ in $(seq 100); do [ -s "$work/b.pas.html" ] && break; sleep 0.05; done
 [ -s "$work/b.pas.html" ] || fail "the handed-over file did not become the source"
 echo "ok: the running window took the file"
 
+# A start without files opens a window of its own, its frame 32 pixels right
+# of and below the running one's, so that the running window's title shows.
+frame_of() {
+  local x y extents
+  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $NF}')
+  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r left _ top _ <<< "$extents"
+  echo "$((x - left)) $((y - top))"
+}
+"$program" 2>> "$work/stderr.log" &
+other=$!
+pids+=($other)
+second=
+for _ in $(seq 100); do
+  second=$(xdotool search --onlyvisible --name '^TessivoHTML - PAS to HTML Converter$' | grep -vx "$window" | head -n1 || true)
+  [ -n "$second" ] && [ -n "$(xprop -id "$second" _NET_FRAME_EXTENTS 2>/dev/null | grep '=')" ] && break
+  sleep 0.05
+done
+[ -n "$second" ] || fail "no second window appeared"
+sleep 0.3
+read -r x1 y1 <<< "$(frame_of "$window")"
+read -r x2 y2 <<< "$(frame_of "$second")"
+[ "$((x2 - x1))" -eq 32 ] && [ "$((y2 - y1))" -eq 32 ] ||
+  fail "the second window's frame is at ($x2, $y2), the first's at ($x1, $y1): not 32 pixels right and down"
+kill -TERM "$other"
+wait "$other" || true
+echo "ok: a second window opened 32 pixels right of and below the first"
+
 # The Colors page starts the browser engine; its start-up reports stay quiet.
 # The window is maximised first: showing the browser keeps the same window,
 # in the same state, as the window manager sees it.
