@@ -74,7 +74,8 @@ QString EditName(SchemeEdit edit, int speedSetting)
 
 }  // namespace
 
-ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, const QTemporaryDir* folder, QWidget* parent)
+ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, std::function<QString()> sourcePath,
+                       const QTemporaryDir* folder, QWidget* parent)
     : QWidget(parent), outputOptions_(std::move(outputOptions))
 {
     setObjectName(QStringLiteral("TabSheet3"));
@@ -83,7 +84,7 @@ ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, const QTem
         [this] {
             return std::pair(schemeForConversion(), outputOptions_ ? outputOptions_() : TOutputOptions());
         },
-        folder);
+        std::move(sourcePath), folder);
     connect(preview_, &PreviewPane::failed, this, &ColorsPage::failed);
     arrangeControls();
 

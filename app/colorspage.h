@@ -23,8 +23,10 @@ class ColorsPage : public QWidget {
     Q_OBJECT
 
 public:
-    // outputOptions: what the preview renders (the Output group's choice).
-    ColorsPage(std::function<TOutputOptions()> outputOptions, const QTemporaryDir* folder, QWidget* parent = nullptr);
+    // outputOptions: what the preview renders (the Output group's choice);
+    // sourcePath: the source it shows when asked to (the Files page's).
+    ColorsPage(std::function<TOutputOptions()> outputOptions, std::function<QString()> sourcePath,
+               const QTemporaryDir* folder, QWidget* parent = nullptr);
 
     const SchemeEditor& editor() const { return editor_; }
     // The scheme as a conversion takes it: the page background loses the

@@ -48,6 +48,8 @@ QString ReasonText(const fileio::FileError& e)
         return Words::tr("not a plain file name");
     case Reason::IsFolder:
         return Words::tr("it is a folder");
+    case Reason::NotRegular:
+        return Words::tr("it is no regular file");
     default:
         return SystemErrorText(e.error(), e.systemText());
     }

@@ -93,7 +93,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::mak
     pages_->setAccessibleDescription(tr("Files, HTML Properties and Colors"));
     files_ = new FilesPage;
     properties_ = new PropertiesPage;
-    colors_ = new ColorsPage([this] { return files_->output().choice().Options(); }, privateFolder_.get());
+    colors_ = new ColorsPage([this] { return files_->output().choice().Options(); },
+                             [this] { return files_->sourcePath(); }, privateFolder_.get());
     pages_->addTab(files_, tr("Files"));
     pages_->addTab(properties_, tr("HTML Properties"));
     pages_->addTab(colors_, tr("Colors"));
@@ -157,6 +158,7 @@ void MainWindow::connectParts()
     connect(runner_, &ConversionRunner::finished, this, &MainWindow::runFinished);
     connect(colors_, &ColorsPage::failed, this, [this](const QString& message) { dialogs_->error(this, message); });
     connect(&files_->output(), &OutputGroup::changed, this, [this] { colors_->preview().scheduler().markStale(); });
+    connect(files_, &FilesPage::sourceChanged, &colors_->preview(), &PreviewPane::sourceChanged);
 }
 
 int MainWindow::currentPage() const

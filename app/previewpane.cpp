@@ -1,23 +1,34 @@
 #include "previewpane.h"
 
+#include <QButtonGroup>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "errortext.h"
+#include "fileio.h"
 #include "files.h"
 #include "previewview.h"
 #include "sample.h"
+#include "statustext.h"
 
-PreviewPane::PreviewPane(Input input, const QTemporaryDir* folder, QWidget* parent)
-    : QWidget(parent), input_(std::move(input)), folder_(folder)
+PreviewPane::PreviewPane(Input input, std::function<QString()> sourcePath, const QTemporaryDir* folder,
+                         QWidget* parent)
+    : QWidget(parent), input_(std::move(input)), sourcePath_(std::move(sourcePath)), folder_(folder)
 {
     setMinimumSize(50, 50);
     setAccessibleName(tr("Preview"));
-    setAccessibleDescription(tr("A sample of Pascal shown with the scheme being edited"));
+    setAccessibleDescription(tr("The sample or the source, shown with the scheme being edited"));
     if (folder_ && folder_->isValid())
         pageFile_ = folder_->filePath(QLatin1String(TempFileBaseName));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(2);
+    createControls();
     // The scheduler reports a failure by its message: in the user's language.
     const auto renderWorded = [this] {
         try {
@@ -30,6 +41,98 @@ PreviewPane::PreviewPane(Input input, const QTemporaryDir* folder, QWidget* pare
     connect(scheduler_, &PreviewScheduler::failed, this, &PreviewPane::failed);
 }
 
+void PreviewPane::createControls()
+{
+    sampleButton_ = new QRadioButton(tr("Sa&mple"));
+    sampleButton_->setObjectName(QStringLiteral("PreviewSample"));
+    sampleButton_->setAccessibleDescription(tr("The preview shows a sample of Pascal"));
+    sampleButton_->setChecked(true);
+    sourceButton_ = new QRadioButton(tr("Sou&rce"));
+    sourceButton_->setObjectName(QStringLiteral("PreviewSource"));
+    sourceButton_->setAccessibleDescription(tr("The preview shows the source file named on the Files page"));
+    auto* group = new QButtonGroup(this);
+    group->addButton(sampleButton_);
+    group->addButton(sourceButton_);
+    noteLabel_ = new QLabel;
+    noteLabel_->setObjectName(QStringLiteral("PreviewNote"));
+    noteLabel_->setTextFormat(Qt::PlainText);
+    noteLabel_->setMinimumWidth(20);
+    noteLabel_->setAccessibleDescription(tr("What the preview shows of the source"));
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 0, 8, 0);
+    bar->addWidget(sampleButton_);
+    bar->addWidget(sourceButton_);
+    bar->addSpacing(12);
+    bar->addWidget(noteLabel_, 1);
+    layout_->addLayout(bar);
+
+    connect(sourceButton_, &QRadioButton::toggled, this,
+            [this](bool on) { setShows(on ? Shows::Source : Shows::Sample); });
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &PreviewPane::sourceChanged);
+}
+
+void PreviewPane::setShows(Shows shows)
+{
+    if (shows == shows_)
+        return;
+    shows_ = shows;
+    (shows == Shows::Source ? sourceButton_ : sampleButton_)->setChecked(true);
+    if (shows == Shows::Sample) {
+        watch({});
+        noteLabel_->clear();
+    }
+    try {
+        scheduler_->renderNow();
+    } catch (const std::exception& e) {
+        emit failed(ErrorText(e));
+    }
+}
+
+QString PreviewPane::note() const
+{
+    return noteLabel_->text();
+}
+
+void PreviewPane::sourceChanged()
+{
+    if (shows_ == Shows::Source)
+        scheduler_->markStale();
+}
+
+void PreviewPane::watch(const QString& path)
+{
+    // An editor that saves by replacing the file ends the watch: it is made
+    // again on every rendering.
+    if (!watcher_->files().isEmpty())
+        watcher_->removePaths(watcher_->files());
+    if (!path.isEmpty() && QFile::exists(path))
+        watcher_->addPath(path);
+}
+
+std::string PreviewPane::renderSource(const TOutputOptions& options)
+{
+    const QString path = sourcePath_ ? sourcePath_() : QString();
+    watch(path);
+    if (path.isEmpty()) {
+        noteLabel_->setText(tr("No source file is named on the Files page."));
+        return {};
+    }
+    try {
+        const fileio::FileStart start = fileio::ReadFileStart(QFile::encodeName(path).toStdString(), PreviewSourceLimit);
+        const std::string_view part = PreviewPart(start.bytes, start.whole);
+        std::string page = RenderPreview(converter_, options, part);
+        noteLabel_->setText(start.whole ? QString()
+                                        : tr("The first %1 of %2 are shown.")
+                                              .arg(ByteSizeText(qint64(part.size())), ByteSizeText(qint64(start.size))));
+        return page;
+    } catch (const std::exception& e) {
+        noteLabel_->setText(ErrorText(e));
+        return {};
+    }
+}
+
 void PreviewPane::render()
 {
     if (pageFile_.isEmpty())
@@ -37,7 +140,9 @@ void PreviewPane::render()
                                      .toStdString());
     auto [table, options] = input_();
     converter_.SetElements(table);
-    const std::string page = RenderPreview(converter_, options);
+    const std::string page = shows_ == Shows::Source ? renderSource(options) : RenderPreview(converter_, options);
+    if (page.empty())
+        return;
     WritePrivateFile(*folder_, TempFileBaseName, QByteArrayView(page.data(), qsizetype(page.size())));
     if (view_)
         view_->showFile(pageFile_);
@@ -66,7 +171,7 @@ void PreviewPane::startBrowser()
     shown->setObjectName(QStringLiteral("SyntaxTest"));
     shown->setAccessibleName(accessibleName());
     shown->setAccessibleDescription(accessibleDescription());
-    layout_->addWidget(shown);
+    layout_->addWidget(shown, 1);
     try {
         scheduler_->renderNow();
     } catch (const std::exception& e) {

@@ -314,3 +314,8 @@ inline constexpr std::string_view HTMLSourceRefusal = "Source stream is already 
 // "<!DOCTYPE html" or "<html" in any case. Markup inside a Pascal string or
 // comment is no page.
 bool IsHTMLDocument(std::string_view text);
+
+// Whether the converter's HTML5 page is declared UTF-8: its source and page
+// texts are valid UTF-8 (old Delphi sources are not; their bytes are then
+// declared windows-1252, never re-encoded).
+bool PageIsUtf8(const TTessivoHTML& converter);

@@ -49,6 +49,8 @@ std::string MessageOf(FileError::Action action, FileError::Reason reason, const 
         return message + "not a plain file name";
     case Reason::IsFolder:
         return message + "it is a folder";
+    case Reason::NotRegular:
+        return message + "it is no regular file";
     default:
         return message + systemText;
     }

@@ -53,6 +53,7 @@ public:
                        // write the files: the system's words
         NotPlainName,  // Cannot create "PATH": not a plain file name
         IsFolder,      // ACTION "PATH": it is a folder
+        NotRegular,    // ACTION "PATH": it is no regular file
         NotPrivate,    // The folder "PATH" is not private to this user; nothing is written there
         NotPlainFolder,  // The folder "PATH" is a link or no folder; nothing is written there
         Other,         // a message of its own, as given
@@ -97,6 +98,16 @@ std::string ReadFile(const std::string& path, std::uint64_t limit = DefaultReadL
 // Standard input's bytes, read to its end in the same way, without any text
 // translation. Throws FileError naming "standard input".
 std::string ReadStandardInput(std::uint64_t limit = DefaultReadLimit);
+
+// The start of a regular file, for a glimpse of it (a preview).
+struct FileStart {
+    std::string bytes;       // its first bytes, at most the number asked for
+    std::uint64_t size = 0;  // the whole file's size
+    bool whole = true;       // whether bytes is all of it
+};
+// Reads the first most bytes of the file. A pipe or a device is refused
+// (Reason::NotRegular) rather than waited for, a folder too. Throws FileError.
+FileStart ReadFileStart(const std::string& path, std::size_t most);
 
 // A size as a reader takes it in: "100 bytes", "2 GiB", "1.5 MiB".
 std::string SizeText(std::uint64_t bytes);

@@ -682,6 +682,38 @@ std::string ReadStandardInput(std::uint64_t limit)
     return ReadToEnd(STDIN_FILENO, "standard input", limit);
 }
 
+FileStart ReadFileStart(const std::string& path, std::size_t most)
+{
+    // Not blocking: opening a pipe would wait for a writer.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd)
+        Fail(Action::Open, path, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        Fail(Action::Read, path, errno);
+    if (S_ISDIR(st.st_mode))
+        Fail(Action::Open, path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(Action::Open, Reason::NotRegular, path, 0);
+    FileStart start;
+    start.size = static_cast<std::uint64_t>(st.st_size);
+    start.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(start.size, most)));
+    std::size_t used = 0;
+    while (used < start.bytes.size()) {
+        const ssize_t n = ::read(fd.get(), start.bytes.data() + used, start.bytes.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(Action::Read, path, errno);
+        if (n == 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    start.bytes.resize(used);
+    start.whole = used == start.size;
+    return start;
+}
+
 struct FileSaver::State {
     std::string name;  // as the caller gave it, for messages
     Durability durability = Durability::Durable;

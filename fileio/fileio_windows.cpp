@@ -280,6 +280,40 @@ std::string ReadStandardInput(std::uint64_t limit)
     return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), "standard input", limit);
 }
 
+FileStart ReadFileStart(const std::string& path, std::size_t most)
+{
+    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!h) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw FileError(Action::Open, Reason::IsFolder, path, static_cast<int>(ERROR_DIRECTORY));
+        Fail(Action::Open, path, error);
+    }
+    if (GetFileType(h.get()) != FILE_TYPE_DISK)
+        throw FileError(Action::Open, Reason::NotRegular, path, 0);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.get(), &size))
+        Fail(Action::Read, path, GetLastError());
+    FileStart start;
+    start.size = static_cast<std::uint64_t>(size.QuadPart);
+    start.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(start.size, most)));
+    std::size_t used = 0;
+    while (used < start.bytes.size()) {
+        DWORD n = 0;
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(start.bytes.size() - used, 1 << 30));
+        if (!::ReadFile(h.get(), start.bytes.data() + used, ask, &n, nullptr))
+            Fail(Action::Read, path, GetLastError());
+        if (n == 0)
+            break;
+        used += n;
+    }
+    start.bytes.resize(used);
+    start.whole = used == start.size;
+    return start;
+}
+
 struct FileSaver::State {
     std::string name;  // as the caller gave it, for messages
     Durability durability = Durability::Durable;

@@ -88,7 +88,7 @@
     <name>ColorsPage</name>
     <message>
         <location filename="../colorspage.cpp" line="56"/>
-        <location filename="../colorspage.cpp" line="141"/>
+        <location filename="../colorspage.cpp" line="142"/>
         <source>Color</source>
         <translation>Farbe</translation>
     </message>
@@ -128,117 +128,117 @@
         <translation>Schema</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="121"/>
+        <location filename="../colorspage.cpp" line="122"/>
         <source>Color SpeedSettings</source>
         <translation>Schnellauswahl Farben</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="122"/>
+        <location filename="../colorspage.cpp" line="123"/>
         <source>Replaces the whole scheme with a built-in one</source>
         <translation>Ersetzt das ganze Schema durch ein mitgeliefertes</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="130"/>
+        <location filename="../colorspage.cpp" line="131"/>
         <source>Element</source>
         <translation>Element</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="131"/>
+        <location filename="../colorspage.cpp" line="132"/>
         <source>The kind of text whose colour and attributes are edited</source>
         <translation>Die Art Text, deren Farbe und Attribute bearbeitet werden</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="142"/>
+        <location filename="../colorspage.cpp" line="143"/>
         <source>Sixteen colours: the arrow keys move, Space picks</source>
         <translation>Sechzehn Farben: die Pfeiltasten bewegen, die Leertaste wählt</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="143"/>
+        <location filename="../colorspage.cpp" line="144"/>
         <source>&amp;Other colour...</source>
         <translation>&amp;Andere Farbe...</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="145"/>
+        <location filename="../colorspage.cpp" line="146"/>
         <source>Opens the colour dialog for any colour</source>
         <translation>Öffnet den Farbdialog für jede beliebige Farbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="147"/>
+        <location filename="../colorspage.cpp" line="148"/>
         <source>&amp;Bold</source>
         <translation>F&amp;ett</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="148"/>
+        <location filename="../colorspage.cpp" line="149"/>
         <source>&amp;Italic</source>
         <translation>&amp;Kursiv</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="149"/>
+        <location filename="../colorspage.cpp" line="150"/>
         <source>&amp;Underline</source>
         <translation>&amp;Unterstrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="150"/>
+        <location filename="../colorspage.cpp" line="151"/>
         <source>Stri&amp;keout</source>
         <translation>Durch&amp;gestrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="151"/>
+        <location filename="../colorspage.cpp" line="152"/>
         <source>&amp;Default color</source>
         <translation>Standardfar&amp;be</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="152"/>
+        <location filename="../colorspage.cpp" line="153"/>
         <source>Writes the element in the page&apos;s text colour</source>
         <translation>Schreibt das Element in der Textfarbe der Seite</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="154"/>
+        <location filename="../colorspage.cpp" line="155"/>
         <source>A text attribute of the element</source>
         <translation>Ein Textattribut des Elements</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="161"/>
+        <location filename="../colorspage.cpp" line="162"/>
         <source>Color &amp;SpeedSettings</source>
         <translation>&amp;Schnellauswahl Farben</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="163"/>
+        <location filename="../colorspage.cpp" line="164"/>
         <source>&amp;Element</source>
         <translation>E&amp;lement</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="165"/>
+        <location filename="../colorspage.cpp" line="166"/>
         <source>&amp;Color</source>
         <translation>&amp;Farbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="167"/>
+        <location filename="../colorspage.cpp" line="168"/>
         <source>Text Attributes</source>
         <translation>Textattribute</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="262"/>
+        <location filename="../colorspage.cpp" line="263"/>
         <source>&amp;Undo %1</source>
         <translation>&amp;Rückgängig: %1</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="263"/>
+        <location filename="../colorspage.cpp" line="264"/>
         <source>&amp;Undo</source>
         <translation>&amp;Rückgängig</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="265"/>
+        <location filename="../colorspage.cpp" line="266"/>
         <source>&amp;Redo %1</source>
         <translation>&amp;Wiederholen: %1</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="266"/>
+        <location filename="../colorspage.cpp" line="267"/>
         <source>&amp;Redo</source>
         <translation>&amp;Wiederholen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="288"/>
+        <location filename="../colorspage.cpp" line="289"/>
         <source>Other colour</source>
         <translation>Andere Farbe</translation>
     </message>
@@ -294,142 +294,147 @@
         <translation>es ist ein Ordner</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="65"/>
+        <location filename="../errortext.cpp" line="52"/>
+        <source>it is no regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="67"/>
         <source>The folder &quot;%1&quot; is not private to this user; nothing is written there</source>
         <translation>Der Ordner „%1“ gehört nicht allein diesem Benutzer; dort wird nichts geschrieben</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="67"/>
+        <location filename="../errortext.cpp" line="69"/>
         <source>The folder &quot;%1&quot; is a link or no folder; nothing is written there</source>
         <translation>Der Ordner „%1“ ist eine Verknüpfung oder kein Ordner; dort wird nichts geschrieben</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="74"/>
+        <location filename="../errortext.cpp" line="76"/>
         <source>Cannot open &quot;%1&quot;: %2</source>
         <translation>„%1“ kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="76"/>
+        <location filename="../errortext.cpp" line="78"/>
         <source>Cannot read &quot;%1&quot;: %2</source>
         <translation>„%1“ kann nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="78"/>
+        <location filename="../errortext.cpp" line="80"/>
         <source>Cannot create &quot;%1&quot;: %2</source>
         <translation>„%1“ kann nicht angelegt werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="80"/>
+        <location filename="../errortext.cpp" line="82"/>
         <source>Cannot write &quot;%1&quot;: %2</source>
         <translation>„%1“ kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="82"/>
+        <location filename="../errortext.cpp" line="84"/>
         <source>Cannot open the folder &quot;%1&quot;: %2</source>
         <translation>Der Ordner „%1“ kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="95"/>
+        <location filename="../errortext.cpp" line="97"/>
         <source>Source stream is already in HTML format</source>
         <translation>Die Quelle ist bereits eine HTML-Seite</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="107"/>
+        <location filename="../errortext.cpp" line="109"/>
         <source>No such file or directory</source>
         <translation>Datei oder Verzeichnis nicht gefunden</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="108"/>
+        <location filename="../errortext.cpp" line="110"/>
         <source>Permission denied</source>
         <translation>Keine Berechtigung</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="109"/>
+        <location filename="../errortext.cpp" line="111"/>
         <source>Operation not permitted</source>
         <translation>Vorgang nicht erlaubt</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="110"/>
+        <location filename="../errortext.cpp" line="112"/>
         <source>Is a directory</source>
         <translation>Ist ein Verzeichnis</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="111"/>
+        <location filename="../errortext.cpp" line="113"/>
         <source>Not a directory</source>
         <translation>Ist kein Verzeichnis</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="112"/>
+        <location filename="../errortext.cpp" line="114"/>
         <source>File exists</source>
         <translation>Die Datei existiert bereits</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="113"/>
+        <location filename="../errortext.cpp" line="115"/>
         <source>No space left on device</source>
         <translation>Auf dem Gerät ist kein Speicherplatz mehr frei</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="114"/>
+        <location filename="../errortext.cpp" line="116"/>
         <source>Disk quota exceeded</source>
         <translation>Der Plattenplatz-Anteil ist überschritten</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="115"/>
+        <location filename="../errortext.cpp" line="117"/>
         <source>Read-only file system</source>
         <translation>Das Dateisystem ist nur lesbar</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="116"/>
+        <location filename="../errortext.cpp" line="118"/>
         <source>Too many levels of symbolic links</source>
         <translation>Zu viele Ebenen symbolischer Verknüpfungen</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="117"/>
+        <location filename="../errortext.cpp" line="119"/>
         <source>File name too long</source>
         <translation>Der Dateiname ist zu lang</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="118"/>
+        <location filename="../errortext.cpp" line="120"/>
         <source>File too large</source>
         <translation>Die Datei ist zu groß</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="119"/>
+        <location filename="../errortext.cpp" line="121"/>
         <source>Input/output error</source>
         <translation>Ein-/Ausgabefehler</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="120"/>
+        <location filename="../errortext.cpp" line="122"/>
         <source>Device or resource busy</source>
         <translation>Das Gerät oder die Ressource ist belegt</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="121"/>
+        <location filename="../errortext.cpp" line="123"/>
         <source>Text file busy</source>
         <translation>Die Programmdatei wird gerade benutzt</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="122"/>
+        <location filename="../errortext.cpp" line="124"/>
         <source>Too many open files</source>
         <translation>Zu viele offene Dateien</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="123"/>
+        <location filename="../errortext.cpp" line="125"/>
         <source>No such device or address</source>
         <translation>Kein solches Gerät und keine solche Adresse</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="124"/>
+        <location filename="../errortext.cpp" line="126"/>
         <source>Interrupted system call</source>
         <translation>Unterbrochener Systemaufruf</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="145"/>
+        <location filename="../errortext.cpp" line="147"/>
         <source>1 byte</source>
         <translation>1 Byte</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="147"/>
+        <location filename="../errortext.cpp" line="149"/>
         <source>%1 bytes</source>
         <translation>%1 Byte</translation>
     </message>
@@ -477,48 +482,48 @@
         <translation>Fragt, bevor eine vorhandene Zieldatei ersetzt wird</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="125"/>
+        <location filename="../filespage.cpp" line="126"/>
         <source>Open PAS File to convert</source>
         <translation>PAS-Datei zum Umwandeln öffnen</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="130"/>
+        <location filename="../filespage.cpp" line="131"/>
         <source>Pascal Sources (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)</source>
         <translation>Pascal-Quellen (*.pas *.pp *.p *.inc *.dpr *.dpk *.lpr)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="131"/>
+        <location filename="../filespage.cpp" line="132"/>
         <source>Pascal Source (*.pas)</source>
         <translation>Pascal-Quelle (*.pas)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="132"/>
+        <location filename="../filespage.cpp" line="133"/>
         <source>Delphi Project (*.dpr)</source>
         <translation>Delphi-Projekt (*.dpr)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="133"/>
+        <location filename="../filespage.cpp" line="134"/>
         <source>Delphi Package (*.dpk)</source>
         <translation>Delphi-Package (*.dpk)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="134"/>
+        <location filename="../filespage.cpp" line="135"/>
         <source>All Delphi Files (*.pas *.dpr *.dpk)</source>
         <translation>Alle Delphi-Dateien (*.pas *.dpr *.dpk)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="135"/>
-        <location filename="../filespage.cpp" line="149"/>
+        <location filename="../filespage.cpp" line="136"/>
+        <location filename="../filespage.cpp" line="150"/>
         <source>All Files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="144"/>
+        <location filename="../filespage.cpp" line="145"/>
         <source>Choose the HTML Output File</source>
         <translation>HTML-Zieldatei wählen</translation>
     </message>
     <message>
-        <location filename="../filespage.cpp" line="149"/>
+        <location filename="../filespage.cpp" line="150"/>
         <source>HTML Files (*.htm *.html)</source>
         <translation>HTML-Dateien (*.htm *.html)</translation>
     </message>
@@ -541,122 +546,122 @@
         <translation>Dateien, HTML-Eigenschaften und Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="97"/>
+        <location filename="../mainwindow.cpp" line="98"/>
         <source>Files</source>
         <translation>Dateien</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="98"/>
+        <location filename="../mainwindow.cpp" line="99"/>
         <source>HTML Properties</source>
         <translation>HTML-Eigenschaften</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="99"/>
+        <location filename="../mainwindow.cpp" line="100"/>
         <source>Colors</source>
         <translation>Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="272"/>
+        <location filename="../mainwindow.cpp" line="274"/>
         <source>1 more file put in File &gt; Recent sources</source>
         <translation>1 weitere Datei unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="274"/>
+        <location filename="../mainwindow.cpp" line="276"/>
         <source>%1 more files put in File &gt; Recent sources</source>
         <translation>%1 weitere Dateien unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="282"/>
+        <location filename="../mainwindow.cpp" line="284"/>
         <source>The source &quot;%1&quot; is not there any more.</source>
         <translation>Die Quelle „%1“ gibt es nicht mehr.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="357"/>
+        <location filename="../mainwindow.cpp" line="359"/>
         <source>No source file is named; choose one under &quot;Source File&quot;.</source>
         <translation>Keine Quelldatei angegeben; wählen Sie eine unter „Quelldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="362"/>
+        <location filename="../mainwindow.cpp" line="364"/>
         <source>No output file is named; choose one under &quot;Output File&quot;.</source>
         <translation>Keine Zieldatei angegeben; wählen Sie eine unter „Zieldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="366"/>
+        <location filename="../mainwindow.cpp" line="368"/>
         <source>The output file &quot;%1&quot; is the source file itself; choose another output file.</source>
         <translation>Die Zieldatei „%1“ ist die Quelldatei selbst; wählen Sie eine andere Zieldatei.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="375"/>
+        <location filename="../mainwindow.cpp" line="377"/>
         <source>The clipboard holds no text</source>
         <translation>Die Zwischenablage enthält keinen Text</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="378"/>
+        <location filename="../mainwindow.cpp" line="380"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="404"/>
+        <location filename="../mainwindow.cpp" line="406"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="415"/>
+        <location filename="../mainwindow.cpp" line="417"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="434"/>
+        <location filename="../mainwindow.cpp" line="436"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="435"/>
+        <location filename="../mainwindow.cpp" line="437"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="443"/>
+        <location filename="../mainwindow.cpp" line="445"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="450"/>
+        <location filename="../mainwindow.cpp" line="452"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="457"/>
+        <location filename="../mainwindow.cpp" line="459"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="481"/>
+        <location filename="../mainwindow.cpp" line="483"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="490"/>
+        <location filename="../mainwindow.cpp" line="492"/>
         <source>The result &quot;%1&quot; is not there any more; convert again to make it.</source>
         <translation>Das Ergebnis „%1“ gibt es nicht mehr; wandeln Sie noch einmal um, um es zu erzeugen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="497"/>
+        <location filename="../mainwindow.cpp" line="499"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="502"/>
+        <location filename="../mainwindow.cpp" line="504"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="503"/>
+        <location filename="../mainwindow.cpp" line="505"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="505"/>
+        <location filename="../mainwindow.cpp" line="507"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -747,17 +752,56 @@
 <context>
     <name>PreviewPane</name>
     <message>
-        <location filename="../previewpane.cpp" line="15"/>
+        <location filename="../previewpane.cpp" line="24"/>
         <source>Preview</source>
         <translation>Vorschau</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="16"/>
-        <source>A sample of Pascal shown with the scheme being edited</source>
-        <translation>Ein Pascal-Beispiel im bearbeiteten Schema</translation>
+        <location filename="../previewpane.cpp" line="25"/>
+        <source>The sample or the source, shown with the scheme being edited</source>
+        <translation>Das Beispiel oder die Quelle, im gerade bearbeiteten Farbschema gezeigt</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="36"/>
+        <location filename="../previewpane.cpp" line="46"/>
+        <source>Sa&amp;mple</source>
+        <translation>Beis&amp;piel</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="48"/>
+        <source>The preview shows a sample of Pascal</source>
+        <translation>Die Vorschau zeigt ein Beispiel in Pascal</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="50"/>
+        <source>Sou&amp;rce</source>
+        <translation>&amp;Quelle</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="52"/>
+        <source>The preview shows the source file named on the Files page</source>
+        <translation>Die Vorschau zeigt die auf der Seite „Dateien“ genannte Quelldatei</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="60"/>
+        <source>What the preview shows of the source</source>
+        <translation>Was die Vorschau von der Quelle zeigt</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="119"/>
+        <source>No source file is named on the Files page.</source>
+        <translation>Auf der Seite „Dateien“ ist keine Quelldatei genannt.</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="127"/>
+        <source>The first %1 of %2 are shown.</source>
+        <translation>Gezeigt werden die ersten %1 von %2.</translation>
+    </message>
+    <message>
+        <source>A sample of Pascal shown with the scheme being edited</source>
+        <translation type="vanished">Ein Pascal-Beispiel im bearbeiteten Schema</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="139"/>
         <source>No private folder for the preview file could be made; the preview is off.</source>
         <translation>Für die Vorschaudatei konnte kein privater Ordner angelegt werden; die Vorschau ist aus.</translation>
     </message>

@@ -198,6 +198,7 @@ std::vector<fileio::FileError> EveryFileFailure()
         {Action::Write, Reason::FileSystem, "/out/a.htm", EIO, std::strerror(EIO)},
         {Action::Create, Reason::NotPlainName, "/run/x/../p", 0},
         {Action::Write, Reason::IsFolder, "C:\\out", 267},
+        {Action::Open, Reason::NotRegular, "/run/fifo", 0},
         {Action::OpenFolder, Reason::NotPrivate, "/tmp/open", EPERM},
         {Action::OpenFolder, Reason::NotPlainFolder, "C:\\link", 267},
         {Action::Write, Reason::System, "/ro/a.htm", EROFS, std::strerror(EROFS)},

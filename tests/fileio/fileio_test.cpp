@@ -466,6 +466,36 @@ TEST_F(FileLayer, PrivateFileRefusesAFolderThatIsNotPrivate)
     EXPECT_TRUE(Entries(Path("real")).empty());
 }
 
+TEST_F(FileLayer, TheStartOfAFileIsReadWithoutWaitingForAPipe)
+{
+    Write(Path("small.pas"), "begin end.");
+    Write(Path("big.pas"), std::string(5000, 'b'));
+    const fileio::FileStart small = fileio::ReadFileStart(Path("small.pas"), 100);
+    EXPECT_EQ(small.bytes, "begin end.");
+    EXPECT_EQ(small.size, 10u);
+    EXPECT_TRUE(small.whole);
+    const fileio::FileStart big = fileio::ReadFileStart(Path("big.pas"), 1000);
+    EXPECT_EQ(big.bytes, std::string(1000, 'b'));
+    EXPECT_EQ(big.size, 5000u);
+    EXPECT_FALSE(big.whole);
+
+    // A pipe nobody writes to is refused at once, and so is a folder.
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_directory(Path("folder"));
+    const struct {
+        const char* name;
+        fileio::FileError::Reason reason;
+    } refused[] = {{"fifo", fileio::FileError::Reason::NotRegular}, {"folder", fileio::FileError::Reason::System},
+                   {"missing", fileio::FileError::Reason::System}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const fileio::FileError e = ErrorOf([&] { fileio::ReadFileStart(Path(r.name), 100); });
+        EXPECT_EQ(e.action(), fileio::FileError::Action::Open);
+        EXPECT_EQ(e.reason(), r.reason);
+        EXPECT_EQ(e.path(), Path(r.name));
+    }
+}
+
 TEST_F(FileLayer, AFailureCarriesThePartsOfItsMessage)
 {
     using Action = fileio::FileError::Action;
