@@ -10,6 +10,7 @@
 #include "fileio.h"
 #include "files.h"
 #include "richclip.h"
+#include "sitebuild.h"
 
 // The run itself, on the runner's thread.
 class ConversionWorker : public QObject {
@@ -26,6 +27,7 @@ signals:
 
 private:
     void convert(const ConversionRequest& request, ConversionResult& result);
+    void buildSite(const ConversionRequest& request, ConversionResult& result);
     bool stopping() const { return stopRequested_.load(std::memory_order_relaxed); }
 
     ConversionRunner& runner_;
@@ -122,10 +124,36 @@ void ConversionWorker::run(std::shared_ptr<const ConversionRequest> request, qui
     runner_.idle_.notify_all();
 }
 
+void ConversionWorker::buildSite(const ConversionRequest& request, ConversionResult& result)
+{
+    using Ending = ConversionResult::Ending;
+    const SiteBuildResult site =
+        BuildSite(request.siteBuilder, request.site, stopRequested_, [this](int percent) { emit progressed(percent); });
+    switch (site.ending) {
+    case SiteBuildResult::Ending::Completed:
+        result.ending = Ending::Completed;
+        break;
+    case SiteBuildResult::Ending::Stopped:
+        result.ending = Ending::Stopped;
+        break;
+    case SiteBuildResult::Ending::Failed:
+        result.ending = Ending::Failed;
+        break;
+    }
+    result.message = site.message;
+    result.failures = site.failures;
+    result.sourceBytes = qint64(site.sourceBytes);
+    result.pageBytes = qint64(site.pageBytes);
+}
+
 void ConversionWorker::convert(const ConversionRequest& request, ConversionResult& result)
 {
     using Ending = ConversionResult::Ending;
     result.ending = Ending::Stopped;
+    if (request.source == TextPlace::Folder) {
+        buildSite(request, result);
+        return;
+    }
 
     std::shared_ptr<std::string> source = request.loaded;
     if (!source) {

@@ -19,14 +19,17 @@
 #include <QMimeData>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
+#include "sitejob.h"
 #include "tessivohtml.h"
 
 // Where a run's text comes from or goes to.
 enum class TextPlace : std::uint8_t {
     Clipboard,
     File,
+    Folder,  // a tree of sources (source), a site (target)
 };
 
 struct ConversionRequest {
@@ -44,6 +47,9 @@ struct ConversionRequest {
     std::string bodyEnd;
     TElementTable scheme{};
     TOutputOptions options;
+    // For a folder source: the site to build, and the program that builds it.
+    SiteJob site;
+    QString siteBuilder;
 };
 
 struct ConversionResult {
@@ -65,6 +71,8 @@ struct ConversionResult {
     // made on the run's thread for the interface thread, which hands it on.
     std::unique_ptr<QMimeData> clipboard;
     std::shared_ptr<std::string> loaded;
+    // For a site: "NAME: REASON" of each source that made no page.
+    QStringList failures;
     quint64 run = 0;  // which start() it answers
 };
 

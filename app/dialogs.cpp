@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
+#include "sitedialog.h"
+
 bool MessageBoxDialogs::ask(QWidget* parent, const QString& text, const QString& detail)
 {
     QMessageBox box(QMessageBox::Question, QObject::tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No, parent);
@@ -24,4 +26,15 @@ void MessageBoxDialogs::info(QWidget* parent, const QString& title, const QStrin
 bool MessageBoxDialogs::openUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+bool MessageBoxDialogs::chooseSite(QWidget* parent, QString& sources, QString& site)
+{
+    SiteDialog dialog(parent);
+    dialog.setFolders(sources, site);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    sources = dialog.sources();
+    site = dialog.site();
+    return true;
 }

@@ -22,6 +22,9 @@ public:
     // Hands a document or web address to the desktop; false when no program
     // could be started for it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // The two folders of a site to make, the sources' and the site's, shown
+    // as given first; false when the user cancels.
+    virtual bool chooseSite(QWidget* parent, QString& sources, QString& site) = 0;
 };
 
 // The real message boxes and QDesktopServices.
@@ -31,4 +34,5 @@ public:
     void error(QWidget* parent, const QString& text) override;
     void info(QWidget* parent, const QString& title, const QString& text) override;
     bool openUrl(const QUrl& url) override;
+    bool chooseSite(QWidget* parent, QString& sources, QString& site) override;
 };

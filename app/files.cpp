@@ -56,3 +56,23 @@ QString ResolveOutputPath(const QString& output, const QString& sourcePath)
     const QString base = sourcePath.isEmpty() ? DocumentsFolder() : QFileInfo(sourcePath).absolutePath();
     return QDir::cleanPath(QDir(base).absoluteFilePath(output));
 }
+
+QString DefaultSiteSources(const QString& sourcePath)
+{
+    if (!sourcePath.isEmpty() && QFileInfo(sourcePath).absoluteDir().exists())
+        return QFileInfo(sourcePath).absolutePath();
+    return DocumentsFolder();
+}
+
+QString DefaultSiteFolder(const QString& sources)
+{
+    return QDir::cleanPath(sources) + QStringLiteral("-site");
+}
+
+QString ResolveSiteFolder(const QString& site, const QString& sources)
+{
+    if (site.isEmpty() || QDir::isAbsolutePath(site))
+        return QDir::cleanPath(site);
+    const QString base = QFileInfo(QDir::cleanPath(QDir(sources).absolutePath())).absolutePath();
+    return QDir::cleanPath(QDir(base).absoluteFilePath(site));
+}

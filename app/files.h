@@ -25,6 +25,16 @@ QString DocumentsFolder();
 // the documents folder (or home).
 QString ResolveOutputPath(const QString& output, const QString& sourcePath);
 
+// The folders "Make a site from a folder..." offers at first: the source
+// file's folder (the documents folder without one), and beside that folder a
+// new one named after it with "-site".
+QString DefaultSiteSources(const QString& sourcePath);
+QString DefaultSiteFolder(const QString& sources);
+
+// The site's folder a run writes to, absolute: a relative one is taken from
+// the folder that holds the sources' folder.
+QString ResolveSiteFolder(const QString& site, const QString& sources);
+
 // The preview's page and the kept result shown by View result, side by side
 // in the instance folder.
 inline constexpr char TempFileBaseName[] = "$tessivotmp.htm";

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include "previewpane.h"
 #include "propertiespage.h"
 #include "settingskeeper.h"
+#include "sitebuild.h"
 #include "statusfields.h"
 #include "statustext.h"
 
@@ -72,7 +74,8 @@ std::string ViewedPage(const QByteArray& fragment)
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::make_unique<MessageBoxDialogs>())
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), dialogs_(std::make_unique<MessageBoxDialogs>()), siteBuilder_(SiteBuilderProgram())
 {
     setWindowTitle(tr("TessivoHTML - PAS to HTML Converter"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
@@ -134,6 +137,7 @@ void MainWindow::connectParts()
             [this] { runCommand(TextPlace::Clipboard, TextPlace::File, QStringLiteral("C > F")); });
     connect(action(C::ClipToClip), &QAction::triggered, this,
             [this] { runCommand(TextPlace::Clipboard, TextPlace::Clipboard, QStringLiteral("C > C")); });
+    connect(action(C::MakeSite), &QAction::triggered, this, &MainWindow::makeSite);
     connect(action(C::Stop), &QAction::triggered, runner_, &ConversionRunner::stop);
     connect(action(C::ViewResult), &QAction::triggered, this, &MainWindow::viewResult);
     connect(action(C::Homepage), &QAction::triggered, this, &MainWindow::homepage);
@@ -394,6 +398,60 @@ void MainWindow::runCommand(TextPlace source, TextPlace target, const QString& m
     }
 }
 
+void MainWindow::makeSite()
+{
+    if (runner_->running())
+        return;
+    QString sources = siteSources_.isEmpty() ? DefaultSiteSources(files_->sourcePath()) : siteSources_;
+    QString site = siteFolder_.isEmpty() ? DefaultSiteFolder(sources) : siteFolder_;
+    if (!dialogs_->chooseSite(this, sources, site))
+        return;
+    siteSources_ = sources;
+    siteFolder_ = site;
+    status_->setMode(QStringLiteral("D > S"));
+    try {
+        if (!QFileInfo(sources).isDir())
+            Refuse(tr("\"%1\" is no folder; choose the folder of the sources.").arg(sources));
+        const QString folder = QDir::cleanPath(QDir(sources).absolutePath());
+        const QString target = ResolveSiteFolder(site, folder);
+        if (target.isEmpty())
+            Refuse(tr("No folder for the site is named; choose one."));
+        if (IsSameFile(folder, target))
+            Refuse(tr("The site's folder \"%1\" is the folder of the sources itself; choose another folder.")
+                       .arg(target));
+        if (files_->confirmOverwrite() && QFileInfo::exists(target + QStringLiteral("/index.html")) &&
+            !dialogs_->ask(this, tr("Replace the site in this folder ?"), target)) {
+            status_->setStatus(tr("Nothing was written: \"%1\" is kept as it was.").arg(target));
+            emit runEnded();
+            return;
+        }
+        ConversionRequest request;
+        request.source = TextPlace::Folder;
+        request.target = TextPlace::Folder;
+        request.sourcePath = folder;
+        request.outputPath = target;
+        request.site = siteJob(folder, target);
+        request.siteBuilder = siteBuilder_;
+        startRun(std::move(request));
+    } catch (const std::exception& e) {
+        showFailure(ErrorText(e));
+        emit runEnded();
+    }
+}
+
+SiteJob MainWindow::siteJob(const QString& sources, const QString& site)
+{
+    SiteJob job;
+    job.folder = QFile::encodeName(sources).toStdString();
+    job.output = QFile::encodeName(site).toStdString();
+    const PageTexts texts = properties_->texts();
+    job.bodyStart = texts.bodyStart;
+    job.bodyEnd = texts.bodyEnd;
+    job.scheme = colors_->schemeForConversion();
+    job.options = files_->output().choice().SiteOptions();
+    return job;
+}
+
 bool MainWindow::mayWrite(const QString& output)
 {
     if (!files_->confirmOverwrite())
@@ -451,22 +509,38 @@ void MainWindow::runFinished(std::shared_ptr<ConversionResult> result, qint64 el
     case Ending::Stopped:
         status_->setStatus(tr("Stopped. %1").arg(RunReportText(elapsedMs, result->sourceBytes, result->pageBytes)));
         break;
-    case Ending::Completed: {
-        if (request_.target == TextPlace::Clipboard && result->clipboard)
-            QGuiApplication::clipboard()->setMimeData(result->clipboard.release());
-        QString report = RunReportText(elapsedMs, result->sourceBytes, result->pageBytes);
-        if (request_.target == TextPlace::File)
-            report += tr(", written to %1").arg(request_.outputPath);
-        last_ = LastResult{request_.target, request_.outputPath, std::move(result->page), request_.options.Fragment};
-        actions_->setResultAvailable(true);
-        status_->setStatus(report);
-        if (request_.source == TextPlace::File)
-            settings_->addRecent(QFileInfo(request_.sourcePath).absoluteFilePath());
-        QApplication::beep();
+    case Ending::Completed:
+        showCompleted(*result, elapsedMs);
         break;
     }
-    }
     emit runEnded();
+}
+
+void MainWindow::showCompleted(ConversionResult& result, qint64 elapsedMs)
+{
+    if (request_.target == TextPlace::Clipboard && result.clipboard)
+        QGuiApplication::clipboard()->setMimeData(result.clipboard.release());
+    QString report = RunReportText(elapsedMs, result.sourceBytes, result.pageBytes);
+    if (request_.target != TextPlace::Clipboard)
+        report += tr(", written to %1").arg(request_.outputPath);
+    if (request_.target == TextPlace::Folder) {
+        // View result opens the site's root index.
+        last_ = LastResult{TextPlace::File, QDir(request_.outputPath).filePath(QStringLiteral("index.html")), {}, false};
+        if (!result.failures.isEmpty()) {
+            report += result.failures.size() == 1
+                          ? tr("; 1 source made no page")
+                          : tr("; %1 sources made no page").arg(result.failures.size());
+            dialogs_->error(this, tr("These sources made no page:") + QStringLiteral("\n") +
+                                      result.failures.mid(0, 20).join(QLatin1Char('\n')));
+        }
+    } else {
+        last_ = LastResult{request_.target, request_.outputPath, std::move(result.page), request_.options.Fragment};
+    }
+    actions_->setResultAvailable(true);
+    status_->setStatus(report);
+    if (request_.source == TextPlace::File)
+        settings_->addRecent(QFileInfo(request_.sourcePath).absoluteFilePath());
+    QApplication::beep();
 }
 
 void MainWindow::viewResult()

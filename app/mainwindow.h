@@ -57,6 +57,8 @@ public:
 
     // Replaces the message boxes and the desktop opener (tests answer through it).
     void setDialogs(std::unique_ptr<Dialogs> dialogs);
+    // The program that builds sites (SiteBuilderProgram() unless set).
+    void setSiteBuilder(const QString& program) { siteBuilder_ = program; }
 
     QAction* action(WindowActions::Command command) const { return actions_->action(command); }
     WindowActions& actions() const { return *actions_; }
@@ -94,9 +96,12 @@ private:
 
     void connectParts();
     void runCommand(TextPlace source, TextPlace target, const QString& mode);
+    void makeSite();
+    SiteJob siteJob(const QString& sources, const QString& site);
     bool mayWrite(const QString& output);
     void startRun(ConversionRequest request);
     void runFinished(std::shared_ptr<ConversionResult> result, qint64 elapsedMs);
+    void showCompleted(ConversionResult& result, qint64 elapsedMs);
     void showFailure(const QString& message);
     void viewResult();
     void browseSource();
@@ -125,5 +130,9 @@ private:
     std::optional<LastResult> last_;
     QStringList pendingFiles_;
     std::optional<QPoint> placement_;
+    QString siteBuilder_;
+    // The folders of the last site asked for, offered again.
+    QString siteSources_;
+    QString siteFolder_;
     bool firstShown_ = false;
 };

@@ -26,6 +26,7 @@ WindowActions::WindowActions(QMainWindow* window, QAction* undo, QAction* redo) 
     make(ShowProperties, "ShowPropertiesAction", tr("&HTML Properties"), Qt::CTRL | Qt::Key_2);
     make(ShowColors, "ShowColorsAction", tr("&Colors"), Qt::CTRL | Qt::Key_3);
     make(ClearRecent, "ClearRecentAction", tr("&Clear"));
+    make(MakeSite, "MakeSiteAction", tr("Make a site from a folder..."));
 
     // The toolbar keeps its captions and hints; the menus name the commands.
     const struct {
@@ -113,6 +114,8 @@ void WindowActions::createMenus(QMainWindow* window, QAction* undo, QAction* red
     connect(recentMenu_, &QMenu::aboutToShow, this, &WindowActions::greyMissingRecentFiles);
     file->addAction(actions_[ChooseOutput]);
     file->addSeparator();
+    file->addAction(actions_[MakeSite]);
+    file->addSeparator();
     file->addAction(actions_[Quit]);
 
     QMenu* edit = bar->addMenu(tr("Edit"));
@@ -145,6 +148,7 @@ void WindowActions::setRunning(bool running)
     actions_[FileToFile]->setEnabled(!running);
     actions_[ClipToFile]->setEnabled(!running);
     actions_[ClipToClip]->setEnabled(!running);
+    actions_[MakeSite]->setEnabled(!running);
     actions_[Stop]->setEnabled(running);
 }
 

@@ -30,6 +30,7 @@ public:
         ShowProperties,
         ShowColors,
         ClearRecent,
+        MakeSite,
         CommandCount,
     };
 
@@ -38,7 +39,7 @@ public:
 
     QAction* action(Command command) const { return actions_[command]; }
 
-    // A run is under way: the three commands off, Stop on.
+    // A run is under way: the commands that start one off, Stop on.
     void setRunning(bool running);
     // Whether a completed result exists for View result.
     void setResultAvailable(bool available);

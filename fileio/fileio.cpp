@@ -2,6 +2,9 @@
 #include "fileio.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
 
 namespace fileio {
 namespace {
@@ -91,6 +94,128 @@ std::string SizeText(std::uint64_t bytes)
     else
         std::snprintf(text, sizeof text, "%.1f %s", value, Units[unit]);
     return text;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void FailTree(FileError::Action action, const fs::path& path, const std::error_code& ec)
+{
+    throw FileError(action, FileError::Reason::System, NameOf(path), ec.value(), ec.message());
+}
+
+// Moves one staged file to its place; a link there is written through.
+std::uint64_t MoveFile(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    const std::uint64_t size = fs::file_size(from, ec);
+    if (fs::is_symlink(fs::symlink_status(to, ec))) {
+        SaveFile(NameOf(to), ReadFile(NameOf(from)), Durability::Deferred);
+        fs::remove(from, ec);
+        return size;
+    }
+    fs::rename(from, to, ec);
+    if (ec)
+        FailTree(FileError::Action::Write, to, ec);
+    return size;
+}
+
+// Moves the files under from into to, folder by folder; the names of every
+// file and folder moved into go to moved.
+std::uint64_t MoveFiles(const fs::path& from, const fs::path& to, std::vector<std::string>& moved)
+{
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec)
+        FailTree(FileError::Action::Create, to, ec);
+    moved.push_back(NameOf(to));
+    std::uint64_t bytes = 0;
+    for (fs::directory_iterator entry(from, ec), end; !ec && entry != end; entry.increment(ec)) {
+        const fs::path place = to / entry->path().filename();
+        if (entry->is_directory(ec) && !entry->is_symlink(ec)) {
+            bytes += MoveFiles(entry->path(), place, moved);
+        } else {
+            bytes += MoveFile(entry->path(), place);
+            moved.push_back(NameOf(place));
+        }
+    }
+    if (ec)
+        FailTree(FileError::Action::Read, from, ec);
+    return bytes;
+}
+
+std::uint64_t TreeBytes(const fs::path& folder)
+{
+    std::uint64_t bytes = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+        if (entry->is_regular_file(ec))
+            bytes += entry->file_size(ec);
+    return bytes;
+}
+
+}  // namespace
+
+StagedTree::StagedTree(const std::string& target) : target_(target)
+{
+    const fs::path place = fs::absolute(PathOf(target)).lexically_normal();
+    const fs::path name = place.has_filename() ? place.filename() : place.parent_path().filename();
+    const fs::path folder = place.has_filename() ? place.parent_path() : place.parent_path().parent_path();
+    std::random_device random;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06x", static_cast<unsigned>(random()) & 0xFFFFFFu);
+        std::string staged = ".";
+        staged.append(NameOf(name)).append(".tessivo-").append(suffix);
+        const fs::path candidate = folder / PathOf(staged);
+        if (fs::create_directory(candidate, ec)) {
+            path_ = NameOf(candidate);
+            return;
+        }
+        if (ec)
+            FailTree(FileError::Action::Create, candidate, ec);
+    }
+    FailTree(FileError::Action::Create, folder, std::make_error_code(std::errc::file_exists));
+}
+
+StagedTree::~StagedTree()
+{
+    std::error_code ec;
+    fs::remove_all(PathOf(path_), ec);
+}
+
+std::string StagedTree::StagedName(const std::string& name) const
+{
+    const fs::path target = fs::absolute(PathOf(target_)).lexically_normal();
+    const fs::path file = fs::absolute(PathOf(name)).lexically_normal();
+    const fs::path inside = file.lexically_relative(target);
+    if (inside.empty() || *inside.begin() == "..")
+        return name;
+    return NameOf(PathOf(path_) / inside);
+}
+
+std::uint64_t StagedTree::MoveInto()
+{
+    const fs::path target = PathOf(target_);
+    const fs::path staged = PathOf(path_);
+    std::vector<std::string> moved;
+    std::error_code ec;
+    std::uint64_t bytes = 0;
+    if (!fs::exists(fs::symlink_status(target, ec))) {
+        // A new site appears whole, in one rename.
+        bytes = TreeBytes(staged);
+        fs::rename(staged, target, ec);
+        if (ec)
+            FailTree(FileError::Action::Create, target, ec);
+        moved.push_back(target_);
+    } else {
+        bytes = MoveFiles(staged, target, moved);
+    }
+    moved_ = true;
+    SyncPaths(moved);
+    return bytes;
 }
 
 }  // namespace fileio

@@ -223,6 +223,43 @@ private:
 // that name is not followed. The file gets mode 0600. Throws FileError.
 void WritePrivateFile(const std::string& folder, const std::string& name, std::string_view data);
 
+// A tree of files written aside and then moved into its place as a whole, for
+// a batch whose outputs must not change unless it completes (a site made in
+// the window: stopped half-way, the old site stays as it was).
+//
+//     fileio::StagedTree staged(target);     // an empty folder beside target
+//     ... write the tree under staged.path() ...
+//     staged.MoveInto();                      // the files replace target's
+//
+// Dropped without MoveInto, the staged folder goes with all it holds.
+class StagedTree {
+public:
+    // Makes ".NAME.tessivo-XXXXXX" beside target (NAME its last part), on
+    // target's file system. Throws FileError.
+    explicit StagedTree(const std::string& target);
+    StagedTree(const StagedTree&) = delete;
+    StagedTree& operator=(const StagedTree&) = delete;
+    ~StagedTree();
+
+    const std::string& path() const { return path_; }
+    // Where a file of target's tree is written while it is staged: name
+    // inside target becomes the same place inside the staged folder; a name
+    // outside target stays as it is.
+    std::string StagedName(const std::string& name) const;
+
+    // Moves every staged file to its place under target, which is made
+    // when missing (all at once when it is): a file there is replaced, one
+    // that is a link is written through as SaveFile does, and the files
+    // target has besides stay. Then makes the moves durable. Returns the
+    // bytes moved. Throws FileError; the files moved until then stay moved.
+    std::uint64_t MoveInto();
+
+private:
+    std::string target_;
+    std::string path_;
+    bool moved_ = false;
+};
+
 // Whether both names reach one file (another spelling, a link, a hard link).
 // False when either does not exist.
 bool SameFile(const std::string& a, const std::string& b);

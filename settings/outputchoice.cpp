@@ -35,6 +35,16 @@ TOutputOptions TOutputChoice::Options() const
     return options;
 }
 
+TOutputOptions TOutputChoice::SiteOptions() const
+{
+    TOutputOptions options = Options();
+    if (options.Format != TOutputFormat::Inline)
+        options.Format = TOutputFormat::Css;
+    options.Fragment = false;
+    options.LineNumbers = true;
+    return options;
+}
+
 TOutputChoice LoadOutputChoice(HighlightStore& store)
 {
     TOutputChoice choice;

@@ -26,6 +26,9 @@ struct TOutputChoice {
 
     // The engine options of this choice: line numbers dropped for classic.
     TOutputOptions Options() const;
+    // The options of a site made of a folder: a site is HTML5 (css unless
+    // inline was chosen), of whole pages with their lines numbered.
+    TOutputOptions SiteOptions() const;
 };
 
 // Reads section "Output". Each value stands alone: a missing one, or one that

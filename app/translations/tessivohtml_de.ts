@@ -246,7 +246,7 @@
 <context>
     <name>ConversionWorker</name>
     <message>
-        <location filename="../conversionrunner.cpp" line="108"/>
+        <location filename="../conversionrunner.cpp" line="110"/>
         <source>Not enough memory for the conversion; the source is too large.</source>
         <translation>Nicht genug Speicher für die Umwandlung; die Quelle ist zu groß.</translation>
     </message>
@@ -531,137 +531,173 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../mainwindow.cpp" line="77"/>
+        <location filename="../mainwindow.cpp" line="80"/>
         <source>TessivoHTML - PAS to HTML Converter</source>
         <translation>TessivoHTML - PAS-zu-HTML-Umwandler</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="92"/>
+        <location filename="../mainwindow.cpp" line="95"/>
         <source>Pages</source>
         <translation>Seiten</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="93"/>
+        <location filename="../mainwindow.cpp" line="96"/>
         <source>Files, HTML Properties and Colors</source>
         <translation>Dateien, HTML-Eigenschaften und Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="98"/>
+        <location filename="../mainwindow.cpp" line="101"/>
         <source>Files</source>
         <translation>Dateien</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="99"/>
+        <location filename="../mainwindow.cpp" line="102"/>
         <source>HTML Properties</source>
         <translation>HTML-Eigenschaften</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="100"/>
+        <location filename="../mainwindow.cpp" line="103"/>
         <source>Colors</source>
         <translation>Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="274"/>
+        <location filename="../mainwindow.cpp" line="278"/>
         <source>1 more file put in File &gt; Recent sources</source>
         <translation>1 weitere Datei unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="276"/>
+        <location filename="../mainwindow.cpp" line="280"/>
         <source>%1 more files put in File &gt; Recent sources</source>
         <translation>%1 weitere Dateien unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="284"/>
+        <location filename="../mainwindow.cpp" line="288"/>
         <source>The source &quot;%1&quot; is not there any more.</source>
         <translation>Die Quelle „%1“ gibt es nicht mehr.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="359"/>
+        <location filename="../mainwindow.cpp" line="363"/>
         <source>No source file is named; choose one under &quot;Source File&quot;.</source>
         <translation>Keine Quelldatei angegeben; wählen Sie eine unter „Quelldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="364"/>
+        <location filename="../mainwindow.cpp" line="368"/>
         <source>No output file is named; choose one under &quot;Output File&quot;.</source>
         <translation>Keine Zieldatei angegeben; wählen Sie eine unter „Zieldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="368"/>
+        <location filename="../mainwindow.cpp" line="372"/>
         <source>The output file &quot;%1&quot; is the source file itself; choose another output file.</source>
         <translation>Die Zieldatei „%1“ ist die Quelldatei selbst; wählen Sie eine andere Zieldatei.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="377"/>
+        <location filename="../mainwindow.cpp" line="381"/>
         <source>The clipboard holds no text</source>
         <translation>Die Zwischenablage enthält keinen Text</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="380"/>
+        <location filename="../mainwindow.cpp" line="384"/>
+        <location filename="../mainwindow.cpp" line="424"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="406"/>
+        <location filename="../mainwindow.cpp" line="414"/>
+        <source>&quot;%1&quot; is no folder; choose the folder of the sources.</source>
+        <translation>„%1“ ist kein Ordner; wählen Sie den Ordner der Quellen.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="418"/>
+        <source>No folder for the site is named; choose one.</source>
+        <translation>Für die Website ist kein Ordner genannt; wählen Sie einen.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="420"/>
+        <source>The site&apos;s folder &quot;%1&quot; is the folder of the sources itself; choose another folder.</source>
+        <translation>Der Ordner der Website „%1“ ist der Ordner der Quellen selbst; wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="423"/>
+        <source>Replace the site in this folder ?</source>
+        <translation>Die Website in diesem Ordner ersetzen?</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="464"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="417"/>
+        <location filename="../mainwindow.cpp" line="475"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="436"/>
+        <location filename="../mainwindow.cpp" line="494"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="437"/>
+        <location filename="../mainwindow.cpp" line="495"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="445"/>
+        <location filename="../mainwindow.cpp" line="503"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="452"/>
+        <location filename="../mainwindow.cpp" line="510"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="459"/>
+        <location filename="../mainwindow.cpp" line="525"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="483"/>
+        <location filename="../mainwindow.cpp" line="531"/>
+        <source>; 1 source made no page</source>
+        <translation>; aus 1 Quelle wurde keine Seite</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="532"/>
+        <source>; %1 sources made no page</source>
+        <translation>; aus %1 Quellen wurde keine Seite</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="533"/>
+        <source>These sources made no page:</source>
+        <translation>Aus diesen Quellen wurde keine Seite:</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="557"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="492"/>
+        <location filename="../mainwindow.cpp" line="566"/>
         <source>The result &quot;%1&quot; is not there any more; convert again to make it.</source>
         <translation>Das Ergebnis „%1“ gibt es nicht mehr; wandeln Sie noch einmal um, um es zu erzeugen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="499"/>
+        <location filename="../mainwindow.cpp" line="573"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="504"/>
+        <location filename="../mainwindow.cpp" line="578"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="505"/>
+        <location filename="../mainwindow.cpp" line="579"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="507"/>
+        <location filename="../mainwindow.cpp" line="581"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -869,12 +905,12 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../dialogs.cpp" line="8"/>
+        <location filename="../dialogs.cpp" line="10"/>
         <source>Confirm</source>
         <translation>Bestätigen</translation>
     </message>
     <message>
-        <location filename="../dialogs.cpp" line="16"/>
+        <location filename="../dialogs.cpp" line="18"/>
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
@@ -963,6 +999,63 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
         <location filename="../../settings/userstore.cpp" line="77"/>
         <source>Cannot write the settings &quot;%1&quot;: access denied</source>
         <translation>Die Einstellungen „%1“ können nicht geschrieben werden: Zugriff verweigert</translation>
+    </message>
+</context>
+<context>
+    <name>SiteBuild</name>
+    <message>
+        <location filename="../sitebuild.cpp" line="112"/>
+        <source>The site builder &quot;%1&quot; cannot be started: %2</source>
+        <translation>Das Programm „%1“, das die Website baut, kann nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <location filename="../sitebuild.cpp" line="131"/>
+        <source>The site builder ended before the site was made.</source>
+        <translation>Das Programm, das die Website baut, hat vor ihrem Ende aufgehört.</translation>
+    </message>
+</context>
+<context>
+    <name>SiteDialog</name>
+    <message>
+        <location filename="../sitedialog.cpp" line="17"/>
+        <source>Make a site from a folder</source>
+        <translation>Website aus einem Ordner erstellen</translation>
+    </message>
+    <message>
+        <location filename="../sitedialog.cpp" line="20"/>
+        <source>The folder whose Pascal sources become the site&apos;s pages</source>
+        <translation>Der Ordner, dessen Pascal-Quellen die Seiten der Website werden</translation>
+    </message>
+    <message>
+        <location filename="../sitedialog.cpp" line="21"/>
+        <source>The folder the site&apos;s pages go to; made when missing</source>
+        <translation>Der Ordner, in den die Seiten der Website kommen; wird angelegt, wenn es ihn nicht gibt</translation>
+    </message>
+    <message>
+        <location filename="../sitedialog.cpp" line="22"/>
+        <source>Folder of the &amp;sources</source>
+        <translation>Ordner der &amp;Quellen</translation>
+    </message>
+    <message>
+        <location filename="../sitedialog.cpp" line="24"/>
+        <source>Folder of the si&amp;te</source>
+        <translation>Ordner der &amp;Website</translation>
+    </message>
+    <message>
+        <location filename="../sitedialog.cpp" line="35"/>
+        <source>&amp;Make the site</source>
+        <translation>Website &amp;erstellen</translation>
+    </message>
+    <message>
+        <location filename="../sitedialog.cpp" line="54"/>
+        <location filename="../sitedialog.cpp" line="55"/>
+        <source>Browse for a folder</source>
+        <translation>Einen Ordner suchen</translation>
+    </message>
+    <message>
+        <location filename="../sitedialog.cpp" line="56"/>
+        <source>Opens a folder dialog</source>
+        <translation>Öffnet einen Ordnerdialog</translation>
     </message>
 </context>
 <context>
@@ -1087,107 +1180,112 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
         <translation>&amp;Leeren</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="37"/>
+        <location filename="../windowactions.cpp" line="29"/>
+        <source>Make a site from a folder...</source>
+        <translation>Website aus einem Ordner erstellen...</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="38"/>
         <source>File to file</source>
         <translation>Datei zu Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="37"/>
+        <location filename="../windowactions.cpp" line="38"/>
         <source>From File to File</source>
         <translation>Von Datei zu Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="38"/>
+        <location filename="../windowactions.cpp" line="39"/>
         <source>Clip to file</source>
         <translation>Ablage zu Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="38"/>
+        <location filename="../windowactions.cpp" line="39"/>
         <source>From Clipboard to File</source>
         <translation>Von der Zwischenablage in eine Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="39"/>
+        <location filename="../windowactions.cpp" line="40"/>
         <source>Clip to clip</source>
         <translation>Ablage zu Ablage</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="39"/>
+        <location filename="../windowactions.cpp" line="40"/>
         <source>From clipboard to Clipboard</source>
         <translation>Von der Zwischenablage in die Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="40"/>
+        <location filename="../windowactions.cpp" line="41"/>
         <source>Ooops !</source>
         <translation>Hoppla !</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="40"/>
+        <location filename="../windowactions.cpp" line="41"/>
         <source>Stop the conversion</source>
         <translation>Die Umwandlung anhalten</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="41"/>
+        <location filename="../windowactions.cpp" line="42"/>
         <source>View result</source>
         <translation>Ergebnis ansehen</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="41"/>
+        <location filename="../windowactions.cpp" line="42"/>
         <source>View conversion result in browser</source>
         <translation>Das Ergebnis im Browser ansehen</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="42"/>
+        <location filename="../windowactions.cpp" line="43"/>
         <source>Homepage</source>
         <translation>Homepage</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="42"/>
+        <location filename="../windowactions.cpp" line="43"/>
         <source>See my homepage ?</source>
         <translation>Meine Homepage ansehen ?</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="43"/>
+        <location filename="../windowactions.cpp" line="44"/>
         <source>What</source>
         <translation>Was</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="43"/>
+        <location filename="../windowactions.cpp" line="44"/>
         <source>Hmmmm...</source>
         <translation>Hmmmm...</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="71"/>
+        <location filename="../windowactions.cpp" line="72"/>
         <source>Commands</source>
         <translation>Befehle</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="108"/>
+        <location filename="../windowactions.cpp" line="109"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="110"/>
+        <location filename="../windowactions.cpp" line="111"/>
         <source>&amp;Recent sources</source>
         <translation>&amp;Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="118"/>
+        <location filename="../windowactions.cpp" line="121"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="122"/>
+        <location filename="../windowactions.cpp" line="125"/>
         <source>Co&amp;nvert</source>
         <translation>Kon&amp;vertieren</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="129"/>
+        <location filename="../windowactions.cpp" line="132"/>
         <source>&amp;View</source>
         <translation>Ans&amp;icht</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="136"/>
+        <location filename="../windowactions.cpp" line="139"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>

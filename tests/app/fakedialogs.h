@@ -36,6 +36,15 @@ public:
         urls << url;
         return browserStarts;
     }
+    bool chooseSite(QWidget*, QString& sources, QString& site) override
+    {
+        siteAsked << QStringList{sources, site};
+        if (siteAnswer.isEmpty())
+            return false;
+        sources = siteAnswer.value(0);
+        site = siteAnswer.value(1);
+        return true;
+    }
 
     std::deque<bool> answers;
     std::function<void()> whileAsked;
@@ -45,4 +54,7 @@ public:
     QStringList infos;
     QList<QUrl> urls;
     bool browserStarts = true;
+    // The folders shown by each site question, and the answer (none: Cancel).
+    QList<QStringList> siteAsked;
+    QStringList siteAnswer;
 };

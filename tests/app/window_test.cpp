@@ -120,7 +120,8 @@ TEST_F(WindowTest, MenusNameEveryCommandWithItsKey)
         menus << menu->text().remove('&') + ": " + entries.join(", ");
     }
     EXPECT_EQ(menus.join('\n').toStdString(),
-              "File: Open source... [Ctrl+O], Recent sources >, Choose output... [Ctrl+Shift+O], Quit [Ctrl+Q]\n"
+              "File: Open source... [Ctrl+O], Recent sources >, Choose output... [Ctrl+Shift+O], "
+              "Make a site from a folder..., Quit [Ctrl+Q]\n"
               "Edit: Undo [Ctrl+Z], Redo [Ctrl+Shift+Z]\n"
               "Convert: File to file [F9], Clip to file [Shift+F9], Clip to clip [Ctrl+F9], Stop [Esc]\n"
               "View: View result [F5], Files [Ctrl+1], HTML Properties [Ctrl+2], Colors [Ctrl+3]\n"

@@ -147,6 +147,52 @@ kill -TERM "$other"
 wait "$other" || true
 echo "ok: a second window opened 32 pixels right of and below the first"
 
+# File > Make a site from a folder...: the site of a small tree; then a bigger
+# tree into the same folder, stopped with Esc as soon as it has begun, which
+# leaves the first site as it was and nothing staged beside it.
+mkdir -p "$work/tree/app" "$work/big"
+printf 'unit Shapes;\r\ninterface\r\nimplementation\r\nend.\r\n' > "$work/tree/shapes.pas"
+printf 'program Viewer;\r\nuses Shapes;\r\nbegin\r\nend.\r\n' > "$work/tree/app/viewer.lpr"
+/usr/bin/python3 - "$work/big" <<'PY'
+import sys
+line = b'procedure P; begin Value := Value + 12345; end; { comment }\r\n'
+for i in range(150):
+    open(f'{sys.argv[1]}/unit{i}.pas', 'wb').write(b'unit Unit%d;\r\ninterface\r\nimplementation\r\n' % i + line * 3000 + b'end.\r\n')
+PY
+make_site() {
+  xdotool key --window "$window" alt+f Down Down Down Return
+  local dialog=
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name '^Make a site from a folder$' | head -n1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.05
+  done
+  [ -n "$dialog" ] || fail "File > Make a site from a folder... showed no dialog"
+  # The dialog has the keyboard: the keys go to it, not sent to a window.
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type "$1"
+  xdotool key Tab Tab ctrl+a
+  xdotool type "$work/site"
+  xdotool key Return
+}
+digests() { (cd "$work/site" && find . -type f -exec md5sum {} + | sort); }
+make_site "$work/tree"
+for _ in $(seq 200); do [ -s "$work/site/symbols.html" ] && break; sleep 0.05; done
+[ -s "$work/site/app/viewer.lpr.html" ] && [ -s "$work/site/index.html" ] || fail "the site was not made: $(ls -R "$work/site" 2>&1)"
+sleep 0.5
+first=$(digests)
+make_site "$work/big"
+# Yes to replacing the site, then Esc once the build has begun.
+sleep 0.3
+xdotool key Return
+for _ in $(seq 200); do ls -d "$work"/.site.tessivo-* > /dev/null 2>&1 && break; sleep 0.01; done
+xdotool key --window "$window" Escape
+for _ in $(seq 100); do ls -d "$work"/.site.tessivo-* > /dev/null 2>&1 || break; sleep 0.05; done
+[ "$(digests)" = "$first" ] || fail "the stopped build changed the site"
+if ls -d "$work"/.site.tessivo-* > /dev/null 2>&1; then fail "the stopped build left its staged pages"; fi
+echo "ok: a folder became a site; a stopped build left it as it was"
+
 # The Colors page starts the browser engine; its start-up reports stay quiet.
 # The window is maximised first: showing the browser keeps the same window,
 # in the same state, as the window manager sees it.

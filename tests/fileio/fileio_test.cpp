@@ -496,6 +496,49 @@ TEST_F(FileLayer, TheStartOfAFileIsReadWithoutWaitingForAPipe)
     }
 }
 
+TEST_F(FileLayer, AStagedTreeReplacesTheTargetsFilesOnlyWhenMovedIn)
+{
+    // A new target appears whole; a dropped one leaves nothing behind.
+    {
+        fileio::StagedTree dropped(Path("site"));
+        Write(dropped.path() + "/index.html", "never");
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>());
+    {
+        fileio::StagedTree staged(Path("site"));
+        EXPECT_TRUE(fs::path(staged.path()).filename().string().starts_with(".site.tessivo-"));
+        EXPECT_EQ(fs::path(staged.path()).parent_path(), fs::path(Path("")).parent_path());
+        fs::create_directory(staged.path() + "/a");
+        Write(staged.path() + "/index.html", "index 1");
+        Write(staged.path() + "/a/b.pas.html", "page 1");
+        EXPECT_EQ(staged.MoveInto(), 13u);
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>{"site"});
+    EXPECT_EQ(Read(Path("site/a/b.pas.html")), "page 1");
+
+    // Into an existing one: its files replaced, a link written through, the rest kept.
+    Write(Path("site/mine.txt"), "kept");
+    Write(Path("elsewhere.html"), "old");
+    ASSERT_EQ(::symlink(Path("elsewhere.html").c_str(), Path("site/linked.html").c_str()), 0);
+    {
+        fileio::StagedTree staged(Path("site"));
+        EXPECT_EQ(staged.StagedName(Path("site/a/x.css")), staged.path() + "/a/x.css");
+        EXPECT_EQ(staged.StagedName(Path("other/x.css")), Path("other/x.css"));
+        fs::create_directories(staged.path() + "/a/c");
+        Write(staged.path() + "/index.html", "index 2");
+        Write(staged.path() + "/a/c/d.pas.html", "page 2");
+        Write(staged.path() + "/linked.html", "through");
+        staged.MoveInto();
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"site", "elsewhere.html"}));
+    EXPECT_EQ(Read(Path("site/index.html")), "index 2");
+    EXPECT_EQ(Read(Path("site/a/b.pas.html")), "page 1");
+    EXPECT_EQ(Read(Path("site/a/c/d.pas.html")), "page 2");
+    EXPECT_EQ(Read(Path("site/mine.txt")), "kept");
+    EXPECT_TRUE(fs::is_symlink(Path("site/linked.html")));
+    EXPECT_EQ(Read(Path("elsewhere.html")), "through");
+}
+
 TEST_F(FileLayer, AFailureCarriesThePartsOfItsMessage)
 {
     using Action = fileio::FileError::Action;
