@@ -10,7 +10,7 @@
 #include "fileio.h"
 #include "files.h"
 #include "richclip.h"
-#include "sitebuild.h"
+#include "siterun.h"
 
 // The run itself, on the runner's thread.
 class ConversionWorker : public QObject {
@@ -198,6 +198,10 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
             result.page.clear();
             return;
         }
+        // The page's style sheet, once the page is complete: a stopped run
+        // changes neither, and one that cannot be written keeps the old page.
+        if (!request.styleSheet.isEmpty())
+            fileio::SaveFile(LocalName(request.styleSheet), request.styleSheetText);
         // Past this point the new page is in place: a stop comes too late.
         saver.Commit();
         result.pageBytes = sink.written();

@@ -47,6 +47,10 @@ struct ConversionRequest {
     std::string bodyEnd;
     TElementTable scheme{};
     TOutputOptions options;
+    // For a file target in css: the style sheet the page links, written
+    // when the page is, and its rules.
+    QString styleSheet;
+    std::string styleSheetText;
     // For a folder source: the site to build, and the program that builds it.
     SiteJob site;
     QString siteBuilder;

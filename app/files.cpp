@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 
 #include "fileio.h"
+#include "sitebuild.h"
+#include "siteindex.h"
 
 qint64 FileSizeByName(const QString& fileName)
 {
@@ -75,4 +77,17 @@ QString ResolveSiteFolder(const QString& site, const QString& sources)
         return QDir::cleanPath(site);
     const QString base = QFileInfo(QDir::cleanPath(QDir(sources).absolutePath())).absolutePath();
     return QDir::cleanPath(QDir(base).absoluteFilePath(site));
+}
+
+std::string ExpandedTitle(const std::string& titleTemplate, const QString& sourcePath)
+{
+    const QFileInfo source(sourcePath);
+    return site::ExpandTitle(titleTemplate, sourcePath.toUtf8().toStdString(),
+                             sourcePath.isEmpty() ? std::string() : source.fileName().toUtf8().toStdString());
+}
+
+std::string StyleSheetLink(const QString& sheet, const QString& pagePath)
+{
+    const QString relative = QDir(QFileInfo(pagePath).absolutePath()).relativeFilePath(QFileInfo(sheet).absoluteFilePath());
+    return site::PageAddress(QDir::fromNativeSeparators(relative).toUtf8().toStdString());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,15 @@ QString DocumentsFolder();
 // relative one taken from the source file's folder, or (no source file) from
 // the documents folder (or home).
 QString ResolveOutputPath(const QString& output, const QString& sourcePath);
+
+// A title template with {path} and {name} made into the page's title (UTF-8):
+// the source's path and file name, nothing for a page without a source.
+std::string ExpandedTitle(const std::string& titleTemplate, const QString& sourcePath);
+
+// The address that the page at pagePath links the style sheet by: relative
+// to the page's folder, '/'-separated, with what an address cannot hold as
+// it is percent-encoded.
+std::string StyleSheetLink(const QString& sheet, const QString& pagePath);
 
 // The folders "Make a site from a folder..." offers at first: the source
 // file's folder (the documents folder without one), and beside that folder a

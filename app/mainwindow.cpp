@@ -30,7 +30,7 @@
 #include "previewpane.h"
 #include "propertiespage.h"
 #include "settingskeeper.h"
-#include "sitebuild.h"
+#include "siterun.h"
 #include "statusfields.h"
 #include "statustext.h"
 
@@ -385,17 +385,33 @@ void MainWindow::runCommand(TextPlace source, TextPlace target, const QString& m
             emit runEnded();
             return;
         }
-        const PageTexts texts = properties_->texts();
-        request.title = texts.title;
-        request.bodyStart = texts.bodyStart;
-        request.bodyEnd = texts.bodyEnd;
-        request.scheme = colors_->schemeForConversion();
-        request.options = files_->output().choice().Options();
+        describePage(request);
         startRun(std::move(request));
     } catch (const std::exception& e) {
         showFailure(ErrorText(e));
         emit runEnded();
     }
+}
+
+void MainWindow::describePage(ConversionRequest& request)
+{
+    const TOutputChoice choice = files_->output().choice();
+    const PageTexts texts = properties_->texts();
+    request.title = choice.TitleTemplate.empty() ? texts.title : ExpandedTitle(choice.TitleTemplate, request.sourcePath);
+    request.bodyStart = texts.bodyStart;
+    request.bodyEnd = texts.bodyEnd;
+    request.scheme = colors_->schemeForConversion();
+    request.options = choice.Options();
+    // A page on the clipboard keeps its rules: it has no folder to link from.
+    if (request.target != TextPlace::File || choice.Format != TOutputFormat::Css || choice.StyleSheet.empty())
+        return;
+    const QString sheet = QDir::cleanPath(ResolveOutputPath(QString::fromStdString(choice.StyleSheet), request.sourcePath));
+    if (IsSameFile(sheet, request.sourcePath) || IsSameFile(sheet, request.outputPath) || sheet == request.outputPath)
+        Refuse(tr("The style sheet \"%1\" is the source or the output file; choose another style sheet.").arg(sheet));
+    request.styleSheet = sheet;
+    request.styleSheetText = StyleSheetText(request.scheme, request.options.DarkScheme ? &*request.options.DarkScheme : nullptr,
+                                            request.options.Reading);
+    request.options.StylesheetHref = StyleSheetLink(sheet, request.outputPath);
 }
 
 void MainWindow::makeSite()
@@ -448,7 +464,12 @@ SiteJob MainWindow::siteJob(const QString& sources, const QString& site)
     job.bodyStart = texts.bodyStart;
     job.bodyEnd = texts.bodyEnd;
     job.scheme = colors_->schemeForConversion();
-    job.options = files_->output().choice().SiteOptions();
+    const TOutputChoice choice = files_->output().choice();
+    job.options = choice.SiteOptions();
+    job.title = choice.TitleTemplate;
+    if (job.options.Format == TOutputFormat::Css && !choice.StyleSheet.empty())
+        job.stylesheet = QFile::encodeName(QDir::cleanPath(ResolveSiteFolder(QString::fromStdString(choice.StyleSheet), sources)))
+                             .toStdString();
     return job;
 }
 

@@ -96,6 +96,10 @@ private:
 
     void connectParts();
     void runCommand(TextPlace source, TextPlace target, const QString& mode);
+    // Fills in what the page is made of: its title and texts, the scheme,
+    // the output options and the style sheet it links. Throws TessivoError
+    // for a style sheet that would replace the source or the page.
+    void describePage(ConversionRequest& request);
     void makeSite();
     SiteJob siteJob(const QString& sources, const QString& site);
     bool mayWrite(const QString& output);

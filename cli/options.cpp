@@ -10,7 +10,10 @@ namespace {
 
 std::string Quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    // Appended, not added: GCC 12 warns of an overlap in "\"" + ... + "\"".
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    return quoted.append(1, '"').append(text).append(1, '"');
 }
 
 // ASCII case is ignored, as for scheme names.
@@ -32,11 +35,7 @@ TReading ParseReading(std::string_view name)
 // characters an id and a fragment both take as they are.
 std::string ParseIdPrefix(std::string_view text)
 {
-    const auto allowed = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-               c == '.' || c == ':';
-    };
-    if (text.empty() || !std::all_of(text.begin(), text.end(), allowed))
+    if (!IsIdPrefix(text))
         throw UsageError("--id-prefix " + Quoted(text) +
                          ": an id prefix is letters, digits and - _ . : only, at least one of them");
     return std::string(text);
@@ -246,35 +245,23 @@ std::uint64_t ParseSize(std::string_view text)
 
 std::vector<std::pair<int, int>> ParseLineList(std::string_view text)
 {
-    const auto fault = [text](std::string_view what) {
-        return UsageError("--highlight-lines " + Quoted(text) + ": " + std::string(what) +
-                          " (expected line numbers and ranges such as 3,10-12)");
-    };
-    const auto number = [&](std::string_view digits) {
-        int value = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || digits[0] == '+')
-            throw fault(Quoted(digits) + " is not a line number");
-        if (value < 1)
-            throw fault("lines count from 1");
-        return value;
-    };
-    std::vector<std::pair<int, int>> ranges;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', from);
-        const std::string_view item = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
-        const std::size_t dash = item.find('-');
-        const int first = number(item.substr(0, dash));
-        const int last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
-        if (last < first)
-            throw fault("the range " + std::string(item) + " runs backwards");
-        ranges.emplace_back(first, last);
-        if (comma == std::string_view::npos)
-            break;
-        from = comma + 1;
+    TLineListFault fault;
+    if (auto ranges = LineRangesOf(text, &fault))
+        return std::move(*ranges);
+    std::string what;
+    switch (fault.Kind) {
+    case TLineListFault::TKind::NotANumber:
+        what = Quoted(fault.Item) + " is not a line number";
+        break;
+    case TLineListFault::TKind::BelowOne:
+        what = "lines count from 1";
+        break;
+    case TLineListFault::TKind::Backwards:
+        what = "the range " + fault.Item + " runs backwards";
+        break;
     }
-    return ranges;
+    throw UsageError("--highlight-lines " + Quoted(text) + ": " + what +
+                     " (expected line numbers and ranges such as 3,10-12)");
 }
 
 std::string UsageText()

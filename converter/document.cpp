@@ -3,6 +3,7 @@
 // progress at start and end, and stop handling.
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #include "bytescan.h"
@@ -126,6 +127,48 @@ std::optional<TReading> ReadingByName(std::string_view name)
 std::string ReadingNameList()
 {
     return NameList(Readings, &ReadingName);
+}
+
+std::optional<std::vector<std::pair<int, int>>> LineRangesOf(std::string_view text, TLineListFault* fault)
+{
+    using Kind = TLineListFault::TKind;
+    const auto refuse = [fault](Kind kind, std::string_view item) {
+        if (fault)
+            *fault = {kind, std::string(item)};
+        return std::nullopt;
+    };
+    std::vector<std::pair<int, int>> ranges;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view item = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+        const std::size_t dash = item.find('-');
+        int bounds[2] = {0, 0};
+        const std::string_view parts[2] = {item.substr(0, dash),
+                                           dash == std::string_view::npos ? item : item.substr(dash + 1)};
+        for (int i = 0; i < 2; ++i) {
+            const std::string_view digits = parts[i];
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bounds[i]);
+            if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || digits[0] == '+')
+                return refuse(Kind::NotANumber, digits);
+            if (bounds[i] < 1)
+                return refuse(Kind::BelowOne, digits);
+        }
+        if (bounds[1] < bounds[0])
+            return refuse(Kind::Backwards, item);
+        ranges.emplace_back(bounds[0], bounds[1]);
+        if (comma == std::string_view::npos)
+            return ranges;
+        from = comma + 1;
+    }
+}
+
+bool IsIdPrefix(std::string_view text)
+{
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.' || c == ':';
+    };
+    return !text.empty() && std::all_of(text.begin(), text.end(), allowed);
 }
 
 void TTessivoHTML::ReportProgress(int percent)

@@ -105,6 +105,26 @@ std::optional<TOutputFormat> FormatByName(std::string_view name);
 // "classic, inline, css, tokens": the names for a message.
 std::string FormatNameList();
 
+// The text form of marked lines: "3,10-12" is {{3, 3}, {10, 12}}, line
+// numbers and ranges from 1 up, none running backwards.
+struct TLineListFault {
+    enum class TKind : std::uint8_t {
+        NotANumber,  // Item is no decimal number (a blank, a sign, a letter...)
+        BelowOne,    // lines count from 1
+        Backwards,   // Item is a range whose end comes before its start
+    };
+    TKind Kind = TKind::NotANumber;
+    std::string Item;
+};
+// The ranges of text, or nothing when it is no line list (fault, when given,
+// then says why).
+std::optional<std::vector<std::pair<int, int>>> LineRangesOf(std::string_view text, TLineListFault* fault = nullptr);
+
+// Whether text can be put before the listing's ids (TOutputOptions::IdPrefix):
+// letters, digits and - _ . : only, at least one of them, the characters an id
+// and an address's fragment both take as they are.
+bool IsIdPrefix(std::string_view text);
+
 struct TOutputOptions {
     TOutputFormat Format = TOutputFormat::Classic;
     TReading Reading = TReading::Modern;

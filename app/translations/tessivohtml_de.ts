@@ -529,6 +529,109 @@
     </message>
 </context>
 <context>
+    <name>Html5OptionsDialog</name>
+    <message>
+        <location filename="../html5dialog.cpp" line="46"/>
+        <source>HTML5 options</source>
+        <translation>HTML5-Optionen</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="49"/>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="53"/>
+        <source>The scheme of readers whose desktop prefers dark colours; HTML5 with CSS classes only</source>
+        <translation>Das Farbschema für Leser, deren Desktop dunkle Farben bevorzugt; nur HTML5 mit CSS-Klassen</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="54"/>
+        <source>The file the CSS rules go to, linked by every page written to a file; empty for the rules in each page</source>
+        <translation>Die Datei für die CSS-Regeln, auf die jede in eine Datei geschriebene Seite verweist; leer für die Regeln in jeder Seite</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="56"/>
+        <source>Put before every id of the listing, so listings can share a page</source>
+        <translation>Steht vor jeder ID des Listings, damit sich mehrere Listings eine Seite teilen können</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="57"/>
+        <source>Every page&apos;s title; empty for the page title of HTML Properties</source>
+        <translation>Der Titel jeder Seite; leer für den Seitentitel der HTML-Eigenschaften</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="58"/>
+        <source>{path} and {name} stand for the source&apos;s path and file name</source>
+        <translation>{path} und {name} stehen für Pfad und Dateinamen der Quelle</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="59"/>
+        <source>Lines shown with a marked background, such as 3,10-12</source>
+        <translation>Zeilen mit hervorgehobenem Hintergrund, etwa 3,10-12</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="65"/>
+        <source>Browse for the style sheet</source>
+        <translation>Stylesheet suchen</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="67"/>
+        <source>Opens a file dialog</source>
+        <translation>Öffnet einen Dateidialog</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="78"/>
+        <source>The dark scheme and the style sheet apply to HTML5 with CSS classes, the id prefix and the marked lines to both HTML5 formats, the title to every page.</source>
+        <translation>Das dunkle Farbschema und das Stylesheet gelten für HTML5 mit CSS-Klassen, das ID-Präfix und die hervorgehobenen Zeilen für beide HTML5-Formate, der Titel für jede Seite.</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="94"/>
+        <source>Dar&amp;k scheme</source>
+        <translation>Dun&amp;kles Farbschema</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="95"/>
+        <source>St&amp;yle sheet</source>
+        <translation>St&amp;ylesheet</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="96"/>
+        <source>&amp;Id prefix</source>
+        <translation>&amp;ID-Präfix</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="97"/>
+        <source>&amp;Title</source>
+        <translation>&amp;Titel</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="98"/>
+        <source>&amp;Marked lines</source>
+        <translation>&amp;Hervorgehobene Zeilen</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="116"/>
+        <source>Choose the style sheet</source>
+        <translation>Stylesheet wählen</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="117"/>
+        <source>Style sheets (*.css)</source>
+        <translation>Stylesheets (*.css)</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="155"/>
+        <source>An id prefix is letters, digits and - _ . : only.</source>
+        <translation>Ein ID-Präfix besteht nur aus Buchstaben, Ziffern und - _ . :</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="160"/>
+        <source>Marked lines are line numbers and ranges from 1 up, such as 3,10-12.</source>
+        <translation>Hervorgehobene Zeilen sind Zeilennummern und Bereiche ab 1, etwa 3,10-12.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <location filename="../mainwindow.cpp" line="80"/>
@@ -597,107 +700,112 @@
     </message>
     <message>
         <location filename="../mainwindow.cpp" line="384"/>
-        <location filename="../mainwindow.cpp" line="424"/>
+        <location filename="../mainwindow.cpp" line="440"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="414"/>
+        <location filename="../mainwindow.cpp" line="410"/>
+        <source>The style sheet &quot;%1&quot; is the source or the output file; choose another style sheet.</source>
+        <translation>Das Stylesheet „%1“ ist die Quell- oder die Zieldatei; wählen Sie ein anderes Stylesheet.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="430"/>
         <source>&quot;%1&quot; is no folder; choose the folder of the sources.</source>
         <translation>„%1“ ist kein Ordner; wählen Sie den Ordner der Quellen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="418"/>
+        <location filename="../mainwindow.cpp" line="434"/>
         <source>No folder for the site is named; choose one.</source>
         <translation>Für die Website ist kein Ordner genannt; wählen Sie einen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="420"/>
+        <location filename="../mainwindow.cpp" line="436"/>
         <source>The site&apos;s folder &quot;%1&quot; is the folder of the sources itself; choose another folder.</source>
         <translation>Der Ordner der Website „%1“ ist der Ordner der Quellen selbst; wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="423"/>
+        <location filename="../mainwindow.cpp" line="439"/>
         <source>Replace the site in this folder ?</source>
         <translation>Die Website in diesem Ordner ersetzen?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="464"/>
+        <location filename="../mainwindow.cpp" line="485"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="475"/>
+        <location filename="../mainwindow.cpp" line="496"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="494"/>
+        <location filename="../mainwindow.cpp" line="515"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="495"/>
+        <location filename="../mainwindow.cpp" line="516"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="503"/>
+        <location filename="../mainwindow.cpp" line="524"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="510"/>
+        <location filename="../mainwindow.cpp" line="531"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="525"/>
+        <location filename="../mainwindow.cpp" line="546"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="531"/>
+        <location filename="../mainwindow.cpp" line="552"/>
         <source>; 1 source made no page</source>
         <translation>; aus 1 Quelle wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="532"/>
+        <location filename="../mainwindow.cpp" line="553"/>
         <source>; %1 sources made no page</source>
         <translation>; aus %1 Quellen wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="533"/>
+        <location filename="../mainwindow.cpp" line="554"/>
         <source>These sources made no page:</source>
         <translation>Aus diesen Quellen wurde keine Seite:</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="557"/>
+        <location filename="../mainwindow.cpp" line="578"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="566"/>
+        <location filename="../mainwindow.cpp" line="587"/>
         <source>The result &quot;%1&quot; is not there any more; convert again to make it.</source>
         <translation>Das Ergebnis „%1“ gibt es nicht mehr; wandeln Sie noch einmal um, um es zu erzeugen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="573"/>
+        <location filename="../mainwindow.cpp" line="594"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="578"/>
+        <location filename="../mainwindow.cpp" line="599"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="579"/>
+        <location filename="../mainwindow.cpp" line="600"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="581"/>
+        <location filename="../mainwindow.cpp" line="602"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -705,84 +813,94 @@
 <context>
     <name>OutputGroup</name>
     <message>
-        <location filename="../outputgroup.cpp" line="8"/>
+        <location filename="../outputgroup.cpp" line="12"/>
         <source>Output</source>
         <translation>Ausgabe</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="14"/>
+        <location filename="../outputgroup.cpp" line="18"/>
         <source>Classic page (HTML 3.2 tags)</source>
         <translation>Klassische Seite (HTML-3.2-Tags)</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="15"/>
+        <location filename="../outputgroup.cpp" line="19"/>
         <source>HTML5 with inline styles</source>
         <translation>HTML5 mit Inline-Stilen</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="16"/>
+        <location filename="../outputgroup.cpp" line="20"/>
         <source>HTML5 with CSS classes</source>
         <translation>HTML5 mit CSS-Klassen</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="17"/>
+        <location filename="../outputgroup.cpp" line="21"/>
         <source>Format</source>
         <translation>Format</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="18"/>
+        <location filename="../outputgroup.cpp" line="22"/>
         <source>The kind of page every command, View result and the preview make</source>
         <translation>Die Art Seite, die jeder Befehl, Ergebnis ansehen und die Vorschau erzeugen</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="19"/>
+        <location filename="../outputgroup.cpp" line="23"/>
         <source>Fo&amp;rmat</source>
         <translation>Fo&amp;rmat</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="22"/>
+        <location filename="../outputgroup.cpp" line="26"/>
         <source>Fra&amp;gment: only the listing, to paste into a page</source>
         <translation>Fra&amp;gment: nur das Listing, zum Einfügen in eine Seite</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="24"/>
+        <location filename="../outputgroup.cpp" line="28"/>
         <source>Makes only the listing, without the page around it</source>
         <translation>Erzeugt nur das Listing, ohne die Seite darum</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="28"/>
+        <location filename="../outputgroup.cpp" line="32"/>
         <source>Modern: as Free Pascal 3.2 and Delphi 12 read it</source>
         <translation>Modern: wie Free Pascal 3.2 und Delphi 12 ihn lesen</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="29"/>
+        <location filename="../outputgroup.cpp" line="33"/>
         <source>Classic: as the first versions read it</source>
         <translation>Klassisch: wie die ersten Versionen ihn lesen</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="30"/>
+        <location filename="../outputgroup.cpp" line="34"/>
         <source>Reading</source>
         <translation>Lesart</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="32"/>
+        <location filename="../outputgroup.cpp" line="36"/>
         <source>How the source is read: directives, asm blocks and today&apos;s literals, or the first versions&apos; way</source>
         <translation>Wie die Quelle gelesen wird: Direktiven, asm-Blöcke und heutige Literale, oder wie die ersten Versionen es taten</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="33"/>
+        <location filename="../outputgroup.cpp" line="37"/>
         <source>Rea&amp;ding</source>
         <translation>Les&amp;art</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="36"/>
+        <location filename="../outputgroup.cpp" line="40"/>
         <source>&amp;Line numbers</source>
         <translation>Zeilen&amp;nummern</translation>
     </message>
     <message>
-        <location filename="../outputgroup.cpp" line="38"/>
+        <location filename="../outputgroup.cpp" line="42"/>
         <source>Numbers every line and lets a link point at it; the HTML5 formats only</source>
         <translation>Nummeriert jede Zeile, sodass ein Link auf sie zeigen kann; nur die HTML5-Formate</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="45"/>
+        <source>HTML&amp;5 options...</source>
+        <translation>HTML&amp;5-Optionen...</translation>
+    </message>
+    <message>
+        <location filename="../outputgroup.cpp" line="48"/>
+        <source>The dark scheme, the style sheet, the id prefix, the title and the marked lines</source>
+        <translation>Das dunkle Farbschema, das Stylesheet, das ID-Präfix, der Titel und die hervorgehobenen Zeilen</translation>
     </message>
 </context>
 <context>
@@ -1004,12 +1122,12 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
 <context>
     <name>SiteBuild</name>
     <message>
-        <location filename="../sitebuild.cpp" line="112"/>
+        <location filename="../siterun.cpp" line="112"/>
         <source>The site builder &quot;%1&quot; cannot be started: %2</source>
         <translation>Das Programm „%1“, das die Website baut, kann nicht gestartet werden: %2</translation>
     </message>
     <message>
-        <location filename="../sitebuild.cpp" line="131"/>
+        <location filename="../siterun.cpp" line="131"/>
         <source>The site builder ended before the site was made.</source>
         <translation>Das Programm, das die Website baut, hat vor ihrem Ende aufgehört.</translation>
     </message>

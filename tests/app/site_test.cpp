@@ -98,6 +98,50 @@ TEST_F(SiteTest, AFolderBecomesTheSiteTheConverterMakesAndViewResultOpensItsInde
     EXPECT_EQ(dialogs->urls, QList<QUrl>{QUrl::fromLocalFile(path("site/index.html"))});
 }
 
+TEST_F(SiteTest, TheOutputOptionsMakeTheSameSiteAsTheConvertersOptions)
+{
+    const QString sources = path("src");
+    writeTree(sources);
+    window->filesPage().output().showChoice({.Format = TOutputFormat::Inline,
+                                             .Reading = TReading::Classic,
+                                             .IdPrefix = "s-",
+                                             .TitleTemplate = "{name} ({path})",
+                                             .MarkedLines = "2"});
+    ASSERT_TRUE(makeSite(sources, path("site")));
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+    window->filesPage().output().showChoice({.Format = TOutputFormat::Css,
+                                             .DarkScheme = "twilight",
+                                             .StyleSheet = path("css-site/look/listing.css").toStdString()});
+    ASSERT_TRUE(makeSite(sources, path("css-site")));
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+
+    const PageTexts texts = window->propertiesPage().texts();
+    const QStringList pageTexts{QStringLiteral("--body-start"), QString::fromStdString(texts.bodyStart),
+                                QStringLiteral("--body-end"), QString::fromStdString(texts.bodyEnd)};
+    const struct {
+        QStringList options;
+        const char* made;
+        const char* expected;
+    } runs[] = {
+        {{QStringLiteral("--format"), QStringLiteral("inline"), QStringLiteral("--reading"), QStringLiteral("classic"),
+          QStringLiteral("--id-prefix"), QStringLiteral("s-"), QStringLiteral("--title"), QStringLiteral("{name} ({path})")},
+         "site", "expected"},
+        {{QStringLiteral("--format"), QStringLiteral("css"), QStringLiteral("--dark-scheme"), QStringLiteral("twilight"),
+          QStringLiteral("--stylesheet"), path("expected-css/look/listing.css")},
+         "css-site", "expected-css"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.made);
+        QProcess cli;
+        cli.start(QStringLiteral(TESSIVO_CLI_PATH),
+                  r.options + pageTexts + QStringList{sources, QStringLiteral("-d"), path(r.expected)});
+        ASSERT_TRUE(cli.waitForFinished(60'000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        EXPECT_EQ(Digests(path(r.made)), Digests(path(r.expected)));
+    }
+    EXPECT_TRUE(QFile::exists(path("css-site/look/listing.css")));
+}
+
 TEST_F(SiteTest, AStoppedBuildLeavesTheOldSiteAsItWas)
 {
     const QString sources = path("src");

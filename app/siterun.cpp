@@ -1,4 +1,4 @@
-#include "sitebuild.h"
+#include "siterun.h"
 
 #include <filesystem>
 #include <optional>
