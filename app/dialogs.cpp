@@ -1,7 +1,10 @@
 #include "dialogs.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "sitedialog.h"
 
@@ -37,4 +40,15 @@ bool MessageBoxDialogs::chooseSite(QWidget* parent, QString& sources, QString& s
     sources = dialog.sources();
     site = dialog.site();
     return true;
+}
+
+bool MessageBoxDialogs::choosePrinter(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString MessageBoxDialogs::choosePdfFile(QWidget* parent, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(parent, QObject::tr("Export as PDF"), suggested, QObject::tr("PDF files (*.pdf)"));
 }

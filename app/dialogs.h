@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+class QPrinter;
 class QWidget;
 
 class Dialogs {
@@ -25,6 +26,10 @@ public:
     // The two folders of a site to make, the sources' and the site's, shown
     // as given first; false when the user cancels.
     virtual bool chooseSite(QWidget* parent, QString& sources, QString& site) = 0;
+    // The printer and its settings; false when the user cancels.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
+    // Where a PDF goes, suggested first; empty when the user cancels.
+    virtual QString choosePdfFile(QWidget* parent, const QString& suggested) = 0;
 };
 
 // The real message boxes and QDesktopServices.
@@ -35,4 +40,6 @@ public:
     void info(QWidget* parent, const QString& title, const QString& text) override;
     bool openUrl(const QUrl& url) override;
     bool chooseSite(QWidget* parent, QString& sources, QString& site) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    QString choosePdfFile(QWidget* parent, const QString& suggested) override;
 };

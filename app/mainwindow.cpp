@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMimeData>
+#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -28,6 +29,7 @@
 #include "formstorage.h"
 #include "outputgroup.h"
 #include "previewpane.h"
+#include "resultprinter.h"
 #include "propertiespage.h"
 #include "settingskeeper.h"
 #include "siterun.h"
@@ -107,6 +109,7 @@ MainWindow::MainWindow(QWidget* parent)
     actions_ = new WindowActions(this, colors_->undoAction(), colors_->redoAction());
     status_ = new StatusFields(statusBar());
     runner_ = new ConversionRunner(this);
+    printer_ = new ResultPrinter(this);
     storage_ = new FormStorage(this);
     settings_ = new SettingsKeeper(*colors_, files_->output(), *storage_, this);
     connectParts();
@@ -140,6 +143,13 @@ void MainWindow::connectParts()
     connect(action(C::MakeSite), &QAction::triggered, this, &MainWindow::makeSite);
     connect(action(C::Stop), &QAction::triggered, runner_, &ConversionRunner::stop);
     connect(action(C::ViewResult), &QAction::triggered, this, &MainWindow::viewResult);
+    connect(action(C::Print), &QAction::triggered, this, [this] { printResult(false); });
+    connect(action(C::ExportPdf), &QAction::triggered, this, [this] { printResult(true); });
+    connect(printer_, &ResultPrinter::finished, this, &MainWindow::printFinished);
+    connect(action(C::Find), &QAction::triggered, this, [this] {
+        pages_->setCurrentWidget(colors_);
+        colors_->preview().showFind();
+    });
     connect(action(C::Homepage), &QAction::triggered, this, &MainWindow::homepage);
     connect(action(C::About), &QAction::triggered, this, &MainWindow::about);
     connect(action(C::OpenSource), &QAction::triggered, this, &MainWindow::browseSource);
@@ -564,34 +574,83 @@ void MainWindow::showCompleted(ConversionResult& result, qint64 elapsedMs)
     QApplication::beep();
 }
 
-void MainWindow::viewResult()
+QString MainWindow::resultPage()
 {
-    if (!last_)
-        return;
     // The last completed run's own result: the file it wrote, or for a
     // clipboard target the copy kept of it, whatever the clipboard holds now.
     // A fragment is shown from that copy, inside a page.
     QString page = last_->output;
-    try {
-        if (last_->target == TextPlace::Clipboard || last_->fragment) {
-            if (!privateFolder_->isValid())
-                Refuse(tr("No private folder could be made for the result page."));
-            if (last_->fragment) {
-                const std::string shown = ViewedPage(last_->page);
-                page = WritePrivateFile(*privateFolder_, ResultFileBaseName,
-                                        QByteArrayView(shown.data(), qsizetype(shown.size())));
-            } else {
-                page = WritePrivateFile(*privateFolder_, ResultFileBaseName, last_->page);
-            }
-        } else if (!QFileInfo(page).isFile()) {
-            Refuse(tr("The result \"%1\" is not there any more; convert again to make it.").arg(page));
+    if (last_->target == TextPlace::Clipboard || last_->fragment) {
+        if (!privateFolder_->isValid())
+            Refuse(tr("No private folder could be made for the result page."));
+        if (last_->fragment) {
+            const std::string shown = ViewedPage(last_->page);
+            return WritePrivateFile(*privateFolder_, ResultFileBaseName,
+                                    QByteArrayView(shown.data(), qsizetype(shown.size())));
         }
+        return WritePrivateFile(*privateFolder_, ResultFileBaseName, last_->page);
+    }
+    if (!QFileInfo(page).isFile())
+        Refuse(tr("The result \"%1\" is not there any more; convert again to make it.").arg(page));
+    return QFileInfo(page).absoluteFilePath();
+}
+
+void MainWindow::viewResult()
+{
+    if (!last_)
+        return;
+    QString page;
+    try {
+        page = resultPage();
     } catch (const std::exception& e) {
         dialogs_->error(this, ErrorText(e));
         return;
     }
-    if (!dialogs_->openUrl(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath())))
+    if (!dialogs_->openUrl(QUrl::fromLocalFile(page)))
         dialogs_->error(this, tr("No web browser could be started to show \"%1\".").arg(page));
+}
+
+void MainWindow::printResult(bool toPdf)
+{
+    if (!last_ || printer_->busy())
+        return;
+    try {
+        const QString page = resultPage();
+        if (toPdf) {
+            const QString suggested =
+                QFileInfo(last_->target == TextPlace::File ? last_->output : QDir(DocumentsFolder()).filePath(
+                                                                                QStringLiteral("TessivoResult")))
+                    .completeBaseName();
+            const QString folder = last_->target == TextPlace::File ? QFileInfo(last_->output).absolutePath()
+                                                                    : DocumentsFolder();
+            const QString pdf = dialogs_->choosePdfFile(this, QDir(folder).filePath(suggested + QStringLiteral(".pdf")));
+            if (pdf.isEmpty())
+                return;
+            printedTo_ = pdf;
+            status_->setStatus(tr("Making the PDF..."));
+            printer_->exportPdf(page, pdf);
+            return;
+        }
+        printDevice_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!dialogs_->choosePrinter(this, *printDevice_))
+            return;
+        printedTo_.clear();
+        status_->setStatus(tr("Printing..."));
+        printer_->print(page, printDevice_.get());
+    } catch (const std::exception& e) {
+        showFailure(ErrorText(e));
+    }
+}
+
+void MainWindow::printFinished(bool ok, const QString& message)
+{
+    if (!ok)
+        showFailure(message);
+    else if (printedTo_.isEmpty())
+        status_->setStatus(tr("The result was printed."));
+    else
+        status_->setStatus(tr("The result was saved as a PDF to %1").arg(printedTo_));
+    emit printEnded();
 }
 
 void MainWindow::about()

@@ -25,7 +25,9 @@ class ColorsPage;
 class FilesPage;
 class FormStorage;
 class PropertiesPage;
+class QPrinter;
 class QTabWidget;
+class ResultPrinter;
 class QTemporaryDir;
 class SettingsKeeper;
 class StatusFields;
@@ -77,6 +79,8 @@ public:
 signals:
     // A run has ended and its end is shown (a question it asked included).
     void runEnded();
+    // A print or a PDF of the result has ended and its end is shown.
+    void printEnded();
 
 protected:
     bool event(QEvent* event) override;
@@ -107,7 +111,12 @@ private:
     void runFinished(std::shared_ptr<ConversionResult> result, qint64 elapsedMs);
     void showCompleted(ConversionResult& result, qint64 elapsedMs);
     void showFailure(const QString& message);
+    // The page View result shows, a private copy made where needed. Throws
+    // with what the user should hear.
+    QString resultPage();
     void viewResult();
+    void printResult(bool toPdf);
+    void printFinished(bool ok, const QString& message);
     void browseSource();
     void openRecent(const QString& path);
     void about();
@@ -127,6 +136,9 @@ private:
     WindowActions* actions_ = nullptr;
     StatusFields* status_ = nullptr;
     ConversionRunner* runner_ = nullptr;
+    ResultPrinter* printer_ = nullptr;
+    std::unique_ptr<QPrinter> printDevice_;
+    QString printedTo_;  // the PDF being made, empty for a print
     FormStorage* storage_ = nullptr;
     SettingsKeeper* settings_ = nullptr;
     // What the run under way was asked for, for asking again after a question.

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "errortext.h"
@@ -66,11 +69,112 @@ void PreviewPane::createControls()
     bar->addSpacing(12);
     bar->addWidget(noteLabel_, 1);
     layout_->addLayout(bar);
+    createFindBar();
 
     connect(sourceButton_, &QRadioButton::toggled, this,
             [this](bool on) { setShows(on ? Shows::Source : Shows::Sample); });
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &PreviewPane::sourceChanged);
+}
+
+void PreviewPane::createFindBar()
+{
+    findBar_ = new QWidget;
+    findBar_->setObjectName(QStringLiteral("FindBar"));
+    findEdit_ = new QLineEdit;
+    findEdit_->setObjectName(QStringLiteral("FindText"));
+    findEdit_->setAccessibleName(tr("Find"));
+    findEdit_->setAccessibleDescription(tr("Text to find in the preview: Enter the next, Shift+Enter the one before"));
+    findEdit_->setClearButtonEnabled(true);
+    findEdit_->installEventFilter(this);
+    auto* label = new QLabel(tr("Fi&nd:"));
+    label->setBuddy(findEdit_);
+    const auto button = [this](const char* name, const QString& caption, const QString& description, bool backward) {
+        auto* b = new QToolButton;
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setAccessibleName(description);
+        b->setToolTip(description);
+        b->setAccessibleDescription(description);
+        connect(b, &QToolButton::clicked, this, [this, backward] { find(backward); });
+        return b;
+    };
+    findResult_ = new QLabel;
+    findResult_->setObjectName(QStringLiteral("FindResult"));
+    findResult_->setAccessibleDescription(tr("How many matches the preview holds"));
+    auto* layout = new QHBoxLayout(findBar_);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(label);
+    layout->addWidget(findEdit_, 1);
+    layout->addWidget(button("FindPrevious", QStringLiteral("\u25B2"), tr("The match before"), true));
+    layout->addWidget(button("FindNext", QStringLiteral("\u25BC"), tr("The next match"), false));
+    layout->addWidget(findResult_);
+    findBar_->hide();
+    layout_->addWidget(findBar_);
+    connect(findEdit_, &QLineEdit::textChanged, this, [this] { find(false); });
+}
+
+void PreviewPane::showFind()
+{
+    findBar_->show();
+    findEdit_->setFocus(Qt::ShortcutFocusReason);
+    findEdit_->selectAll();
+}
+
+bool PreviewPane::findShown() const
+{
+    return findBar_->isVisible();
+}
+
+QString PreviewPane::findResult() const
+{
+    return findResult_->text();
+}
+
+void PreviewPane::find(bool backward)
+{
+    if (!view_)
+        return;
+    const QString text = findEdit_->text();
+    if (text.isEmpty()) {
+        findResult_->clear();
+        view_->findText({}, false);
+        return;
+    }
+    view_->findText(text, backward, [this](int active, int count) {
+        findResult_->setText(count == 0 ? tr("Not found") : tr("%1 of %2").arg(active).arg(count));
+    });
+}
+
+void PreviewPane::closeFind()
+{
+    findBar_->hide();
+    if (view_)
+        view_->findText({}, false);
+    findResult_->clear();
+}
+
+bool PreviewPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != findEdit_)
+        return QWidget::eventFilter(watched, event);
+    // Esc closes the find bar here, not Stop (which has Esc everywhere else).
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::ShortcutOverride && key->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    if (key->key() == Qt::Key_Escape) {
+        closeFind();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        find(key->modifiers() & Qt::ShiftModifier);
+        return true;
+    }
+    return false;
 }
 
 void PreviewPane::setShows(Shows shows)

@@ -17,6 +17,7 @@
 class PreviewView;
 class QFileSystemWatcher;
 class QLabel;
+class QLineEdit;
 class QRadioButton;
 class QTemporaryDir;
 class QVBoxLayout;
@@ -48,6 +49,14 @@ public:
     // shown.
     QString note() const;
 
+    // Shows the find bar above the page with the keyboard in it: typing finds
+    // in the page, Enter the next match, Shift+Enter the one before, Esc
+    // closes it.
+    void showFind();
+    bool findShown() const;
+    // What the find bar says of the last search ("2 of 5", "Not found").
+    QString findResult() const;
+
     // Renders the sample or the source into the file and shows it. Throws
     // what the file layer throws for the preview file; a source that cannot
     // be read or converted is said in the note, and the page stays.
@@ -65,9 +74,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
+    void createFindBar();
+    void find(bool backward);
+    void closeFind();
     void startBrowser();
     // The source's page, its note set; empty when it cannot be made.
     std::string renderSource(const TOutputOptions& options);
@@ -83,6 +96,9 @@ private:
     QRadioButton* sampleButton_ = nullptr;
     QRadioButton* sourceButton_ = nullptr;
     QLabel* noteLabel_ = nullptr;
+    QWidget* findBar_ = nullptr;
+    QLineEdit* findEdit_ = nullptr;
+    QLabel* findResult_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     Shows shows_ = Shows::Sample;
     PreviewView* view_ = nullptr;

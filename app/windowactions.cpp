@@ -27,6 +27,9 @@ WindowActions::WindowActions(QMainWindow* window, QAction* undo, QAction* redo) 
     make(ShowColors, "ShowColorsAction", tr("&Colors"), Qt::CTRL | Qt::Key_3);
     make(ClearRecent, "ClearRecentAction", tr("&Clear"));
     make(MakeSite, "MakeSiteAction", tr("Make a site from a folder..."));
+    make(Print, "PrintAction", tr("&Print..."), QKeySequence::Print);
+    make(ExportPdf, "ExportPdfAction", tr("Export as P&DF..."));
+    make(Find, "FindAction", tr("&Find in the preview..."), QKeySequence::Find);
 
     // The toolbar keeps its captions and hints; the menus name the commands.
     const struct {
@@ -116,11 +119,16 @@ void WindowActions::createMenus(QMainWindow* window, QAction* undo, QAction* red
     file->addSeparator();
     file->addAction(actions_[MakeSite]);
     file->addSeparator();
+    file->addAction(actions_[Print]);
+    file->addAction(actions_[ExportPdf]);
+    file->addSeparator();
     file->addAction(actions_[Quit]);
 
     QMenu* edit = bar->addMenu(tr("Edit"));
     edit->addAction(undo);
     edit->addAction(redo);
+    edit->addSeparator();
+    edit->addAction(actions_[Find]);
 
     QMenu* convert = bar->addMenu(tr("Co&nvert"));
     convert->addAction(actions_[FileToFile]);
@@ -155,6 +163,8 @@ void WindowActions::setRunning(bool running)
 void WindowActions::setResultAvailable(bool available)
 {
     actions_[ViewResult]->setEnabled(available);
+    actions_[Print]->setEnabled(available);
+    actions_[ExportPdf]->setEnabled(available);
 }
 
 void WindowActions::showRecentFiles(const QStringList& files)

@@ -31,6 +31,9 @@ public:
         ShowColors,
         ClearRecent,
         MakeSite,
+        Print,
+        ExportPdf,
+        Find,
         CommandCount,
     };
 
@@ -41,7 +44,7 @@ public:
 
     // A run is under way: the commands that start one off, Stop on.
     void setRunning(bool running);
-    // Whether a completed result exists for View result.
+    // Whether a completed result exists for View result, Print and Export as PDF.
     void setResultAvailable(bool available);
     // The Recent sources menu: newest first; a missing file is greyed.
     void showRecentFiles(const QStringList& files);

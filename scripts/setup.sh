@@ -19,6 +19,8 @@ packages=(
   # read them, the benchmark converts them.
   fpc-source
   xvfb openbox xdotool python3-xlib x11-utils
+  # PDFs read back as text and pictures, screenshots of the window.
+  poppler-utils imagemagick
 )
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"

@@ -634,178 +634,198 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../mainwindow.cpp" line="80"/>
+        <location filename="../mainwindow.cpp" line="82"/>
         <source>TessivoHTML - PAS to HTML Converter</source>
         <translation>TessivoHTML - PAS-zu-HTML-Umwandler</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="95"/>
+        <location filename="../mainwindow.cpp" line="97"/>
         <source>Pages</source>
         <translation>Seiten</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="96"/>
+        <location filename="../mainwindow.cpp" line="98"/>
         <source>Files, HTML Properties and Colors</source>
         <translation>Dateien, HTML-Eigenschaften und Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="101"/>
+        <location filename="../mainwindow.cpp" line="103"/>
         <source>Files</source>
         <translation>Dateien</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="102"/>
+        <location filename="../mainwindow.cpp" line="104"/>
         <source>HTML Properties</source>
         <translation>HTML-Eigenschaften</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="103"/>
+        <location filename="../mainwindow.cpp" line="105"/>
         <source>Colors</source>
         <translation>Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="278"/>
+        <location filename="../mainwindow.cpp" line="288"/>
         <source>1 more file put in File &gt; Recent sources</source>
         <translation>1 weitere Datei unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="280"/>
+        <location filename="../mainwindow.cpp" line="290"/>
         <source>%1 more files put in File &gt; Recent sources</source>
         <translation>%1 weitere Dateien unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="288"/>
+        <location filename="../mainwindow.cpp" line="298"/>
         <source>The source &quot;%1&quot; is not there any more.</source>
         <translation>Die Quelle „%1“ gibt es nicht mehr.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="363"/>
+        <location filename="../mainwindow.cpp" line="373"/>
         <source>No source file is named; choose one under &quot;Source File&quot;.</source>
         <translation>Keine Quelldatei angegeben; wählen Sie eine unter „Quelldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="368"/>
+        <location filename="../mainwindow.cpp" line="378"/>
         <source>No output file is named; choose one under &quot;Output File&quot;.</source>
         <translation>Keine Zieldatei angegeben; wählen Sie eine unter „Zieldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="372"/>
+        <location filename="../mainwindow.cpp" line="382"/>
         <source>The output file &quot;%1&quot; is the source file itself; choose another output file.</source>
         <translation>Die Zieldatei „%1“ ist die Quelldatei selbst; wählen Sie eine andere Zieldatei.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="381"/>
+        <location filename="../mainwindow.cpp" line="391"/>
         <source>The clipboard holds no text</source>
         <translation>Die Zwischenablage enthält keinen Text</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="384"/>
-        <location filename="../mainwindow.cpp" line="440"/>
+        <location filename="../mainwindow.cpp" line="394"/>
+        <location filename="../mainwindow.cpp" line="450"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="410"/>
+        <location filename="../mainwindow.cpp" line="420"/>
         <source>The style sheet &quot;%1&quot; is the source or the output file; choose another style sheet.</source>
         <translation>Das Stylesheet „%1“ ist die Quell- oder die Zieldatei; wählen Sie ein anderes Stylesheet.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="430"/>
+        <location filename="../mainwindow.cpp" line="440"/>
         <source>&quot;%1&quot; is no folder; choose the folder of the sources.</source>
         <translation>„%1“ ist kein Ordner; wählen Sie den Ordner der Quellen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="434"/>
+        <location filename="../mainwindow.cpp" line="444"/>
         <source>No folder for the site is named; choose one.</source>
         <translation>Für die Website ist kein Ordner genannt; wählen Sie einen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="436"/>
+        <location filename="../mainwindow.cpp" line="446"/>
         <source>The site&apos;s folder &quot;%1&quot; is the folder of the sources itself; choose another folder.</source>
         <translation>Der Ordner der Website „%1“ ist der Ordner der Quellen selbst; wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="439"/>
+        <location filename="../mainwindow.cpp" line="449"/>
         <source>Replace the site in this folder ?</source>
         <translation>Die Website in diesem Ordner ersetzen?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="485"/>
+        <location filename="../mainwindow.cpp" line="495"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="496"/>
+        <location filename="../mainwindow.cpp" line="506"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="515"/>
+        <location filename="../mainwindow.cpp" line="525"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="516"/>
+        <location filename="../mainwindow.cpp" line="526"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="524"/>
+        <location filename="../mainwindow.cpp" line="534"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="531"/>
+        <location filename="../mainwindow.cpp" line="541"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="546"/>
+        <location filename="../mainwindow.cpp" line="556"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="552"/>
+        <location filename="../mainwindow.cpp" line="562"/>
         <source>; 1 source made no page</source>
         <translation>; aus 1 Quelle wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="553"/>
+        <location filename="../mainwindow.cpp" line="563"/>
         <source>; %1 sources made no page</source>
         <translation>; aus %1 Quellen wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="554"/>
+        <location filename="../mainwindow.cpp" line="564"/>
         <source>These sources made no page:</source>
         <translation>Aus diesen Quellen wurde keine Seite:</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="578"/>
+        <location filename="../mainwindow.cpp" line="585"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="587"/>
+        <location filename="../mainwindow.cpp" line="594"/>
         <source>The result &quot;%1&quot; is not there any more; convert again to make it.</source>
         <translation>Das Ergebnis „%1“ gibt es nicht mehr; wandeln Sie noch einmal um, um es zu erzeugen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="594"/>
+        <location filename="../mainwindow.cpp" line="610"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="599"/>
+        <location filename="../mainwindow.cpp" line="630"/>
+        <source>Making the PDF...</source>
+        <translation>Das PDF wird erstellt...</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="638"/>
+        <source>Printing...</source>
+        <translation>Drucken...</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="650"/>
+        <source>The result was printed.</source>
+        <translation>Das Ergebnis wurde gedruckt.</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="652"/>
+        <source>The result was saved as a PDF to %1</source>
+        <translation>Das Ergebnis wurde als PDF in %1 gespeichert</translation>
+    </message>
+    <message>
+        <location filename="../mainwindow.cpp" line="658"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="600"/>
+        <location filename="../mainwindow.cpp" line="659"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="602"/>
+        <location filename="../mainwindow.cpp" line="661"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -906,47 +926,87 @@
 <context>
     <name>PreviewPane</name>
     <message>
-        <location filename="../previewpane.cpp" line="24"/>
+        <location filename="../previewpane.cpp" line="27"/>
         <source>Preview</source>
         <translation>Vorschau</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="25"/>
+        <location filename="../previewpane.cpp" line="28"/>
         <source>The sample or the source, shown with the scheme being edited</source>
         <translation>Das Beispiel oder die Quelle, im gerade bearbeiteten Farbschema gezeigt</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="46"/>
+        <location filename="../previewpane.cpp" line="49"/>
         <source>Sa&amp;mple</source>
         <translation>Beis&amp;piel</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="48"/>
+        <location filename="../previewpane.cpp" line="51"/>
         <source>The preview shows a sample of Pascal</source>
         <translation>Die Vorschau zeigt ein Beispiel in Pascal</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="50"/>
+        <location filename="../previewpane.cpp" line="53"/>
         <source>Sou&amp;rce</source>
         <translation>&amp;Quelle</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="52"/>
+        <location filename="../previewpane.cpp" line="55"/>
         <source>The preview shows the source file named on the Files page</source>
         <translation>Die Vorschau zeigt die auf der Seite „Dateien“ genannte Quelldatei</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="60"/>
+        <location filename="../previewpane.cpp" line="63"/>
         <source>What the preview shows of the source</source>
         <translation>Was die Vorschau von der Quelle zeigt</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="119"/>
+        <location filename="../previewpane.cpp" line="86"/>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="87"/>
+        <source>Text to find in the preview: Enter the next, Shift+Enter the one before</source>
+        <translation>Der in der Vorschau gesuchte Text: Eingabe den nächsten Treffer, Umschalt+Eingabe den vorigen</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="90"/>
+        <source>Fi&amp;nd:</source>
+        <translation>Su&amp;chen:</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="104"/>
+        <source>How many matches the preview holds</source>
+        <translation>Wie viele Treffer die Vorschau enthält</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="109"/>
+        <source>The match before</source>
+        <translation>Der vorige Treffer</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="110"/>
+        <source>The next match</source>
+        <translation>Der nächste Treffer</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="145"/>
+        <source>Not found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="145"/>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="223"/>
         <source>No source file is named on the Files page.</source>
         <translation>Auf der Seite „Dateien“ ist keine Quelldatei genannt.</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="127"/>
+        <location filename="../previewpane.cpp" line="231"/>
         <source>The first %1 of %2 are shown.</source>
         <translation>Gezeigt werden die ersten %1 von %2.</translation>
     </message>
@@ -955,7 +1015,7 @@
         <translation type="vanished">Ein Pascal-Beispiel im bearbeiteten Schema</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="139"/>
+        <location filename="../previewpane.cpp" line="243"/>
         <source>No private folder for the preview file could be made; the preview is off.</source>
         <translation>Für die Vorschaudatei konnte kein privater Ordner angelegt werden; die Vorschau ist aus.</translation>
     </message>
@@ -1023,19 +1083,47 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../dialogs.cpp" line="10"/>
+        <location filename="../dialogs.cpp" line="13"/>
         <source>Confirm</source>
         <translation>Bestätigen</translation>
     </message>
     <message>
-        <location filename="../dialogs.cpp" line="18"/>
+        <location filename="../dialogs.cpp" line="21"/>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <location filename="../dialogs.cpp" line="53"/>
+        <source>Export as PDF</source>
+        <translation>Als PDF exportieren</translation>
+    </message>
+    <message>
+        <location filename="../dialogs.cpp" line="53"/>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-Dateien (*.pdf)</translation>
     </message>
     <message>
         <location filename="../filespage.cpp" line="23"/>
         <source>Opens a file dialog</source>
         <translation>Öffnet einen Dateidialog</translation>
+    </message>
+</context>
+<context>
+    <name>ResultPrinter</name>
+    <message>
+        <location filename="../resultprinter.cpp" line="43"/>
+        <source>The page &quot;%1&quot; could not be laid out for printing.</source>
+        <translation>Die Seite „%1“ konnte nicht für den Druck gesetzt werden.</translation>
+    </message>
+    <message>
+        <location filename="../resultprinter.cpp" line="59"/>
+        <source>No PDF could be made of the page.</source>
+        <translation>Aus der Seite konnte kein PDF erstellt werden.</translation>
+    </message>
+    <message>
+        <location filename="../resultprinter.cpp" line="82"/>
+        <source>The page could not be printed.</source>
+        <translation>Die Seite konnte nicht gedruckt werden.</translation>
     </message>
 </context>
 <context>
@@ -1303,107 +1391,122 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
         <translation>Website aus einem Ordner erstellen...</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="38"/>
+        <location filename="../windowactions.cpp" line="30"/>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken...</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="31"/>
+        <source>Export as P&amp;DF...</source>
+        <translation>Als PDF e&amp;xportieren...</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="32"/>
+        <source>&amp;Find in the preview...</source>
+        <translation>In der Vorschau &amp;suchen...</translation>
+    </message>
+    <message>
+        <location filename="../windowactions.cpp" line="41"/>
         <source>File to file</source>
         <translation>Datei zu Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="38"/>
+        <location filename="../windowactions.cpp" line="41"/>
         <source>From File to File</source>
         <translation>Von Datei zu Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="39"/>
+        <location filename="../windowactions.cpp" line="42"/>
         <source>Clip to file</source>
         <translation>Ablage zu Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="39"/>
+        <location filename="../windowactions.cpp" line="42"/>
         <source>From Clipboard to File</source>
         <translation>Von der Zwischenablage in eine Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="40"/>
+        <location filename="../windowactions.cpp" line="43"/>
         <source>Clip to clip</source>
         <translation>Ablage zu Ablage</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="40"/>
+        <location filename="../windowactions.cpp" line="43"/>
         <source>From clipboard to Clipboard</source>
         <translation>Von der Zwischenablage in die Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="41"/>
+        <location filename="../windowactions.cpp" line="44"/>
         <source>Ooops !</source>
         <translation>Hoppla !</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="41"/>
+        <location filename="../windowactions.cpp" line="44"/>
         <source>Stop the conversion</source>
         <translation>Die Umwandlung anhalten</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="42"/>
+        <location filename="../windowactions.cpp" line="45"/>
         <source>View result</source>
         <translation>Ergebnis ansehen</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="42"/>
+        <location filename="../windowactions.cpp" line="45"/>
         <source>View conversion result in browser</source>
         <translation>Das Ergebnis im Browser ansehen</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="43"/>
+        <location filename="../windowactions.cpp" line="46"/>
         <source>Homepage</source>
         <translation>Homepage</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="43"/>
+        <location filename="../windowactions.cpp" line="46"/>
         <source>See my homepage ?</source>
         <translation>Meine Homepage ansehen ?</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="44"/>
+        <location filename="../windowactions.cpp" line="47"/>
         <source>What</source>
         <translation>Was</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="44"/>
+        <location filename="../windowactions.cpp" line="47"/>
         <source>Hmmmm...</source>
         <translation>Hmmmm...</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="72"/>
+        <location filename="../windowactions.cpp" line="75"/>
         <source>Commands</source>
         <translation>Befehle</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="109"/>
+        <location filename="../windowactions.cpp" line="112"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="111"/>
+        <location filename="../windowactions.cpp" line="114"/>
         <source>&amp;Recent sources</source>
         <translation>&amp;Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="121"/>
+        <location filename="../windowactions.cpp" line="127"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="125"/>
+        <location filename="../windowactions.cpp" line="133"/>
         <source>Co&amp;nvert</source>
         <translation>Kon&amp;vertieren</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="132"/>
+        <location filename="../windowactions.cpp" line="140"/>
         <source>&amp;View</source>
         <translation>Ans&amp;icht</translation>
     </message>
     <message>
-        <location filename="../windowactions.cpp" line="139"/>
+        <location filename="../windowactions.cpp" line="147"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>

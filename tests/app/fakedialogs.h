@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QPrinter>
 #include <QStringList>
 #include <QUrl>
 
@@ -36,6 +37,19 @@ public:
         urls << url;
         return browserStarts;
     }
+    bool choosePrinter(QWidget*, QPrinter& printer) override
+    {
+        if (printTo.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        return true;
+    }
+    QString choosePdfFile(QWidget*, const QString& suggested) override
+    {
+        pdfSuggested << suggested;
+        return pdfAnswer;
+    }
     bool chooseSite(QWidget*, QString& sources, QString& site) override
     {
         siteAsked << QStringList{sources, site};
@@ -57,4 +71,8 @@ public:
     // The folders shown by each site question, and the answer (none: Cancel).
     QList<QStringList> siteAsked;
     QStringList siteAnswer;
+    // The printer prints into this PDF file (none: Cancel).
+    QString printTo;
+    QStringList pdfSuggested;
+    QString pdfAnswer;  // none: Cancel
 };

@@ -121,8 +121,8 @@ TEST_F(WindowTest, MenusNameEveryCommandWithItsKey)
     }
     EXPECT_EQ(menus.join('\n').toStdString(),
               "File: Open source... [Ctrl+O], Recent sources >, Choose output... [Ctrl+Shift+O], "
-              "Make a site from a folder..., Quit [Ctrl+Q]\n"
-              "Edit: Undo [Ctrl+Z], Redo [Ctrl+Shift+Z]\n"
+              "Make a site from a folder..., Print... [Ctrl+P], Export as PDF..., Quit [Ctrl+Q]\n"
+              "Edit: Undo [Ctrl+Z], Redo [Ctrl+Shift+Z], Find in the preview... [Ctrl+F]\n"
               "Convert: File to file [F9], Clip to file [Shift+F9], Clip to clip [Ctrl+F9], Stop [Esc]\n"
               "View: View result [F5], Files [Ctrl+1], HTML Properties [Ctrl+2], Colors [Ctrl+3]\n"
               "Help: About [F1], Homepage");

@@ -8,6 +8,7 @@
 #
 # With TRACER (a preloaded library logging a save's calls), the window's
 # first save is checked to flush the page, then name it, then flush its folder.
+# With KEEP_E2E set, the screenshots it takes are copied to /tmp.
 set -euo pipefail
 program=$1
 cli=$2
@@ -15,14 +16,14 @@ tracer=${3:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../../scripts/packages.sh
 source "$here/../../scripts/packages.sh"
-ensure_packages xvfb openbox xdotool python3-xlib x11-utils
+ensure_packages xvfb openbox xdotool python3-xlib x11-utils poppler-utils imagemagick
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_E2E:-}" ] && cp "$work"/*.png /tmp/ 2>/dev/null; rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -192,6 +193,25 @@ for _ in $(seq 100); do ls -d "$work"/.site.tessivo-* > /dev/null 2>&1 || break;
 [ "$(digests)" = "$first" ] || fail "the stopped build changed the site"
 if ls -d "$work"/.site.tessivo-* > /dev/null 2>&1; then fail "the stopped build left its staged pages"; fi
 echo "ok: a folder became a site; a stopped build left it as it was"
+
+# File > Export as PDF... of the result (the site's index): the file dialog
+# takes the name, and the PDF reads back with the index's names in it.
+xdotool key --window "$window" alt+f Down Down Down Down Down Return
+sleep 1
+xdotool key ctrl+a
+xdotool type "$work/index.pdf"
+xdotool key Return
+for _ in $(seq 200); do [ -s "$work/index.pdf" ] && break; sleep 0.05; done
+pdftotext "$work/index.pdf" - | grep -q 'viewer.lpr' || fail "the PDF does not hold the index: $(pdftotext "$work/index.pdf" - 2>&1 | head -5)"
+echo "ok: Export as PDF wrote the result as the browser prints it"
+
+# Ctrl+F: the find bar over the preview takes the keyboard, even once the
+# browser has started and loaded the page.
+xdotool key --window "$window" ctrl+f
+sleep 2
+xdotool type --window "$window" "Number"
+sleep 1
+import -window root "$work/find.png"
 
 # The Colors page starts the browser engine; its start-up reports stay quiet.
 # The window is maximised first: showing the browser keeps the same window,

@@ -93,6 +93,41 @@ TEST(PreviewView, ARedrawKeepsTheScrollPosition)
     EXPECT_EQ(evaluate(view, "window.scrollY").toInt(), 60);
 }
 
+TEST(PreviewView, FindsTextInThePageAndCountsTheMatches)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("$tessivotmp.htm");
+    TTessivoHTML converter;
+    RenderPreview(converter);
+    SaveToFile(converter, path.toStdString());
+    QWidget page;
+    PreviewView view(&page);
+    page.resize(400, 300);
+    view.widget()->resize(400, 300);
+    page.show();
+    QSignalSpy loads(&view, &PreviewView::loadFinished);
+    view.showFile(path);
+    ASSERT_TRUE(loads.wait(30'000));
+
+    const auto find = [&](const QString& text, bool backward) {
+        std::pair<int, int> result{-1, -1};
+        QEventLoop loop;
+        view.findText(text, backward, [&](int active, int count) {
+            result = {active, count};
+            loop.quit();
+        });
+        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return result;
+    };
+    // "Number" stands six times in the sample, "number" once of them.
+    EXPECT_EQ(find("Number", false), std::make_pair(1, 6));
+    EXPECT_EQ(find("Number", false), std::make_pair(2, 6));
+    EXPECT_EQ(find("Number", true), std::make_pair(1, 6));
+    EXPECT_EQ(find("no such text", false), std::make_pair(0, 0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
