@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -51,4 +52,19 @@ bool MessageBoxDialogs::choosePrinter(QWidget* parent, QPrinter& printer)
 QString MessageBoxDialogs::choosePdfFile(QWidget* parent, const QString& suggested)
 {
     return QFileDialog::getSaveFileName(parent, QObject::tr("Export as PDF"), suggested, QObject::tr("PDF files (*.pdf)"));
+}
+
+std::optional<QString> MessageBoxDialogs::askText(QWidget* parent, const QString& title, const QString& label,
+                                                  const QString& text)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    return ok ? std::optional(answer) : std::nullopt;
+}
+
+QString MessageBoxDialogs::chooseSchemeFile(QWidget* parent, bool save, const QString& suggested)
+{
+    const QString filter = QObject::tr("Scheme files (*.ini);;All Files (*)");
+    return save ? QFileDialog::getSaveFileName(parent, QObject::tr("Export the scheme"), suggested, filter)
+                : QFileDialog::getOpenFileName(parent, QObject::tr("Import a scheme"), suggested, filter);
 }

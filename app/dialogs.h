@@ -3,6 +3,8 @@
 // test can answer the questions and collect the messages.
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QUrl>
 
@@ -30,6 +32,13 @@ public:
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
     // Where a PDF goes, suggested first; empty when the user cancels.
     virtual QString choosePdfFile(QWidget* parent, const QString& suggested) = 0;
+    // A line of text the user types (a name), text given first; none when
+    // the user cancels.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                           const QString& text) = 0;
+    // A scheme file to write (save) or to read, suggested first; empty when
+    // the user cancels.
+    virtual QString chooseSchemeFile(QWidget* parent, bool save, const QString& suggested) = 0;
 };
 
 // The real message boxes and QDesktopServices.
@@ -42,4 +51,7 @@ public:
     bool chooseSite(QWidget* parent, QString& sources, QString& site) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
     QString choosePdfFile(QWidget* parent, const QString& suggested) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& text) override;
+    QString chooseSchemeFile(QWidget* parent, bool save, const QString& suggested) override;
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "fileio.h"
+#include "schemefile.h"
 #include "tessivohtml.h"
 
 namespace {
@@ -86,12 +87,38 @@ QString FileErrorText(const fileio::FileError& e)
     return QString::fromUtf8(e.what());
 }
 
+QString SchemeFileErrorText(const SchemeFileError& e)
+{
+    using Kind = SchemeFileError::Kind;
+    const QString detail = QString::fromUtf8(e.detail().data(), qsizetype(e.detail().size()));
+    switch (e.kind()) {
+    case Kind::NotALine:
+        return Words::tr("line %1: \"%2\" is neither a [section] nor a name=record line").arg(e.line()).arg(detail);
+    case Kind::UnknownName:
+        return Words::tr("line %1: \"%2\" names no element of a scheme").arg(e.line()).arg(detail);
+    case Kind::Twice:
+        return Words::tr("line %1: \"%2\" is given twice").arg(e.line()).arg(detail);
+    case Kind::BadRecord:
+        return Words::tr("line %1: \"%2\" is no element record "
+                         "(colour,background,attributes,use-default 0 or 1,and three numbers)")
+            .arg(e.line())
+            .arg(detail);
+    case Kind::Missing:
+        return Words::tr("the file has no record for \"%1\"").arg(detail);
+    case Kind::NoHighlight:
+        return Words::tr("the file has no [Highlight] section");
+    }
+    return QString::fromUtf8(e.what());
+}
+
 }  // namespace
 
 QString ErrorText(const std::exception& e)
 {
     if (const auto* file = dynamic_cast<const fileio::FileError*>(&e))
         return FileErrorText(*file);
+    if (const auto* scheme = dynamic_cast<const SchemeFileError*>(&e))
+        return SchemeFileErrorText(*scheme);
     if (const auto* engine = dynamic_cast<const TessivoError*>(&e);
         engine && engine->code() == TessivoError::Code::HTMLSource)
         return Words::tr("Source stream is already in HTML format");

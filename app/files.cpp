@@ -45,6 +45,11 @@ QString WritePrivateFile(const QTemporaryDir& folder, const char* name, QByteArr
     return folder.filePath(QLatin1String(name));
 }
 
+QString SavedSchemesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/schemes");
+}
+
 QString DocumentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -18,6 +18,10 @@ qint64 FileSizeByName(const QString& fileName);
 // hard link. False when either does not exist.
 bool IsSameFile(const QString& a, const QString& b);
 
+// Where the user's saved colour schemes are kept: "schemes" in the
+// program's data folder (~/.local/share/Mirtavel/TessivoHTML/schemes).
+QString SavedSchemesFolder();
+
 // The user's documents folder, or the home folder where there is none.
 QString DocumentsFolder();
 

@@ -31,6 +31,7 @@
 #include "previewpane.h"
 #include "resultprinter.h"
 #include "propertiespage.h"
+#include "schemecommands.h"
 #include "settingskeeper.h"
 #include "siterun.h"
 #include "statusfields.h"
@@ -112,6 +113,7 @@ MainWindow::MainWindow(QWidget* parent)
     printer_ = new ResultPrinter(this);
     storage_ = new FormStorage(this);
     settings_ = new SettingsKeeper(*colors_, files_->output(), *storage_, this);
+    schemes_ = new SchemeCommands(*colors_, SavedSchemesFolder(), [this]() -> Dialogs& { return *dialogs_; }, this);
     connectParts();
     try {
         settings_->load();

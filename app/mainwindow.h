@@ -29,6 +29,7 @@ class QPrinter;
 class QTabWidget;
 class ResultPrinter;
 class QTemporaryDir;
+class SchemeCommands;
 class SettingsKeeper;
 class StatusFields;
 
@@ -141,6 +142,7 @@ private:
     QString printedTo_;  // the PDF being made, empty for a print
     FormStorage* storage_ = nullptr;
     SettingsKeeper* settings_ = nullptr;
+    SchemeCommands* schemes_ = nullptr;
     // What the run under way was asked for, for asking again after a question.
     ConversionRequest request_;
     std::optional<LastResult> last_;

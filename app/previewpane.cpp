@@ -46,7 +46,7 @@ PreviewPane::PreviewPane(Input input, std::function<QString()> sourcePath, const
 
 void PreviewPane::createControls()
 {
-    sampleButton_ = new QRadioButton(tr("Sa&mple"));
+    sampleButton_ = new QRadioButton(tr("Sam&ple"));
     sampleButton_->setObjectName(QStringLiteral("PreviewSample"));
     sampleButton_->setAccessibleDescription(tr("The preview shows a sample of Pascal"));
     sampleButton_->setChecked(true);
@@ -87,7 +87,9 @@ void PreviewPane::createFindBar()
     findEdit_->setAccessibleDescription(tr("Text to find in the preview: Enter the next, Shift+Enter the one before"));
     findEdit_->setClearButtonEnabled(true);
     findEdit_->installEventFilter(this);
-    auto* label = new QLabel(tr("Fi&nd:"));
+    // No letter of its own: Ctrl+F reaches it, and the menus take the
+    // letters left.
+    auto* label = new QLabel(tr("Find:"));
     label->setBuddy(findEdit_);
     const auto button = [this](const char* name, const QString& caption, const QString& description, bool backward) {
         auto* b = new QToolButton;

@@ -82,9 +82,12 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
         const SchemeChoice* dark = FindScheme(options.darkScheme);
         TTessivoHTML darkConverter;
         try {
-            if (!dark)
+            if (dark)
+                dark->apply(darkConverter);
+            else if (IsSchemeFile(options.darkScheme))
+                ApplySchemeFile(darkConverter, options.darkScheme);
+            else
                 throw TessivoError(UnknownScheme(options.darkScheme));
-            dark->apply(darkConverter);
         } catch (const std::exception& e) {
             report.Line("--dark-scheme " + options.darkScheme, e.what());
             return false;
@@ -101,7 +104,7 @@ int RunBatch(const CliOptions& options, BatchStreams io)
 {
     Reporter report(io);
     const SchemeChoice* scheme = FindScheme(options.scheme);
-    if (!scheme) {
+    if (!scheme && !IsSchemeFile(options.scheme)) {
         report.Line("--scheme", UnknownScheme(options.scheme));
         return 1;
     }
@@ -111,7 +114,10 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     prototype.SetAddBodyStart(options.bodyStart);
     prototype.SetAddBodyEnd(options.bodyEnd);
     try {
-        scheme->apply(prototype);
+        if (scheme)
+            scheme->apply(prototype);
+        else
+            ApplySchemeFile(prototype, options.scheme);
     } catch (const std::exception& e) {
         report.Line("--scheme " + options.scheme, e.what());
         return 1;

@@ -107,9 +107,9 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
             if (input == StdStreamName)
                 throw UsageError("-d cannot take \"-\": standard input has no file name");
     }
-    if (!FindScheme(options.scheme))
+    if (!FindScheme(options.scheme) && !IsSchemeFile(options.scheme))
         throw UsageError("unknown scheme " + Quoted(options.scheme) + " (valid: " + SchemeNameList() + ")");
-    if (darkGiven && !FindScheme(options.darkScheme))
+    if (darkGiven && !FindScheme(options.darkScheme) && !IsSchemeFile(options.darkScheme))
         throw UsageError("unknown dark scheme " + Quoted(options.darkScheme) + " (valid: " + SchemeNameList() + ")");
     const bool html5 = options.format == TOutputFormat::Inline || options.format == TOutputFormat::Css;
     if (options.lineNumbers && !html5)
@@ -283,7 +283,9 @@ std::string UsageText()
            "  -j, --jobs N       convert N files at once (default: one per core)\n"
            "  -q, --quiet        no progress line on a terminal\n"
            "  --scheme NAME      colour scheme: " + SchemeNameList() + "\n"
-           "                     (default: builtin)\n"
+           "                     (default: builtin), or a scheme file the desktop\n"
+           "                     program exported (a path with a slash, or an\n"
+           "                     existing file)\n"
            "  --title TEXT       page title; {path} and {name} stand for the page's path\n"
            "                     and file name (a site's default: its path in the tree)\n"
            "  --header TEXT      text placed just before </HEAD>\n"
@@ -306,8 +308,8 @@ std::string UsageText()
            "                     inline/css: mark lines, e.g. 3,10-12\n"
            "  --stylesheet FILE  css: write the rules to FILE (once) and link it from\n"
            "                     every page instead of a <style> in each\n"
-           "  --dark-scheme NAME css: add the rules of scheme NAME for readers whose\n"
-           "                     desktop prefers a dark colour scheme\n"
+           "  --dark-scheme NAME css: add the rules of scheme NAME (or scheme file) for\n"
+           "                     readers whose desktop prefers a dark colour scheme\n"
            "  --id-prefix TEXT   inline/css: put TEXT before every id of the listing and\n"
            "                     every link to one, so that listings can share a page\n"
            "  --max-size SIZE    refuse sources larger than SIZE (default 2G; K, M, G\n"

@@ -87,158 +87,193 @@
 <context>
     <name>ColorsPage</name>
     <message>
-        <location filename="../colorspage.cpp" line="56"/>
-        <location filename="../colorspage.cpp" line="142"/>
+        <location filename="../colorspage.cpp" line="58"/>
+        <location filename="../colorspage.cpp" line="168"/>
         <source>Color</source>
         <translation>Farbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="58"/>
+        <location filename="../colorspage.cpp" line="60"/>
         <source>Bold</source>
         <translation>Fett</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="60"/>
+        <location filename="../colorspage.cpp" line="62"/>
         <source>Italic</source>
         <translation>Kursiv</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="62"/>
+        <location filename="../colorspage.cpp" line="64"/>
         <source>Underline</source>
         <translation>Unterstrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="64"/>
+        <location filename="../colorspage.cpp" line="66"/>
         <source>Strikeout</source>
         <translation>Durchgestrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="66"/>
+        <location filename="../colorspage.cpp" line="68"/>
         <source>Default color</source>
         <translation>Standardfarbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="69"/>
+        <location filename="../colorspage.cpp" line="71"/>
         <source>Scheme %1</source>
         <translation>Schema %1</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="70"/>
+        <location filename="../colorspage.cpp" line="72"/>
+        <location filename="../colorspage.cpp" line="74"/>
         <source>Scheme</source>
         <translation>Schema</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="122"/>
+        <location filename="../colorspage.cpp" line="133"/>
         <source>Color SpeedSettings</source>
         <translation>Schnellauswahl Farben</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="123"/>
         <source>Replaces the whole scheme with a built-in one</source>
-        <translation>Ersetzt das ganze Schema durch ein mitgeliefertes</translation>
+        <translation type="vanished">Ersetzt das ganze Schema durch ein mitgeliefertes</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="131"/>
+        <location filename="../colorspage.cpp" line="134"/>
+        <source>Replaces the whole scheme with a built-in or a saved one</source>
+        <translation>Ersetzt das ganze Farbschema durch ein eingebautes oder ein gespeichertes</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="136"/>
+        <source>Sche&amp;mes</source>
+        <translation>Sche&amp;mata</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="138"/>
+        <source>Saves the scheme under a name, exports it to a file or imports one</source>
+        <translation>Speichert das Farbschema unter einem Namen, exportiert es in eine Datei oder importiert eines</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="140"/>
+        <source>&amp;Save as...</source>
+        <translation>&amp;Speichern unter...</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="142"/>
+        <source>&amp;Export to a file...</source>
+        <translation>In eine Datei &amp;exportieren...</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="144"/>
+        <source>&amp;Import a file...</source>
+        <translation>Eine Datei &amp;importieren...</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="147"/>
+        <source>&amp;Delete the saved scheme</source>
+        <translation>Das gespeicherte Farbschema &amp;löschen</translation>
+    </message>
+    <message>
+        <location filename="../colorspage.cpp" line="157"/>
         <source>Element</source>
         <translation>Element</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="132"/>
+        <location filename="../colorspage.cpp" line="158"/>
         <source>The kind of text whose colour and attributes are edited</source>
         <translation>Die Art Text, deren Farbe und Attribute bearbeitet werden</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="143"/>
+        <location filename="../colorspage.cpp" line="169"/>
         <source>Sixteen colours: the arrow keys move, Space picks</source>
         <translation>Sechzehn Farben: die Pfeiltasten bewegen, die Leertaste wählt</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="144"/>
+        <location filename="../colorspage.cpp" line="170"/>
         <source>&amp;Other colour...</source>
         <translation>&amp;Andere Farbe...</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="146"/>
+        <location filename="../colorspage.cpp" line="172"/>
         <source>Opens the colour dialog for any colour</source>
         <translation>Öffnet den Farbdialog für jede beliebige Farbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="148"/>
+        <location filename="../colorspage.cpp" line="174"/>
         <source>&amp;Bold</source>
         <translation>F&amp;ett</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="149"/>
+        <location filename="../colorspage.cpp" line="175"/>
         <source>&amp;Italic</source>
         <translation>&amp;Kursiv</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="150"/>
+        <location filename="../colorspage.cpp" line="176"/>
         <source>&amp;Underline</source>
         <translation>&amp;Unterstrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="151"/>
+        <location filename="../colorspage.cpp" line="177"/>
         <source>Stri&amp;keout</source>
         <translation>Durch&amp;gestrichen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="152"/>
+        <location filename="../colorspage.cpp" line="178"/>
         <source>&amp;Default color</source>
         <translation>Standardfar&amp;be</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="153"/>
+        <location filename="../colorspage.cpp" line="179"/>
         <source>Writes the element in the page&apos;s text colour</source>
         <translation>Schreibt das Element in der Textfarbe der Seite</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="155"/>
+        <location filename="../colorspage.cpp" line="181"/>
         <source>A text attribute of the element</source>
         <translation>Ein Textattribut des Elements</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="162"/>
+        <location filename="../colorspage.cpp" line="188"/>
         <source>Color &amp;SpeedSettings</source>
         <translation>&amp;Schnellauswahl Farben</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="164"/>
+        <location filename="../colorspage.cpp" line="190"/>
         <source>&amp;Element</source>
         <translation>E&amp;lement</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="166"/>
+        <location filename="../colorspage.cpp" line="192"/>
         <source>&amp;Color</source>
         <translation>&amp;Farbe</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="168"/>
+        <location filename="../colorspage.cpp" line="194"/>
         <source>Text Attributes</source>
         <translation>Textattribute</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="263"/>
+        <location filename="../colorspage.cpp" line="294"/>
         <source>&amp;Undo %1</source>
         <translation>&amp;Rückgängig: %1</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="264"/>
+        <location filename="../colorspage.cpp" line="295"/>
         <source>&amp;Undo</source>
         <translation>&amp;Rückgängig</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="266"/>
+        <location filename="../colorspage.cpp" line="297"/>
         <source>&amp;Redo %1</source>
         <translation>&amp;Wiederholen: %1</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="267"/>
+        <location filename="../colorspage.cpp" line="298"/>
         <source>&amp;Redo</source>
         <translation>&amp;Wiederholen</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="289"/>
+        <location filename="../colorspage.cpp" line="320"/>
         <source>Other colour</source>
         <translation>Andere Farbe</translation>
     </message>
@@ -254,187 +289,217 @@
 <context>
     <name>ErrorText</name>
     <message>
-        <location filename="../errortext.cpp" line="30"/>
+        <location filename="../errortext.cpp" line="31"/>
         <source>it is larger than the size limit of %1</source>
         <translation>sie ist größer als die Obergrenze von %1</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="32"/>
+        <location filename="../errortext.cpp" line="33"/>
         <source>the program is being ended</source>
         <translation>das Programm wird gerade beendet</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="34"/>
+        <location filename="../errortext.cpp" line="35"/>
         <source>the link &quot;%1&quot; leads to &quot;%2&quot;, which does not exist, in another folder; no file is created there</source>
         <translation>die Verknüpfung „%1“ führt zu „%2“, das es nicht gibt, in einem anderen Ordner; dort wird keine Datei angelegt</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="38"/>
+        <location filename="../errortext.cpp" line="39"/>
         <source>the link &quot;%1&quot; belongs to another user in a folder shared with others; it is not followed</source>
         <translation>die Verknüpfung „%1“ gehört in einem mit anderen geteilten Ordner einem anderen Benutzer; ihr wird nicht gefolgt</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="43"/>
+        <location filename="../errortext.cpp" line="44"/>
         <source>the file system failed to write the files: %1</source>
         <translation>das Dateisystem konnte die Dateien nicht schreiben: %1</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="45"/>
+        <location filename="../errortext.cpp" line="46"/>
         <source>the file system mounted at &quot;%1&quot; failed to write the files: %2</source>
         <translation>das unter „%1“ eingehängte Dateisystem konnte die Dateien nicht schreiben: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="48"/>
+        <location filename="../errortext.cpp" line="49"/>
         <source>not a plain file name</source>
         <translation>kein einfacher Dateiname</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="50"/>
+        <location filename="../errortext.cpp" line="51"/>
         <source>it is a folder</source>
         <translation>es ist ein Ordner</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="52"/>
+        <location filename="../errortext.cpp" line="53"/>
         <source>it is no regular file</source>
         <translation>es ist keine gewöhnliche Datei</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="67"/>
+        <location filename="../errortext.cpp" line="68"/>
         <source>The folder &quot;%1&quot; is not private to this user; nothing is written there</source>
         <translation>Der Ordner „%1“ gehört nicht allein diesem Benutzer; dort wird nichts geschrieben</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="69"/>
+        <location filename="../errortext.cpp" line="70"/>
         <source>The folder &quot;%1&quot; is a link or no folder; nothing is written there</source>
         <translation>Der Ordner „%1“ ist eine Verknüpfung oder kein Ordner; dort wird nichts geschrieben</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="76"/>
+        <location filename="../errortext.cpp" line="77"/>
         <source>Cannot open &quot;%1&quot;: %2</source>
         <translation>„%1“ kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="78"/>
+        <location filename="../errortext.cpp" line="79"/>
         <source>Cannot read &quot;%1&quot;: %2</source>
         <translation>„%1“ kann nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="80"/>
+        <location filename="../errortext.cpp" line="81"/>
         <source>Cannot create &quot;%1&quot;: %2</source>
         <translation>„%1“ kann nicht angelegt werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="82"/>
+        <location filename="../errortext.cpp" line="83"/>
         <source>Cannot write &quot;%1&quot;: %2</source>
         <translation>„%1“ kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="84"/>
+        <location filename="../errortext.cpp" line="85"/>
         <source>Cannot open the folder &quot;%1&quot;: %2</source>
         <translation>Der Ordner „%1“ kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="97"/>
+        <location filename="../errortext.cpp" line="96"/>
+        <source>line %1: &quot;%2&quot; is neither a [section] nor a name=record line</source>
+        <translation>Zeile %1: „%2“ ist weder eine [Abschnitt]- noch eine Name=Eintrag-Zeile</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="98"/>
+        <source>line %1: &quot;%2&quot; names no element of a scheme</source>
+        <translation>Zeile %1: „%2“ nennt kein Element eines Farbschemas</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="100"/>
+        <source>line %1: &quot;%2&quot; is given twice</source>
+        <translation>Zeile %1: „%2“ steht zweimal da</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="102"/>
+        <source>line %1: &quot;%2&quot; is no element record (colour,background,attributes,use-default 0 or 1,and three numbers)</source>
+        <translation>Zeile %1: „%2“ ist kein Element-Eintrag (Farbe,Hintergrund,Attribute,Standardfarbe 0 oder 1,und drei Zahlen)</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="107"/>
+        <source>the file has no record for &quot;%1&quot;</source>
+        <translation>die Datei hat keinen Eintrag für „%1“</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="109"/>
+        <source>the file has no [Highlight] section</source>
+        <translation>die Datei hat keinen Abschnitt [Highlight]</translation>
+    </message>
+    <message>
+        <location filename="../errortext.cpp" line="124"/>
         <source>Source stream is already in HTML format</source>
         <translation>Die Quelle ist bereits eine HTML-Seite</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="109"/>
+        <location filename="../errortext.cpp" line="136"/>
         <source>No such file or directory</source>
         <translation>Datei oder Verzeichnis nicht gefunden</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="110"/>
+        <location filename="../errortext.cpp" line="137"/>
         <source>Permission denied</source>
         <translation>Keine Berechtigung</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="111"/>
+        <location filename="../errortext.cpp" line="138"/>
         <source>Operation not permitted</source>
         <translation>Vorgang nicht erlaubt</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="112"/>
+        <location filename="../errortext.cpp" line="139"/>
         <source>Is a directory</source>
         <translation>Ist ein Verzeichnis</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="113"/>
+        <location filename="../errortext.cpp" line="140"/>
         <source>Not a directory</source>
         <translation>Ist kein Verzeichnis</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="114"/>
+        <location filename="../errortext.cpp" line="141"/>
         <source>File exists</source>
         <translation>Die Datei existiert bereits</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="115"/>
+        <location filename="../errortext.cpp" line="142"/>
         <source>No space left on device</source>
         <translation>Auf dem Gerät ist kein Speicherplatz mehr frei</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="116"/>
+        <location filename="../errortext.cpp" line="143"/>
         <source>Disk quota exceeded</source>
         <translation>Der Plattenplatz-Anteil ist überschritten</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="117"/>
+        <location filename="../errortext.cpp" line="144"/>
         <source>Read-only file system</source>
         <translation>Das Dateisystem ist nur lesbar</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="118"/>
+        <location filename="../errortext.cpp" line="145"/>
         <source>Too many levels of symbolic links</source>
         <translation>Zu viele Ebenen symbolischer Verknüpfungen</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="119"/>
+        <location filename="../errortext.cpp" line="146"/>
         <source>File name too long</source>
         <translation>Der Dateiname ist zu lang</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="120"/>
+        <location filename="../errortext.cpp" line="147"/>
         <source>File too large</source>
         <translation>Die Datei ist zu groß</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="121"/>
+        <location filename="../errortext.cpp" line="148"/>
         <source>Input/output error</source>
         <translation>Ein-/Ausgabefehler</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="122"/>
+        <location filename="../errortext.cpp" line="149"/>
         <source>Device or resource busy</source>
         <translation>Das Gerät oder die Ressource ist belegt</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="123"/>
+        <location filename="../errortext.cpp" line="150"/>
         <source>Text file busy</source>
         <translation>Die Programmdatei wird gerade benutzt</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="124"/>
+        <location filename="../errortext.cpp" line="151"/>
         <source>Too many open files</source>
         <translation>Zu viele offene Dateien</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="125"/>
+        <location filename="../errortext.cpp" line="152"/>
         <source>No such device or address</source>
         <translation>Kein solches Gerät und keine solche Adresse</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="126"/>
+        <location filename="../errortext.cpp" line="153"/>
         <source>Interrupted system call</source>
         <translation>Unterbrochener Systemaufruf</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="147"/>
+        <location filename="../errortext.cpp" line="174"/>
         <source>1 byte</source>
         <translation>1 Byte</translation>
     </message>
     <message>
-        <location filename="../errortext.cpp" line="149"/>
+        <location filename="../errortext.cpp" line="176"/>
         <source>%1 bytes</source>
         <translation>%1 Byte</translation>
     </message>
@@ -634,198 +699,198 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../mainwindow.cpp" line="82"/>
+        <location filename="../mainwindow.cpp" line="83"/>
         <source>TessivoHTML - PAS to HTML Converter</source>
         <translation>TessivoHTML - PAS-zu-HTML-Umwandler</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="97"/>
+        <location filename="../mainwindow.cpp" line="98"/>
         <source>Pages</source>
         <translation>Seiten</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="98"/>
+        <location filename="../mainwindow.cpp" line="99"/>
         <source>Files, HTML Properties and Colors</source>
         <translation>Dateien, HTML-Eigenschaften und Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="103"/>
+        <location filename="../mainwindow.cpp" line="104"/>
         <source>Files</source>
         <translation>Dateien</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="104"/>
+        <location filename="../mainwindow.cpp" line="105"/>
         <source>HTML Properties</source>
         <translation>HTML-Eigenschaften</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="105"/>
+        <location filename="../mainwindow.cpp" line="106"/>
         <source>Colors</source>
         <translation>Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="288"/>
+        <location filename="../mainwindow.cpp" line="290"/>
         <source>1 more file put in File &gt; Recent sources</source>
         <translation>1 weitere Datei unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="290"/>
+        <location filename="../mainwindow.cpp" line="292"/>
         <source>%1 more files put in File &gt; Recent sources</source>
         <translation>%1 weitere Dateien unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="298"/>
+        <location filename="../mainwindow.cpp" line="300"/>
         <source>The source &quot;%1&quot; is not there any more.</source>
         <translation>Die Quelle „%1“ gibt es nicht mehr.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="373"/>
+        <location filename="../mainwindow.cpp" line="375"/>
         <source>No source file is named; choose one under &quot;Source File&quot;.</source>
         <translation>Keine Quelldatei angegeben; wählen Sie eine unter „Quelldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="378"/>
+        <location filename="../mainwindow.cpp" line="380"/>
         <source>No output file is named; choose one under &quot;Output File&quot;.</source>
         <translation>Keine Zieldatei angegeben; wählen Sie eine unter „Zieldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="382"/>
+        <location filename="../mainwindow.cpp" line="384"/>
         <source>The output file &quot;%1&quot; is the source file itself; choose another output file.</source>
         <translation>Die Zieldatei „%1“ ist die Quelldatei selbst; wählen Sie eine andere Zieldatei.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="391"/>
+        <location filename="../mainwindow.cpp" line="393"/>
         <source>The clipboard holds no text</source>
         <translation>Die Zwischenablage enthält keinen Text</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="394"/>
-        <location filename="../mainwindow.cpp" line="450"/>
+        <location filename="../mainwindow.cpp" line="396"/>
+        <location filename="../mainwindow.cpp" line="452"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="420"/>
+        <location filename="../mainwindow.cpp" line="422"/>
         <source>The style sheet &quot;%1&quot; is the source or the output file; choose another style sheet.</source>
         <translation>Das Stylesheet „%1“ ist die Quell- oder die Zieldatei; wählen Sie ein anderes Stylesheet.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="440"/>
+        <location filename="../mainwindow.cpp" line="442"/>
         <source>&quot;%1&quot; is no folder; choose the folder of the sources.</source>
         <translation>„%1“ ist kein Ordner; wählen Sie den Ordner der Quellen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="444"/>
+        <location filename="../mainwindow.cpp" line="446"/>
         <source>No folder for the site is named; choose one.</source>
         <translation>Für die Website ist kein Ordner genannt; wählen Sie einen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="446"/>
+        <location filename="../mainwindow.cpp" line="448"/>
         <source>The site&apos;s folder &quot;%1&quot; is the folder of the sources itself; choose another folder.</source>
         <translation>Der Ordner der Website „%1“ ist der Ordner der Quellen selbst; wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="449"/>
+        <location filename="../mainwindow.cpp" line="451"/>
         <source>Replace the site in this folder ?</source>
         <translation>Die Website in diesem Ordner ersetzen?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="495"/>
+        <location filename="../mainwindow.cpp" line="497"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="506"/>
+        <location filename="../mainwindow.cpp" line="508"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="525"/>
+        <location filename="../mainwindow.cpp" line="527"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="526"/>
+        <location filename="../mainwindow.cpp" line="528"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="534"/>
+        <location filename="../mainwindow.cpp" line="536"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="541"/>
+        <location filename="../mainwindow.cpp" line="543"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="556"/>
+        <location filename="../mainwindow.cpp" line="558"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="562"/>
+        <location filename="../mainwindow.cpp" line="564"/>
         <source>; 1 source made no page</source>
         <translation>; aus 1 Quelle wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="563"/>
+        <location filename="../mainwindow.cpp" line="565"/>
         <source>; %1 sources made no page</source>
         <translation>; aus %1 Quellen wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="564"/>
+        <location filename="../mainwindow.cpp" line="566"/>
         <source>These sources made no page:</source>
         <translation>Aus diesen Quellen wurde keine Seite:</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="585"/>
+        <location filename="../mainwindow.cpp" line="587"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="594"/>
+        <location filename="../mainwindow.cpp" line="596"/>
         <source>The result &quot;%1&quot; is not there any more; convert again to make it.</source>
         <translation>Das Ergebnis „%1“ gibt es nicht mehr; wandeln Sie noch einmal um, um es zu erzeugen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="610"/>
+        <location filename="../mainwindow.cpp" line="612"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="630"/>
+        <location filename="../mainwindow.cpp" line="632"/>
         <source>Making the PDF...</source>
         <translation>Das PDF wird erstellt...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="638"/>
+        <location filename="../mainwindow.cpp" line="640"/>
         <source>Printing...</source>
         <translation>Drucken...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="650"/>
+        <location filename="../mainwindow.cpp" line="652"/>
         <source>The result was printed.</source>
         <translation>Das Ergebnis wurde gedruckt.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="652"/>
+        <location filename="../mainwindow.cpp" line="654"/>
         <source>The result was saved as a PDF to %1</source>
         <translation>Das Ergebnis wurde als PDF in %1 gespeichert</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="658"/>
+        <location filename="../mainwindow.cpp" line="660"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="659"/>
+        <location filename="../mainwindow.cpp" line="661"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="661"/>
+        <location filename="../mainwindow.cpp" line="663"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -936,8 +1001,12 @@
         <translation>Das Beispiel oder die Quelle, im gerade bearbeiteten Farbschema gezeigt</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="49"/>
         <source>Sa&amp;mple</source>
+        <translation type="vanished">Beis&amp;piel</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="49"/>
+        <source>Sam&amp;ple</source>
         <translation>Beis&amp;piel</translation>
     </message>
     <message>
@@ -971,42 +1040,46 @@
         <translation>Der in der Vorschau gesuchte Text: Eingabe den nächsten Treffer, Umschalt+Eingabe den vorigen</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="90"/>
-        <source>Fi&amp;nd:</source>
-        <translation>Su&amp;chen:</translation>
+        <location filename="../previewpane.cpp" line="92"/>
+        <source>Find:</source>
+        <translation>Suchen:</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="104"/>
+        <source>Fi&amp;nd:</source>
+        <translation type="vanished">Su&amp;chen:</translation>
+    </message>
+    <message>
+        <location filename="../previewpane.cpp" line="106"/>
         <source>How many matches the preview holds</source>
         <translation>Wie viele Treffer die Vorschau enthält</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="109"/>
+        <location filename="../previewpane.cpp" line="111"/>
         <source>The match before</source>
         <translation>Der vorige Treffer</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="110"/>
+        <location filename="../previewpane.cpp" line="112"/>
         <source>The next match</source>
         <translation>Der nächste Treffer</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="145"/>
+        <location filename="../previewpane.cpp" line="147"/>
         <source>Not found</source>
         <translation>Nicht gefunden</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="145"/>
+        <location filename="../previewpane.cpp" line="147"/>
         <source>%1 of %2</source>
         <translation>%1 von %2</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="223"/>
+        <location filename="../previewpane.cpp" line="225"/>
         <source>No source file is named on the Files page.</source>
         <translation>Auf der Seite „Dateien“ ist keine Quelldatei genannt.</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="231"/>
+        <location filename="../previewpane.cpp" line="233"/>
         <source>The first %1 of %2 are shown.</source>
         <translation>Gezeigt werden die ersten %1 von %2.</translation>
     </message>
@@ -1015,7 +1088,7 @@
         <translation type="vanished">Ein Pascal-Beispiel im bearbeiteten Schema</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="243"/>
+        <location filename="../previewpane.cpp" line="245"/>
         <source>No private folder for the preview file could be made; the preview is off.</source>
         <translation>Für die Vorschaudatei konnte kein privater Ordner angelegt werden; die Vorschau ist aus.</translation>
     </message>
@@ -1083,24 +1156,39 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../dialogs.cpp" line="13"/>
+        <location filename="../dialogs.cpp" line="14"/>
         <source>Confirm</source>
         <translation>Bestätigen</translation>
     </message>
     <message>
-        <location filename="../dialogs.cpp" line="21"/>
+        <location filename="../dialogs.cpp" line="22"/>
         <source>Error</source>
         <translation>Fehler</translation>
     </message>
     <message>
-        <location filename="../dialogs.cpp" line="53"/>
+        <location filename="../dialogs.cpp" line="54"/>
         <source>Export as PDF</source>
         <translation>Als PDF exportieren</translation>
     </message>
     <message>
-        <location filename="../dialogs.cpp" line="53"/>
+        <location filename="../dialogs.cpp" line="54"/>
         <source>PDF files (*.pdf)</source>
         <translation>PDF-Dateien (*.pdf)</translation>
+    </message>
+    <message>
+        <location filename="../dialogs.cpp" line="67"/>
+        <source>Scheme files (*.ini);;All Files (*)</source>
+        <translation>Farbschema-Dateien (*.ini);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <location filename="../dialogs.cpp" line="68"/>
+        <source>Export the scheme</source>
+        <translation>Das Farbschema exportieren</translation>
+    </message>
+    <message>
+        <location filename="../dialogs.cpp" line="69"/>
+        <source>Import a scheme</source>
+        <translation>Ein Farbschema importieren</translation>
     </message>
     <message>
         <location filename="../filespage.cpp" line="23"/>
@@ -1129,69 +1217,108 @@ Hier kommt Ihre &lt;B&gt;eigene Fußzeile&lt;/B&gt; hin, und &lt;FONT COLOR=&quo
 <context>
     <name>Scheme</name>
     <message>
-        <location filename="../colorspage.cpp" line="31"/>
+        <location filename="../colorspage.cpp" line="33"/>
         <source>Whitespace (BG)</source>
         <translation>Leerraum (Hintergrund)</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="31"/>
+        <location filename="../colorspage.cpp" line="33"/>
         <source>Comment</source>
         <translation>Kommentar</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="32"/>
+        <location filename="../colorspage.cpp" line="34"/>
         <source>Reserved word</source>
         <translation>Reserviertes Wort</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="32"/>
+        <location filename="../colorspage.cpp" line="34"/>
         <source>Identifier</source>
         <translation>Bezeichner</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="33"/>
+        <location filename="../colorspage.cpp" line="35"/>
         <source>Symbol</source>
         <translation>Symbol</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="33"/>
+        <location filename="../colorspage.cpp" line="35"/>
         <source>String</source>
         <translation>Zeichenkette</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="34"/>
+        <location filename="../colorspage.cpp" line="36"/>
         <source>Number</source>
         <translation>Zahl</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="34"/>
+        <location filename="../colorspage.cpp" line="36"/>
         <source>Assembler</source>
         <translation>Assembler</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="35"/>
+        <location filename="../colorspage.cpp" line="37"/>
         <source>Directive</source>
         <translation>Direktive</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="35"/>
+        <location filename="../colorspage.cpp" line="37"/>
         <source>Default</source>
         <translation>Standard</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="36"/>
+        <location filename="../colorspage.cpp" line="38"/>
         <source>Classic</source>
         <translation>Klassisch</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="36"/>
+        <location filename="../colorspage.cpp" line="38"/>
         <source>Twilight</source>
         <translation>Dämmerung</translation>
     </message>
     <message>
-        <location filename="../colorspage.cpp" line="37"/>
+        <location filename="../colorspage.cpp" line="39"/>
         <source>Ocean</source>
         <translation>Ozean</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeCommands</name>
+    <message>
+        <location filename="../schemecommands.cpp" line="44"/>
+        <source>Replace the saved scheme &quot;%1&quot; ?</source>
+        <translation>Das gespeicherte Farbschema „%1“ ersetzen?</translation>
+    </message>
+    <message>
+        <location filename="../schemecommands.cpp" line="51"/>
+        <source>Save the scheme</source>
+        <translation>Das Farbschema speichern</translation>
+    </message>
+    <message>
+        <location filename="../schemecommands.cpp" line="51"/>
+        <source>The scheme&apos;s name:</source>
+        <translation>Name des Farbschemas:</translation>
+    </message>
+    <message>
+        <location filename="../schemecommands.cpp" line="52"/>
+        <location filename="../schemecommands.cpp" line="76"/>
+        <source>My scheme</source>
+        <translation>Mein Farbschema</translation>
+    </message>
+    <message>
+        <location filename="../schemecommands.cpp" line="57"/>
+        <source>A scheme&apos;s name is 1 to 60 characters, not only blanks, none a control character.</source>
+        <translation>Der Name eines Farbschemas hat 1 bis 60 Zeichen, nicht nur Leerzeichen, kein Steuerzeichen.</translation>
+    </message>
+    <message>
+        <location filename="../schemecommands.cpp" line="96"/>
+        <source>The scheme file &quot;%1&quot; is refused: %2</source>
+        <translation>Die Farbschema-Datei „%1“ wird abgelehnt: %2</translation>
+    </message>
+    <message>
+        <location filename="../schemecommands.cpp" line="114"/>
+        <source>Delete the saved scheme &quot;%1&quot; ?</source>
+        <translation>Das gespeicherte Farbschema „%1“ löschen?</translation>
     </message>
 </context>
 <context>

@@ -295,7 +295,7 @@ TEST_F(ColorsTest, ThePreviewShowsTheSourceAndFollowsItsEdits)
     preview().tick();
     EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf("unit Other;\r\nend.\r\n", editor().Table(), options));
 
-    mnemonic(Qt::Key_M);  // Sample
+    mnemonic(Qt::Key_P);  // Sample
     EXPECT_EQ(pane.shows(), PreviewPane::Shows::Sample);
     EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf(std::string(SampleSource), editor().Table(), options));
 }

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,16 @@ public:
         pdfSuggested << suggested;
         return pdfAnswer;
     }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&, const QString& text) override
+    {
+        textShown << text;
+        return textAnswer;
+    }
+    QString chooseSchemeFile(QWidget*, bool save, const QString& suggested) override
+    {
+        schemeFileAsked << QStringLiteral("%1 %2").arg(save ? QStringLiteral("save") : QStringLiteral("open"), suggested);
+        return schemeFileAnswer;
+    }
     bool chooseSite(QWidget*, QString& sources, QString& site) override
     {
         siteAsked << QStringList{sources, site};
@@ -75,4 +86,8 @@ public:
     QString printTo;
     QStringList pdfSuggested;
     QString pdfAnswer;  // none: Cancel
+    QStringList textShown;
+    std::optional<QString> textAnswer;  // none: Cancel
+    QStringList schemeFileAsked;  // "save FILE" or "open FOLDER"
+    QString schemeFileAnswer;     // none: Cancel
 };

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMultiMap>
 #include <QTabWidget>
 #include <QTest>
 #include <QTranslator>
@@ -180,6 +182,61 @@ TEST_F(Translation, EveryCaptionFitsTheSmallestWindowInBothLanguages)
             window.action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
             QApplication::processEvents();
             EXPECT_EQ(CutCaptions(window), QStringList()) << "page " << page;
+        }
+        if (inGerman)
+            QCoreApplication::removeTranslator(&german);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The letters that Alt and a letter reach on a page: its labels' and buttons'
+// and the menu bar's, each with what it belongs to.
+QMultiMap<QChar, QString> Mnemonics(QWidget& window)
+{
+    QMultiMap<QChar, QString> letters;
+    const auto add = [&letters](const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                letters.insert(text[i + 1].toLower(), text);
+            ++i;
+        }
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->text());
+    }
+    for (QAction* menu : window.findChild<QMenuBar*>()->actions())
+        add(menu->text());
+    return letters;
+}
+
+TEST_F(Translation, EveryLetterOfAPageReachesOneControlInBothLanguages)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
+    for (const bool inGerman : {false, true}) {
+        SCOPED_TRACE(inGerman ? "German" : "English");
+        if (inGerman)
+            QCoreApplication::installTranslator(&german);
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (int page = 0; page < 3; ++page) {
+            window.action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
+            QApplication::processEvents();
+            const QMultiMap<QChar, QString> letters = Mnemonics(window);
+            for (const QChar letter : letters.uniqueKeys())
+                EXPECT_EQ(letters.count(letter), 1)
+                    << "page " << page << ": " << QStringList(letters.values(letter)).join(" | ").toStdString();
         }
         if (inGerman)
             QCoreApplication::removeTranslator(&german);

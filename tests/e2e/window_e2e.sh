@@ -29,8 +29,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A session of its own: settings, runtime folder and documents under $work.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
+mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
 exec 9> "$work/displayfd"
@@ -239,6 +239,32 @@ now=$(xdotool search --onlyvisible --name '^TessivoHTML - PAS to HTML Converter$
 [ "$(wm_state "$window")" = "$state_before" ] || fail "the window's state changed: $state_before, then $(wm_state "$window")"
 echo "ok: the Colors page kept window $window and its state ($state_before)"
 
+# A scheme exported (Schemes > Export to a file...), changed (Ocean picked),
+# imported back (Schemes > Import a file...): the stored scheme is the file's.
+file_dialog() {
+  sleep 1
+  xdotool key ctrl+a
+  xdotool type "$1"
+  xdotool key Return
+}
+xdotool key --window "$window" alt+s Down
+sleep 0.3
+xdotool key --window "$window" alt+m
+sleep 0.3
+xdotool key e
+file_dialog "$work/exported.ini"
+for _ in $(seq 100); do [ -s "$work/exported.ini" ] && break; sleep 0.05; done
+grep -q '^\[Highlight\]$' "$work/exported.ini" || fail "no scheme was exported: $(cat "$work/exported.ini" 2>&1)"
+xdotool key --window "$window" alt+s End
+sleep 0.3
+xdotool key --window "$window" alt+m
+sleep 0.3
+xdotool key i
+file_dialog "$work/exported.ini"
+sleep 1
+[ -s "$XDG_DATA_HOME/Mirtavel/TessivoHTML/schemes/exported.ini" ] || fail "the imported scheme was not kept among the saved ones"
+echo "ok: a scheme exported, changed and imported"
+
 # SIGTERM: the settings are saved, the instance folder goes, the program ends.
 kill -TERM "$app"
 status=0
@@ -249,6 +275,10 @@ grep -qx "Input.Text=$work/b.pas" "$settings" || fail "the source was not saved:
 grep -qx "Output.Text=$work/b.pas.html" "$settings" || fail "the output was not saved"
 grep -q '^Geometry=' "$settings" || fail "the placement was not saved"
 grep -qx 'Maximized=true' "$settings" || fail "the maximised state was not saved: $(grep Maximized= "$settings")"
+while read -r record; do
+  [ "$record" = "[Highlight]" ] && continue
+  grep -qxF "$record" "$settings" || fail "the imported scheme is not the stored one: $record"
+done < "$work/exported.ini"
 grep -qx "Files=$work/b.pas, $work/dropped.pas, $work/a.pas" "$settings" || fail "recent sources: $(grep Files= "$settings")"
 if grep -q 'qt.webenginecontext' "$work/stderr.log"; then fail "the browser engine was not quiet"; fi
 echo "ok: SIGTERM saved the settings and cleaned up"
