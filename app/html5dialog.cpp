@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,19 @@ Html5OptionsDialog::Html5OptionsDialog(QWidget* parent) : QDialog(parent)
     titleEdit_->setPlaceholderText(tr("{path} and {name} stand for the source's path and file name"));
     markedLinesEdit_ = edit("MarkedLinesEdit", tr("Lines shown with a marked background, such as 3,10-12"));
     markedLinesEdit_->setPlaceholderText(QStringLiteral("3,10-12"));
+    fontEdit_ = edit("FontEdit", tr("The listing's font families and size; empty for the reader's own"));
+    fontEdit_->setPlaceholderText(QStringLiteral("DejaVu Sans Mono, monospace 10pt"));
+    auto* pickFont = new QToolButton;
+    pickFont->setText(QStringLiteral("..."));
+    pickFont->setFocusPolicy(Qt::StrongFocus);
+    pickFont->setAccessibleName(tr("Choose a font"));
+    pickFont->setToolTip(pickFont->accessibleName());
+    pickFont->setAccessibleDescription(tr("Opens the font dialog"));
+    connect(pickFont, &QToolButton::clicked, this, &Html5OptionsDialog::chooseFont);
+    auto* fontRow = new QHBoxLayout;
+    fontRow->setSpacing(3);
+    fontRow->addWidget(fontEdit_, 1);
+    fontRow->addWidget(pickFont);
 
     auto* browse = new QToolButton;
     browse->setText(QStringLiteral("..."));
@@ -75,8 +89,8 @@ Html5OptionsDialog::Html5OptionsDialog(QWidget* parent) : QDialog(parent)
     problem_->setObjectName(QStringLiteral("Html5OptionsProblem"));
     problem_->setWordWrap(true);
     problem_->setStyleSheet(QStringLiteral("color: #c00000"));
-    auto* note = new QLabel(tr("The dark scheme and the style sheet apply to HTML5 with CSS classes, the id prefix "
-                               "and the marked lines to both HTML5 formats, the title to every page."));
+    auto* note = new QLabel(tr("The dark scheme and the style sheet apply to HTML5 with CSS classes, the id prefix, "
+                               "the marked lines and the font to both HTML5 formats, the title to every page."));
     note->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -96,6 +110,7 @@ Html5OptionsDialog::Html5OptionsDialog(QWidget* parent) : QDialog(parent)
     row(tr("&Id prefix"), idPrefixEdit_);
     row(tr("&Title"), titleEdit_);
     row(tr("&Marked lines"), markedLinesEdit_);
+    row(tr("&Font"), fontEdit_, fontRow);
     form->addRow(note);
     form->addRow(problem_);
     form->addRow(buttons);
@@ -120,6 +135,17 @@ void Html5OptionsDialog::browseStyleSheet()
         styleSheetEdit_->setText(chosen);
 }
 
+void Html5OptionsDialog::chooseFont()
+{
+    // The dialog's family (a fixed-width one first) with its size in points.
+    bool ok = false;
+    QFont start(QStringLiteral("monospace"));
+    start.setStyleHint(QFont::Monospace);
+    const QFont font = QFontDialog::getFont(&ok, start, this, tr("The listing's font"), QFontDialog::MonospacedFonts);
+    if (ok)
+        fontEdit_->setText(QStringLiteral("%1, monospace %2pt").arg(font.family()).arg(font.pointSize()));
+}
+
 void Html5OptionsDialog::showChoice(const TOutputChoice& choice)
 {
     int dark = 0;
@@ -131,6 +157,7 @@ void Html5OptionsDialog::showChoice(const TOutputChoice& choice)
     idPrefixEdit_->setText(Text(choice.IdPrefix));
     titleEdit_->setText(Text(choice.TitleTemplate));
     markedLinesEdit_->setText(Text(choice.MarkedLines));
+    fontEdit_->setText(Text(choice.Font));
     problem_->clear();
 }
 
@@ -144,6 +171,7 @@ TOutputChoice Html5OptionsDialog::choice(TOutputChoice choice) const
     choice.IdPrefix = Utf8(idPrefixEdit_->text().trimmed());
     choice.TitleTemplate = Utf8(titleEdit_->text());
     choice.MarkedLines = Utf8(markedLinesEdit_->text().remove(QLatin1Char(' ')));
+    choice.Font = Utf8(fontEdit_->text().simplified());
     return choice;
 }
 
@@ -159,6 +187,12 @@ void Html5OptionsDialog::done(int result)
         if (!taken.MarkedLines.empty() && !LineRangesOf(taken.MarkedLines)) {
             problem_->setText(tr("Marked lines are line numbers and ranges from 1 up, such as 3,10-12."));
             markedLinesEdit_->setFocus();
+            return;
+        }
+        if (!taken.Font.empty() && !ListingFontOf(taken.Font)) {
+            problem_->setText(tr("A font is families and a size such as DejaVu Sans Mono, monospace 10pt; a family "
+                                 "of letters, digits, blanks and - _ . only."));
+            fontEdit_->setFocus();
             return;
         }
     }

@@ -1,6 +1,6 @@
 // The HTML5 formats' options of the Output group: the dark scheme and the
-// style sheet (css), the id prefix and the marked lines (both HTML5 formats),
-// and the title of every page.
+// style sheet (css), the id prefix, the marked lines and the listing's font
+// (both HTML5 formats), and the title of every page.
 #pragma once
 
 #include <QDialog>
@@ -27,11 +27,13 @@ public:
 private:
     QLineEdit* edit(const char* name, const QString& description);
     void browseStyleSheet();
+    void chooseFont();
 
     QComboBox* darkSchemeBox_ = nullptr;
     QLineEdit* styleSheetEdit_ = nullptr;
     QLineEdit* idPrefixEdit_ = nullptr;
     QLineEdit* titleEdit_ = nullptr;
     QLineEdit* markedLinesEdit_ = nullptr;
+    QLineEdit* fontEdit_ = nullptr;
     QLabel* problem_ = nullptr;
 };

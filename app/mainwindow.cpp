@@ -421,8 +421,7 @@ void MainWindow::describePage(ConversionRequest& request)
     if (IsSameFile(sheet, request.sourcePath) || IsSameFile(sheet, request.outputPath) || sheet == request.outputPath)
         Refuse(tr("The style sheet \"%1\" is the source or the output file; choose another style sheet.").arg(sheet));
     request.styleSheet = sheet;
-    request.styleSheetText = StyleSheetText(request.scheme, request.options.DarkScheme ? &*request.options.DarkScheme : nullptr,
-                                            request.options.Reading);
+    request.styleSheetText = StyleSheetText(request.scheme, request.options);
     request.options.StylesheetHref = StyleSheetLink(sheet, request.outputPath);
 }
 

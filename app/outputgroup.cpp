@@ -45,7 +45,7 @@ OutputGroup::OutputGroup(QWidget* parent) : QGroupBox(tr("Output"), parent)
     html5Button_ = new QPushButton(tr("HTML&5 options..."));
     html5Button_->setObjectName(QStringLiteral("Html5OptionsButton"));
     html5Button_->setAccessibleDescription(
-        tr("The dark scheme, the style sheet, the id prefix, the title and the marked lines"));
+        tr("The dark scheme, the style sheet, the id prefix, the title, the marked lines and the font"));
 
     auto* layout = new QFormLayout(this);
     layout->addRow(formatLabel_, formatBox_);

@@ -112,6 +112,7 @@ std::string EncodeSiteJob(const SiteJob& job)
     AddField(out, "format", FormatName(job.options.Format));
     AddField(out, "reading", ReadingName(job.options.Reading));
     AddField(out, "id-prefix", job.options.IdPrefix);
+    AddField(out, "font", job.options.Font);
     if (job.options.DarkScheme)
         AddField(out, "dark-scheme", TableText(*job.options.DarkScheme));
     return out;
@@ -156,6 +157,8 @@ SiteJob DecodeSiteJob(std::string_view bytes)
             job.options.Reading = ReadingByName(value).value_or(TReading::Modern);
         else if (name == "id-prefix")
             job.options.IdPrefix = value;
+        else if (name == "font")
+            job.options.Font = value;
         else
             throw std::runtime_error("A site job has an unknown field \"" + name + "\"");
     }

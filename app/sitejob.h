@@ -25,7 +25,7 @@ struct SiteJob {
     std::string bodyStart;
     std::string bodyEnd;
     TElementTable scheme{};
-    // The format (inline or css), the reading, the id prefix, the dark scheme.
+    // The format (inline or css), the reading, the id prefix, the font, the dark scheme.
     TOutputOptions options;
 
     bool operator==(const SiteJob&) const = default;

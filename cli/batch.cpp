@@ -77,6 +77,7 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
     output.Fragment = options.fragment;
     output.LineNumbers = options.lineNumbers;
     output.IdPrefix = options.idPrefix;
+    output.Font = options.font;
     output.HighlightLines = options.highlightLines;
     if (!options.darkScheme.empty()) {
         const SchemeChoice* dark = FindScheme(options.darkScheme);

@@ -41,6 +41,15 @@ std::string ParseIdPrefix(std::string_view text)
     return std::string(text);
 }
 
+std::string ParseFont(std::string_view text)
+{
+    if (!ListingFontOf(text))
+        throw UsageError("--font " + Quoted(text) +
+                         ": a font is families and a size such as \"DejaVu Sans Mono, monospace 10pt\" "
+                         "(a family of letters, digits, blanks and - _ . only)");
+    return std::string(text);
+}
+
 // An option with a value, or (set == nullptr) a switch stored in flag.
 struct Option {
     std::string_view name;
@@ -63,6 +72,7 @@ constexpr Option Options[] = {
     {"--dark-scheme", [](CliOptions& o, std::string_view v) { o.darkScheme = v; }},
     {"--max-size", [](CliOptions& o, std::string_view v) { o.maxSize = ParseSize(v); }},
     {"--id-prefix", [](CliOptions& o, std::string_view v) { o.idPrefix = ParseIdPrefix(v); }},
+    {"--font", [](CliOptions& o, std::string_view v) { o.font = ParseFont(v); }},
     {"--fragment", nullptr, &CliOptions::fragment},
     {"--line-numbers", nullptr, &CliOptions::lineNumbers},
 };
@@ -118,6 +128,8 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
         throw UsageError("--highlight-lines needs --format inline or css");
     if (!options.idPrefix.empty() && !html5)
         throw UsageError("--id-prefix needs --format inline or css");
+    if (!options.font.empty() && !html5)
+        throw UsageError("--font needs --format inline or css");
     const bool tokens = options.format == TOutputFormat::Tokens;
     if (tokens && options.fragment)
         throw UsageError("--fragment needs a page format, not --format tokens");
@@ -311,7 +323,8 @@ std::string UsageText()
            "  --dark-scheme NAME css: add the rules of scheme NAME (or scheme file) for\n"
            "                     readers whose desktop prefers a dark colour scheme\n"
            "  --id-prefix TEXT   inline/css: put TEXT before every id of the listing and\n"
-           "                     every link to one, so that listings can share a page\n"
+           "                     every link to one, so that listings can share a page\n"           "  --font FONT        inline/css: the listing's font families and size, e.g.\n"
+           "                     \"DejaVu Sans Mono, monospace 10pt\" (pt, px, em, rem, %)\n"
            "  --max-size SIZE    refuse sources larger than SIZE (default 2G; K, M, G\n"
            "                     and T count in 1024s, plain numbers in bytes)\n"
            "  -h, --help         show this help\n"

@@ -33,6 +33,11 @@ void CheckOutputOptions(const TOutputOptions& options)
         throw TessivoError("A style sheet needs the css format, not " + format);
     if (!css && options.DarkScheme)
         throw TessivoError("A dark scheme needs the css format, not " + format);
+    if (!options.Font.empty() && !html5)
+        throw TessivoError("A font needs the inline or css format, not " + format);
+    if (!options.Font.empty() && !ListingFontOf(options.Font))
+        throw TessivoError(std::string(1, '"').append(options.Font).append(
+            "\" is no font families and size such as \"DejaVu Sans Mono 10pt\""));
 }
 
 }  // namespace
@@ -160,6 +165,86 @@ std::optional<std::vector<std::pair<int, int>>> LineRangesOf(std::string_view te
             return ranges;
         from = comma + 1;
     }
+}
+
+namespace {
+
+std::string_view TrimmedBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// "10pt", "12.5px", "1.2em", "90%": a size CSS takes as it is.
+bool IsFontSize(std::string_view word)
+{
+    static constexpr std::string_view Units[] = {"pt", "px", "rem", "em", "%"};
+    for (std::string_view unit : Units) {
+        if (!word.ends_with(unit))
+            continue;
+        const std::string_view number = word.substr(0, word.size() - unit.size());
+        const std::size_t dot = number.find('.');
+        const bool digits = !number.empty() && number.find_first_not_of("0123456789.") == std::string_view::npos &&
+                            number.find('.', dot + 1) == std::string_view::npos && number.front() != '.' &&
+                            number.back() != '.';
+        return digits && number.find_first_not_of("0.") != std::string_view::npos && number.size() <= 6;
+    }
+    return false;
+}
+
+bool IsFamilyName(std::string_view name)
+{
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool allowed = byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == ' ' || c == '-' || c == '_' || c == '.';
+        if (!allowed)
+            return false;
+    }
+    // Starting with a letter, it is never a size gone wrong ("0pt", ".5pt").
+    const auto first = name.empty() ? 0 : static_cast<unsigned char>(name.front());
+    return first >= 0x80 || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+}
+
+}  // namespace
+
+std::optional<TListingFont> ListingFontOf(std::string_view text)
+{
+    static constexpr std::string_view Generic[] = {"serif",   "sans-serif", "monospace", "cursive",      "fantasy",
+                                                   "system-ui", "ui-monospace", "ui-serif", "ui-sans-serif", "math"};
+    text = TrimmedBlanks(text);
+    TListingFont font;
+    const std::size_t lastBlank = text.rfind(' ');
+    const std::string_view last = lastBlank == std::string_view::npos ? text : text.substr(lastBlank + 1);
+    if (IsFontSize(last)) {
+        font.Size = last;
+        text = TrimmedBlanks(text.substr(0, lastBlank == std::string_view::npos ? 0 : lastBlank));
+    }
+    for (std::size_t from = 0; !text.empty();) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view name =
+            TrimmedBlanks(text.substr(from, comma == std::string_view::npos ? text.npos : comma - from));
+        if (!IsFamilyName(name))
+            return std::nullopt;
+        if (!font.Family.empty())
+            font.Family += ',';
+        // Quoted, so that a name of several words is one name; its letters
+        // leave the quotes no way out.
+        const bool generic = std::find(std::begin(Generic), std::end(Generic), name) != std::end(Generic);
+        if (generic)
+            font.Family.append(name);
+        else
+            font.Family.append(1, '\'').append(name).append(1, '\'');
+        if (comma == std::string_view::npos)
+            break;
+        from = comma + 1;
+    }
+    if (font.Family.empty() && font.Size.empty())
+        return std::nullopt;
+    return font;
 }
 
 bool IsIdPrefix(std::string_view text)

@@ -189,7 +189,22 @@ struct RuleSet {
     bool Links = true;    // the links within a listing
     bool Print = true;    // long lines wrap on paper
     std::string Scope;    // a fragment's own class: its rules apply only within its listing
+    std::string Font = {};  // the listing's font declarations, empty for none
 };
+
+// "font-family:...;font-size:..." of the options' font, empty for none.
+std::string FontDeclarations(const TOutputOptions& options)
+{
+    const std::optional<TListingFont> font = ListingFontOf(options.Font);
+    if (!font)
+        return {};
+    std::string declarations;
+    if (!font->Family.empty())
+        declarations += "font-family:" + font->Family;
+    if (!font->Size.empty())
+        declarations += (declarations.empty() ? "font-size:" : ";font-size:") + font->Size;
+    return declarations;
+}
 
 // The rules of one table; `complete` restates every property so that a dark
 // block overrides the light rules wherever they differ.
@@ -255,6 +270,8 @@ std::string CssRules(const TElementTable& table, const TElementTable* dark, cons
     const CssClasses classes = MakeCssClasses(table, dark, TPageSwitching(table, dark, kinds));
     std::string out;
     AppendSchemeRules(out, table, classes, set, false);
+    if (!set.Font.empty())
+        out += Join({"pre.", ListingClass, set.Scope.empty() ? "" : ".", set.Scope, "{", set.Font, "}\n"});
     AppendLineRules(out, set);
     if (dark) {
         // Paper takes the light scheme.
@@ -286,6 +303,9 @@ std::string ScopeClass(const TElementTable& table, const TOutputOptions& options
     if (options.DarkScheme)
         mixTable(*options.DarkScheme);
     mix(static_cast<std::uint32_t>(options.Reading));
+    // Fragments of two fonts keep theirs; without one the class is as it was.
+    for (const char c : options.Font)
+        mix(static_cast<unsigned char>(c));
     static constexpr char digits[] = "0123456789abcdef";
     std::string name = "tv-s";
     for (int shift = 28; shift >= 0; shift -= 4)
@@ -301,7 +321,7 @@ bool MarksLines(const TOutputOptions& options)
 RuleSet RulesFor(const TElementTable& table, const TOutputOptions& options)
 {
     RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty(), options.Site,
-                !options.Fragment, {}};
+                !options.Fragment, {}, FontDeclarations(options)};
     // A linked sheet's rules hold for every page that links it.
     if (options.Fragment && options.Format == TOutputFormat::Css && options.StylesheetHref.empty())
         set.Scope = ScopeClass(table, options);
@@ -329,9 +349,11 @@ std::string ListingStartTag(const TElementTable& table, const TOutputOptions& op
         return Join({"<pre class=\"", ListingClass, scope.empty() ? "" : " ", scope, gutter.empty() ? "" : " ",
                      gutter, "\""});
     }
+    const std::string font = FontDeclarations(options);
+    const std::string_view fontSeparator = font.empty() ? "" : ";";
     if (options.LineNumbers)
-        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\""});
-    return Join({"<pre style=\"", ListingColors(table), "\""});
+        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), fontSeparator, font, "\""});
+    return Join({"<pre style=\"", ListingColors(table), fontSeparator, font, "\""});
 }
 
 std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
@@ -366,6 +388,18 @@ void AppendLink(std::string& out, const std::string& href)
 }
 
 }  // namespace
+
+std::string StyleSheetText(const TElementTable& table, const TOutputOptions& options)
+{
+    TElementTable light = table;
+    light[ekWhitespace].Styles = 0;
+    std::optional<TElementTable> dark = options.DarkScheme;
+    if (dark)
+        (*dark)[ekWhitespace].Styles = 0;
+    RuleSet set;
+    set.Font = FontDeclarations(options);
+    return CssRules(light, dark ? &*dark : nullptr, set, KindsOf(options.Reading));
+}
 
 std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading)
 {

@@ -125,6 +125,19 @@ std::optional<std::vector<std::pair<int, int>>> LineRangesOf(std::string_view te
 // and an address's fragment both take as they are.
 bool IsIdPrefix(std::string_view text);
 
+// The listing's font, as a user gives it: a list of font families (generic
+// ones such as monospace among them), a size after them, or both:
+// "DejaVu Sans Mono, monospace 10pt", "12px". A family is letters (of any
+// script), digits, blanks and - _ . only, a letter first, so that nothing of
+// it can leave the CSS value it goes into; a size is a number of pt, px, em,
+// rem or %.
+struct TListingFont {
+    std::string Family;  // the CSS font-family value: names quoted, generic ones not
+    std::string Size;    // the CSS font-size value
+};
+// The font of the text, or nothing when it is no font.
+std::optional<TListingFont> ListingFontOf(std::string_view text);
+
 struct TOutputOptions {
     TOutputFormat Format = TOutputFormat::Classic;
     TReading Reading = TReading::Modern;
@@ -141,6 +154,9 @@ struct TOutputOptions {
     // HTML5 only: put before every id of the listing (its lines, its
     // anchors) and every link to one, so that listings share a page.
     std::string IdPrefix;
+    // HTML5 only: the listing's font, as ListingFontOf reads it; empty for
+    // the reader's own.
+    std::string Font;
     // HTML5 only: the page is one of a site: it has a language, a viewport,
     // the page header (TTessivoHTML::PageHeader) above the listing in its
     // main part, and the rules of the links within the listing.
@@ -325,6 +341,8 @@ std::string ColorToHTML(TColor color);
 // prefers-color-scheme: dark when given: the text of a --stylesheet file, for
 // the pages of that reading.
 std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading);
+// The same for the options of a page: their dark scheme, reading and font.
+std::string StyleSheetText(const TElementTable& table, const TOutputOptions& options);
 
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";

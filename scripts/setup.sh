@@ -19,8 +19,9 @@ packages=(
   # read them, the benchmark converts them.
   fpc-source
   xvfb openbox xdotool python3-xlib x11-utils
-  # PDFs read back as text and pictures, screenshots of the window.
-  poppler-utils imagemagick
+  # PDFs read back as text and pictures, screenshots of the window, the pages
+  # laid out by a browser.
+  poppler-utils imagemagick chromium
 )
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"

@@ -37,6 +37,8 @@ TOutputOptions TOutputChoice::Options() const
         options.LineNumbers = LineNumbers;
         options.IdPrefix = IdPrefix;
         options.HighlightLines = LineRangesOf(MarkedLines).value_or(std::vector<std::pair<int, int>>());
+        if (ListingFontOf(Font))
+            options.Font = Font;
     }
     if (Format == TOutputFormat::Css)
         options.DarkScheme = DarkSchemeTable(DarkScheme);
@@ -89,6 +91,9 @@ TOutputChoice LoadOutputChoice(HighlightStore& store)
     const std::string lines = store.ReadString(OutputSection, MarkedLinesValueName, {});
     if (LineRangesOf(lines))
         choice.MarkedLines = lines;
+    const std::string font = store.ReadString(OutputSection, FontValueName, {});
+    if (ListingFontOf(font))
+        choice.Font = font;
     return choice;
 }
 
@@ -103,6 +108,7 @@ void SaveOutputChoice(HighlightStore& store, const TOutputChoice& choice)
     store.WriteString(OutputSection, IdPrefixValueName, choice.IdPrefix);
     store.WriteString(OutputSection, TitleTemplateValueName, choice.TitleTemplate);
     store.WriteString(OutputSection, MarkedLinesValueName, choice.MarkedLines);
+    store.WriteString(OutputSection, FontValueName, choice.Font);
 }
 
 std::string FragmentPage(std::string_view fragment, bool utf8)

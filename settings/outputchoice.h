@@ -23,6 +23,7 @@ inline constexpr std::string_view StyleSheetValueName = "StyleSheet";  // a file
 inline constexpr std::string_view IdPrefixValueName = "IdPrefix";      // empty, or letters, digits and - _ . :
 inline constexpr std::string_view TitleTemplateValueName = "TitleTemplate";  // empty: the page title is used
 inline constexpr std::string_view MarkedLinesValueName = "MarkedLines";      // empty, or lines such as "3,10-12"
+inline constexpr std::string_view FontValueName = "Font";  // empty, or families and a size: "DejaVu Sans Mono 10pt"
 inline constexpr std::string_view NoDarkScheme = "none";
 
 struct TOutputChoice {
@@ -44,6 +45,8 @@ struct TOutputChoice {
     std::string TitleTemplate = {};
     // HTML5 only: the lines shown marked, as "3,10-12".
     std::string MarkedLines = {};
+    // HTML5 only: the listing's font families and size (ListingFontOf).
+    std::string Font = {};
 
     bool operator==(const TOutputChoice&) const = default;
 
@@ -65,7 +68,7 @@ std::optional<TElementTable> DarkSchemeTable(std::string_view name);
 // Reads section "Output". Each value stands alone: a missing one, or one that
 // is no page format's name (any case; "tokens" is none), no reading's name
 // (any case), no boolean (true/false in any case, 1/0), no built-in scheme's
-// name, no id prefix or no line list, gives its default and leaves the others
+// name, no id prefix, no line list or no font, gives its default and leaves the others
 // as they are. Nothing is written.
 TOutputChoice LoadOutputChoice(HighlightStore& store);
 

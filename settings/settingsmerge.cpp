@@ -42,6 +42,7 @@ TOutputChoice SaveOutputChoiceMerged(HighlightStore& store, const TOutputChoice&
     take(&TOutputChoice::IdPrefix);
     take(&TOutputChoice::TitleTemplate);
     take(&TOutputChoice::MarkedLines);
+    take(&TOutputChoice::Font);
     SaveOutputChoice(store, merged);
     return merged;
 }

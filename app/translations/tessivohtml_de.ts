@@ -596,102 +596,136 @@
 <context>
     <name>Html5OptionsDialog</name>
     <message>
-        <location filename="../html5dialog.cpp" line="46"/>
+        <location filename="../html5dialog.cpp" line="47"/>
         <source>HTML5 options</source>
         <translation>HTML5-Optionen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="49"/>
+        <location filename="../html5dialog.cpp" line="50"/>
         <source>None</source>
         <translation>Keines</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="53"/>
+        <location filename="../html5dialog.cpp" line="54"/>
         <source>The scheme of readers whose desktop prefers dark colours; HTML5 with CSS classes only</source>
         <translation>Das Farbschema für Leser, deren Desktop dunkle Farben bevorzugt; nur HTML5 mit CSS-Klassen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="54"/>
+        <location filename="../html5dialog.cpp" line="55"/>
         <source>The file the CSS rules go to, linked by every page written to a file; empty for the rules in each page</source>
         <translation>Die Datei für die CSS-Regeln, auf die jede in eine Datei geschriebene Seite verweist; leer für die Regeln in jeder Seite</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="56"/>
+        <location filename="../html5dialog.cpp" line="57"/>
         <source>Put before every id of the listing, so listings can share a page</source>
         <translation>Steht vor jeder ID des Listings, damit sich mehrere Listings eine Seite teilen können</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="57"/>
+        <location filename="../html5dialog.cpp" line="58"/>
         <source>Every page&apos;s title; empty for the page title of HTML Properties</source>
         <translation>Der Titel jeder Seite; leer für den Seitentitel der HTML-Eigenschaften</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="58"/>
+        <location filename="../html5dialog.cpp" line="59"/>
         <source>{path} and {name} stand for the source&apos;s path and file name</source>
         <translation>{path} und {name} stehen für Pfad und Dateinamen der Quelle</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="59"/>
+        <location filename="../html5dialog.cpp" line="60"/>
         <source>Lines shown with a marked background, such as 3,10-12</source>
         <translation>Zeilen mit hervorgehobenem Hintergrund, etwa 3,10-12</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="65"/>
+        <location filename="../html5dialog.cpp" line="62"/>
+        <source>The listing&apos;s font families and size; empty for the reader&apos;s own</source>
+        <translation>Schriftfamilien und -größe des Listings; leer für die des Lesers</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="67"/>
+        <source>Choose a font</source>
+        <translation>Eine Schrift wählen</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="69"/>
+        <source>Opens the font dialog</source>
+        <translation>Öffnet den Schriftdialog</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="79"/>
         <source>Browse for the style sheet</source>
         <translation>Stylesheet suchen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="67"/>
+        <location filename="../html5dialog.cpp" line="81"/>
         <source>Opens a file dialog</source>
         <translation>Öffnet einen Dateidialog</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="78"/>
-        <source>The dark scheme and the style sheet apply to HTML5 with CSS classes, the id prefix and the marked lines to both HTML5 formats, the title to every page.</source>
-        <translation>Das dunkle Farbschema und das Stylesheet gelten für HTML5 mit CSS-Klassen, das ID-Präfix und die hervorgehobenen Zeilen für beide HTML5-Formate, der Titel für jede Seite.</translation>
+        <location filename="../html5dialog.cpp" line="92"/>
+        <source>The dark scheme and the style sheet apply to HTML5 with CSS classes, the id prefix, the marked lines and the font to both HTML5 formats, the title to every page.</source>
+        <translation>Das dunkle Farbschema und das Stylesheet gelten für HTML5 mit CSS-Klassen, das ID-Präfix, die hervorgehobenen Zeilen und die Schrift für beide HTML5-Formate, der Titel für jede Seite.</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="94"/>
+        <location filename="../html5dialog.cpp" line="193"/>
+        <source>A font is families and a size such as DejaVu Sans Mono, monospace 10pt; a family of letters, digits, blanks and - _ . only.</source>
+        <translation>Eine Schrift sind Familien und eine Größe wie DejaVu Sans Mono, monospace 10pt; eine Familie nur aus Buchstaben, Ziffern, Leerzeichen und - _ .</translation>
+    </message>
+    <message>
+        <source>The dark scheme and the style sheet apply to HTML5 with CSS classes, the id prefix and the marked lines to both HTML5 formats, the title to every page.</source>
+        <translation type="vanished">Das dunkle Farbschema und das Stylesheet gelten für HTML5 mit CSS-Klassen, das ID-Präfix und die hervorgehobenen Zeilen für beide HTML5-Formate, der Titel für jede Seite.</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="108"/>
         <source>Dar&amp;k scheme</source>
         <translation>Dun&amp;kles Farbschema</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="95"/>
+        <location filename="../html5dialog.cpp" line="109"/>
         <source>St&amp;yle sheet</source>
         <translation>St&amp;ylesheet</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="96"/>
+        <location filename="../html5dialog.cpp" line="110"/>
         <source>&amp;Id prefix</source>
         <translation>&amp;ID-Präfix</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="97"/>
+        <location filename="../html5dialog.cpp" line="111"/>
         <source>&amp;Title</source>
         <translation>&amp;Titel</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="98"/>
+        <location filename="../html5dialog.cpp" line="112"/>
         <source>&amp;Marked lines</source>
         <translation>&amp;Hervorgehobene Zeilen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="116"/>
+        <location filename="../html5dialog.cpp" line="113"/>
+        <source>&amp;Font</source>
+        <translation>Sc&amp;hrift</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="131"/>
         <source>Choose the style sheet</source>
         <translation>Stylesheet wählen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="117"/>
+        <location filename="../html5dialog.cpp" line="132"/>
         <source>Style sheets (*.css)</source>
         <translation>Stylesheets (*.css)</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="155"/>
+        <location filename="../html5dialog.cpp" line="144"/>
+        <source>The listing&apos;s font</source>
+        <translation>Die Schrift des Listings</translation>
+    </message>
+    <message>
+        <location filename="../html5dialog.cpp" line="183"/>
         <source>An id prefix is letters, digits and - _ . : only.</source>
         <translation>Ein ID-Präfix besteht nur aus Buchstaben, Ziffern und - _ . :</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="160"/>
+        <location filename="../html5dialog.cpp" line="188"/>
         <source>Marked lines are line numbers and ranges from 1 up, such as 3,10-12.</source>
         <translation>Hervorgehobene Zeilen sind Zeilennummern und Bereiche ab 1, etwa 3,10-12.</translation>
     </message>
@@ -765,7 +799,7 @@
     </message>
     <message>
         <location filename="../mainwindow.cpp" line="396"/>
-        <location filename="../mainwindow.cpp" line="452"/>
+        <location filename="../mainwindow.cpp" line="451"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
@@ -775,122 +809,122 @@
         <translation>Das Stylesheet „%1“ ist die Quell- oder die Zieldatei; wählen Sie ein anderes Stylesheet.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="442"/>
+        <location filename="../mainwindow.cpp" line="441"/>
         <source>&quot;%1&quot; is no folder; choose the folder of the sources.</source>
         <translation>„%1“ ist kein Ordner; wählen Sie den Ordner der Quellen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="446"/>
+        <location filename="../mainwindow.cpp" line="445"/>
         <source>No folder for the site is named; choose one.</source>
         <translation>Für die Website ist kein Ordner genannt; wählen Sie einen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="448"/>
+        <location filename="../mainwindow.cpp" line="447"/>
         <source>The site&apos;s folder &quot;%1&quot; is the folder of the sources itself; choose another folder.</source>
         <translation>Der Ordner der Website „%1“ ist der Ordner der Quellen selbst; wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="451"/>
+        <location filename="../mainwindow.cpp" line="450"/>
         <source>Replace the site in this folder ?</source>
         <translation>Die Website in diesem Ordner ersetzen?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="497"/>
+        <location filename="../mainwindow.cpp" line="496"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="508"/>
+        <location filename="../mainwindow.cpp" line="507"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="527"/>
+        <location filename="../mainwindow.cpp" line="526"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="528"/>
+        <location filename="../mainwindow.cpp" line="527"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="536"/>
+        <location filename="../mainwindow.cpp" line="535"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="543"/>
+        <location filename="../mainwindow.cpp" line="542"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="558"/>
+        <location filename="../mainwindow.cpp" line="557"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="564"/>
+        <location filename="../mainwindow.cpp" line="563"/>
         <source>; 1 source made no page</source>
         <translation>; aus 1 Quelle wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="565"/>
+        <location filename="../mainwindow.cpp" line="564"/>
         <source>; %1 sources made no page</source>
         <translation>; aus %1 Quellen wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="566"/>
+        <location filename="../mainwindow.cpp" line="565"/>
         <source>These sources made no page:</source>
         <translation>Aus diesen Quellen wurde keine Seite:</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="587"/>
+        <location filename="../mainwindow.cpp" line="586"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="596"/>
+        <location filename="../mainwindow.cpp" line="595"/>
         <source>The result &quot;%1&quot; is not there any more; convert again to make it.</source>
         <translation>Das Ergebnis „%1“ gibt es nicht mehr; wandeln Sie noch einmal um, um es zu erzeugen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="612"/>
+        <location filename="../mainwindow.cpp" line="611"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="632"/>
+        <location filename="../mainwindow.cpp" line="631"/>
         <source>Making the PDF...</source>
         <translation>Das PDF wird erstellt...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="640"/>
+        <location filename="../mainwindow.cpp" line="639"/>
         <source>Printing...</source>
         <translation>Drucken...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="652"/>
+        <location filename="../mainwindow.cpp" line="651"/>
         <source>The result was printed.</source>
         <translation>Das Ergebnis wurde gedruckt.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="654"/>
+        <location filename="../mainwindow.cpp" line="653"/>
         <source>The result was saved as a PDF to %1</source>
         <translation>Das Ergebnis wurde als PDF in %1 gespeichert</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="660"/>
+        <location filename="../mainwindow.cpp" line="659"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="661"/>
+        <location filename="../mainwindow.cpp" line="660"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="663"/>
+        <location filename="../mainwindow.cpp" line="662"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -984,8 +1018,12 @@
     </message>
     <message>
         <location filename="../outputgroup.cpp" line="48"/>
+        <source>The dark scheme, the style sheet, the id prefix, the title, the marked lines and the font</source>
+        <translation>Das dunkle Farbschema, das Stylesheet, das ID-Präfix, der Titel, die hervorgehobenen Zeilen und die Schrift</translation>
+    </message>
+    <message>
         <source>The dark scheme, the style sheet, the id prefix, the title and the marked lines</source>
-        <translation>Das dunkle Farbschema, das Stylesheet, das ID-Präfix, der Titel und die hervorgehobenen Zeilen</translation>
+        <translation type="vanished">Das dunkle Farbschema, das Stylesheet, das ID-Präfix, der Titel und die hervorgehobenen Zeilen</translation>
     </message>
 </context>
 <context>

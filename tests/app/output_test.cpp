@@ -325,7 +325,8 @@ TEST_F(Html5OptionsTest, FileToFileMakesTheConvertersPageWithEveryOption)
                          .StyleSheet = path("styles/../listing.css").toStdString(),
                          .IdPrefix = "ex1-",
                          .TitleTemplate = "{name} in {path}",
-                         .MarkedLines = "2,4-5"});
+                         .MarkedLines = "2,4-5",
+                         .Font = "Fira Code, monospace 11pt"});
     ASSERT_TRUE(run(Command::FileToFile));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 
@@ -334,7 +335,8 @@ TEST_F(Html5OptionsTest, FileToFileMakesTheConvertersPageWithEveryOption)
         {QStringLiteral("--format"), QStringLiteral("css"), QStringLiteral("--line-numbers"), QStringLiteral("--dark-scheme"),
          QStringLiteral("twilight"), QStringLiteral("--stylesheet"), path("expected/listing.css"),
          QStringLiteral("--id-prefix"), QStringLiteral("ex1-"), QStringLiteral("--highlight-lines"), QStringLiteral("2,4-5"),
-         QStringLiteral("--title"), QStringLiteral("{name} in ") + source, QStringLiteral("--body-start"),
+         QStringLiteral("--title"), QStringLiteral("{name} in ") + source, QStringLiteral("--font"),
+         QStringLiteral("Fira Code, monospace 11pt"), QStringLiteral("--body-start"),
          QString::fromStdString(texts.bodyStart), QStringLiteral("--body-end"), QString::fromStdString(texts.bodyEnd),
          source, QStringLiteral("-o"), path("expected/pages/unit.html")},
         path("expected/pages/unit.html"), path("expected/listing.css"));
@@ -343,6 +345,7 @@ TEST_F(Html5OptionsTest, FileToFileMakesTheConvertersPageWithEveryOption)
     EXPECT_EQ(ReadBytes(path("listing.css")), cli.sheet);
     EXPECT_TRUE(cli.page.contains("<link rel=\"stylesheet\" href=\"../listing.css\">")) << cli.page.toStdString();
     EXPECT_TRUE(cli.page.contains("<title>unit.pas in " + source.toUtf8() + "</title>"));
+    EXPECT_TRUE(cli.sheet.contains("pre.tv{font-family:'Fira Code',monospace;font-size:11pt}")) << cli.sheet.toStdString();
 }
 
 TEST_F(Html5OptionsTest, TheClipboardAndThePreviewKeepTheRulesInThePage)
@@ -389,6 +392,7 @@ TEST_F(Html5OptionsTest, TheDialogTakesValidOptionsOnlyAndTheyAreStored)
             modal->findChild<QLineEdit*>(QStringLiteral("IdPrefixEdit"))->setText(QStringLiteral("a:"));
             modal->findChild<QLineEdit*>(QStringLiteral("TitleTemplateEdit"))->setText(QStringLiteral("{path}"));
             modal->findChild<QLineEdit*>(QStringLiteral("MarkedLinesEdit"))->setText(marked);
+            modal->findChild<QLineEdit*>(QStringLiteral("FontEdit"))->setText(QStringLiteral("  Fira  Code 10pt "));
             QTest::keyClick(modal, Qt::Key_Return);
             if (!expectClosed) {
                 EXPECT_TRUE(modal->isVisible());
@@ -407,7 +411,8 @@ TEST_F(Html5OptionsTest, TheDialogTakesValidOptionsOnlyAndTheyAreStored)
                                .StyleSheet = "/s/l.css",
                                .IdPrefix = "a:",
                                .TitleTemplate = "{path}",
-                               .MarkedLines = "1,3-4"};
+                               .MarkedLines = "1,3-4",
+                               .Font = "Fira Code 10pt"};
     EXPECT_EQ(output().choice(), chosen);
     window->close();
     open();

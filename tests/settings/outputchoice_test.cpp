@@ -12,7 +12,8 @@ std::ostream& operator<<(std::ostream& os, const TOutputChoice& c)
 {
     return os << "{" << FormatName(c.Format) << ", fragment " << c.Fragment << ", lines " << c.LineNumbers << ", "
               << ReadingName(c.Reading) << ", dark " << c.DarkScheme << ", sheet " << c.StyleSheet << ", prefix "
-              << c.IdPrefix << ", title " << c.TitleTemplate << ", marked " << c.MarkedLines << "}";
+              << c.IdPrefix << ", title " << c.TitleTemplate << ", marked " << c.MarkedLines << ", font " << c.Font
+              << "}";
 }
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(OutputStore, ChoicesSurviveARestart)
         Save(choice);
         EXPECT_EQ(Load(), choice);
     }
-    EXPECT_TRUE(readStore().contains("[Output]\nDarkScheme=none\nFormat=classic\nFragment=false\nIdPrefix=\n"
+    EXPECT_TRUE(readStore().contains("[Output]\nDarkScheme=none\nFont=\nFormat=classic\nFragment=false\nIdPrefix=\n"
                                      "LineNumbers=false\nMarkedLines=\nReading=classic\nStyleSheet=\nTitleTemplate=\n"))
         << readStore().toStdString();
 
@@ -66,7 +67,8 @@ TEST_F(OutputStore, ChoicesSurviveARestart)
                               .StyleSheet = "/home/u/site/listing.css",
                               .IdPrefix = "ex1-",
                               .TitleTemplate = "{name}, {path}",
-                              .MarkedLines = "3,10-12"};
+                              .MarkedLines = "3,10-12",
+                              .Font = "Fira Code, monospace 10pt"};
     Save(html5);
     EXPECT_EQ(Load(), html5);
 }
@@ -80,7 +82,7 @@ TEST_F(OutputStore, SavingLeavesTheOtherSectionsAsTheyAre)
     Save({TOutputFormat::Css, true, false});
     EXPECT_EQ(readStore().toStdString(), "[Highlight]\nColorSpeedSetting=2\nComment=\"255,0,I,0,1,1,0\"\n\n"
                            "[MainForms]\nConfirmOvr.Checked=false\nInput.Text=/home/u/a.pas\n\n"
-                           "[Output]\nDarkScheme=none\nFormat=css\nFragment=true\nIdPrefix=\nLineNumbers=false\n"
+                           "[Output]\nDarkScheme=none\nFont=\nFormat=css\nFragment=true\nIdPrefix=\nLineNumbers=false\n"
                            "MarkedLines=\nReading=modern\nStyleSheet=\nTitleTemplate=\n");
 }
 
@@ -118,6 +120,8 @@ TEST_F(OutputStore, ABadValueFallsBackAloneAndNothingIsWritten)
         {"MarkedLines=0\n", {}},
         {"MarkedLines=3,,4\n", {}},
         {"StyleSheet=/tmp/a b.css\n", {.StyleSheet = "/tmp/a b.css"}},
+        {"Font=DejaVu Sans Mono 10pt\n", {.Font = "DejaVu Sans Mono 10pt"}},
+        {"Font=Evil'}</style>\n", {}},
     };
     for (const auto& c : cases) {
         const QByteArray text = QByteArray("[Highlight]\nColorSpeedSetting=1\n\n[Output]\n") + c.section;
@@ -142,7 +146,8 @@ TEST_F(OutputStore, LineNumbersApplyToTheHtml5FormatsOnly)
 
 TEST_F(OutputStore, EachFormatTakesTheHtml5OptionsItCanUse)
 {
-    TOutputChoice choice{.LineNumbers = true, .DarkScheme = "ocean", .IdPrefix = "p-", .MarkedLines = "2,4-5"};
+    TOutputChoice choice{
+        .LineNumbers = true, .DarkScheme = "ocean", .IdPrefix = "p-", .MarkedLines = "2,4-5", .Font = "monospace 9pt"};
     const std::vector<std::pair<int, int>> marked{{2, 2}, {4, 5}};
     const struct {
         TOutputFormat format;
@@ -155,6 +160,7 @@ TEST_F(OutputStore, EachFormatTakesTheHtml5OptionsItCanUse)
         const TOutputOptions options = choice.Options();
         EXPECT_EQ(options.LineNumbers, f.html5);
         EXPECT_EQ(options.IdPrefix, f.html5 ? "p-" : "");
+        EXPECT_EQ(options.Font, f.html5 ? "monospace 9pt" : "");
         EXPECT_EQ(options.HighlightLines, (f.html5 ? marked : std::vector<std::pair<int, int>>()));
         EXPECT_EQ(options.DarkScheme.has_value(), f.css);
         if (f.css) {
