@@ -39,6 +39,18 @@ std::string StoredName(std::string_view name)
     return lower;
 }
 
+// A "..." button beside a field, which opens a dialog for it.
+QToolButton* DialogButton(const QString& name, const QString& description)
+{
+    auto* button = new QToolButton;
+    button->setText(QStringLiteral("..."));
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setAccessibleDescription(description);
+    return button;
+}
+
 }  // namespace
 
 Html5OptionsDialog::Html5OptionsDialog(QWidget* parent) : QDialog(parent)
@@ -61,24 +73,14 @@ Html5OptionsDialog::Html5OptionsDialog(QWidget* parent) : QDialog(parent)
     markedLinesEdit_->setPlaceholderText(QStringLiteral("3,10-12"));
     fontEdit_ = edit("FontEdit", tr("The listing's font families and size; empty for the reader's own"));
     fontEdit_->setPlaceholderText(QStringLiteral("DejaVu Sans Mono, monospace 10pt"));
-    auto* pickFont = new QToolButton;
-    pickFont->setText(QStringLiteral("..."));
-    pickFont->setFocusPolicy(Qt::StrongFocus);
-    pickFont->setAccessibleName(tr("Choose a font"));
-    pickFont->setToolTip(pickFont->accessibleName());
-    pickFont->setAccessibleDescription(tr("Opens the font dialog"));
+    QToolButton* pickFont = DialogButton(tr("Choose a font"), tr("Opens the font dialog"));
     connect(pickFont, &QToolButton::clicked, this, &Html5OptionsDialog::chooseFont);
     auto* fontRow = new QHBoxLayout;
     fontRow->setSpacing(3);
     fontRow->addWidget(fontEdit_, 1);
     fontRow->addWidget(pickFont);
 
-    auto* browse = new QToolButton;
-    browse->setText(QStringLiteral("..."));
-    browse->setFocusPolicy(Qt::StrongFocus);
-    browse->setAccessibleName(tr("Browse for the style sheet"));
-    browse->setToolTip(browse->accessibleName());
-    browse->setAccessibleDescription(tr("Opens a file dialog"));
+    QToolButton* browse = DialogButton(tr("Browse for the style sheet"), tr("Opens a file dialog"));
     connect(browse, &QToolButton::clicked, this, &Html5OptionsDialog::browseStyleSheet);
     auto* sheetRow = new QHBoxLayout;
     sheetRow->setSpacing(3);

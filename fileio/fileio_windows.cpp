@@ -261,7 +261,10 @@ RemovedOnSignal::~RemovedOnSignal()
     Release(static_cast<TemporarySlot*>(slot_));
 }
 
-std::string ReadFile(const std::string& path, std::uint64_t limit)
+namespace {
+
+// The file opened for a read from its start to its end.
+Handle OpenForReading(const std::string& path)
 {
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -272,6 +275,14 @@ std::string ReadFile(const std::string& path, std::uint64_t limit)
             throw FileError(Action::Open, Reason::IsFolder, path, static_cast<int>(ERROR_DIRECTORY));
         Fail(Action::Open, path, error);
     }
+    return h;
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path, std::uint64_t limit)
+{
+    const Handle h = OpenForReading(path);
     return ReadToEnd(h.get(), path, limit);
 }
 
@@ -282,15 +293,7 @@ std::string ReadStandardInput(std::uint64_t limit)
 
 FileStart ReadFileStart(const std::string& path, std::size_t most)
 {
-    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!h) {
-        const DWORD error = GetLastError();
-        const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            throw FileError(Action::Open, Reason::IsFolder, path, static_cast<int>(ERROR_DIRECTORY));
-        Fail(Action::Open, path, error);
-    }
+    const Handle h = OpenForReading(path);
     if (GetFileType(h.get()) != FILE_TYPE_DISK)
         throw FileError(Action::Open, Reason::NotRegular, path, 0);
     LARGE_INTEGER size{};

@@ -3,6 +3,8 @@
 // German too.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAction>
@@ -164,7 +166,9 @@ QStringList CutCaptions(QWidget& window)
     return cut;
 }
 
-TEST_F(Translation, EveryCaptionFitsTheSmallestWindowInBothLanguages)
+// Shows a window at its smallest size in English, then in German, and hands
+// each of its three pages, shown, to check.
+void ForEveryPageInBothLanguages(const std::function<void(MainWindow&, int page)>& check)
 {
     QTranslator german;
     ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
@@ -172,25 +176,29 @@ TEST_F(Translation, EveryCaptionFitsTheSmallestWindowInBothLanguages)
         SCOPED_TRACE(inGerman ? "German" : "English");
         if (inGerman)
             QCoreApplication::installTranslator(&german);
-        MainWindow window;
-        window.show();
-        window.resize(window.minimumSize());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_GE(window.minimumWidth(), 530);
-        EXPECT_EQ(window.minimumHeight(), 420);
-        for (int page = 0; page < 3; ++page) {
-            window.action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
-            QApplication::processEvents();
-            EXPECT_EQ(CutCaptions(window), QStringList()) << "page " << page;
+        {
+            MainWindow window;
+            window.show();
+            window.resize(window.minimumSize());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            EXPECT_GE(window.minimumWidth(), 530);
+            EXPECT_EQ(window.minimumHeight(), 420);
+            for (int page = 0; page < 3; ++page) {
+                window.action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
+                QApplication::processEvents();
+                check(window, page);
+            }
         }
         if (inGerman)
             QCoreApplication::removeTranslator(&german);
     }
 }
 
-}  // namespace
-
-namespace {
+TEST_F(Translation, EveryCaptionFitsTheSmallestWindowInBothLanguages)
+{
+    ForEveryPageInBothLanguages(
+        [](MainWindow& window, int page) { EXPECT_EQ(CutCaptions(window), QStringList()) << "page " << page; });
+}
 
 // The letters that Alt and a letter reach on a page: its labels' and buttons'
 // and the menu bar's, each with what it belongs to.
@@ -221,26 +229,12 @@ QMultiMap<QChar, QString> Mnemonics(QWidget& window)
 
 TEST_F(Translation, EveryLetterOfAPageReachesOneControlInBothLanguages)
 {
-    QTranslator german;
-    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
-    for (const bool inGerman : {false, true}) {
-        SCOPED_TRACE(inGerman ? "German" : "English");
-        if (inGerman)
-            QCoreApplication::installTranslator(&german);
-        MainWindow window;
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        for (int page = 0; page < 3; ++page) {
-            window.action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
-            QApplication::processEvents();
-            const QMultiMap<QChar, QString> letters = Mnemonics(window);
-            for (const QChar letter : letters.uniqueKeys())
-                EXPECT_EQ(letters.count(letter), 1)
-                    << "page " << page << ": " << QStringList(letters.values(letter)).join(" | ").toStdString();
-        }
-        if (inGerman)
-            QCoreApplication::removeTranslator(&german);
-    }
+    ForEveryPageInBothLanguages([](MainWindow& window, int page) {
+        const QMultiMap<QChar, QString> letters = Mnemonics(window);
+        for (const QChar letter : letters.uniqueKeys())
+            EXPECT_EQ(letters.count(letter), 1)
+                << "page " << page << ": " << QStringList(letters.values(letter)).join(" | ").toStdString();
+    });
 }
 
 }  // namespace

@@ -241,26 +241,24 @@ echo "ok: the Colors page kept window $window and its state ($state_before)"
 
 # A scheme exported (Schemes > Export to a file...), changed (Ocean picked),
 # imported back (Schemes > Import a file...): the stored scheme is the file's.
-file_dialog() {
+# The Schemes button's command of that letter, its file dialog answered with FILE.
+scheme_command() {
+  xdotool key --window "$window" alt+m
+  sleep 0.3
+  xdotool key "$1"
   sleep 1
   xdotool key ctrl+a
-  xdotool type "$1"
+  xdotool type "$2"
   xdotool key Return
 }
 xdotool key --window "$window" alt+s Down
 sleep 0.3
-xdotool key --window "$window" alt+m
-sleep 0.3
-xdotool key e
-file_dialog "$work/exported.ini"
+scheme_command e "$work/exported.ini"
 for _ in $(seq 100); do [ -s "$work/exported.ini" ] && break; sleep 0.05; done
 grep -q '^\[Highlight\]$' "$work/exported.ini" || fail "no scheme was exported: $(cat "$work/exported.ini" 2>&1)"
 xdotool key --window "$window" alt+s End
 sleep 0.3
-xdotool key --window "$window" alt+m
-sleep 0.3
-xdotool key i
-file_dialog "$work/exported.ini"
+scheme_command i "$work/exported.ini"
 sleep 1
 [ -s "$XDG_DATA_HOME/Mirtavel/TessivoHTML/schemes/exported.ini" ] || fail "the imported scheme was not kept among the saved ones"
 echo "ok: a scheme exported, changed and imported"
