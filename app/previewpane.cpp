@@ -69,7 +69,6 @@ void PreviewPane::createControls()
     bar->addSpacing(12);
     bar->addWidget(noteLabel_, 1);
     layout_->addLayout(bar);
-    createFindBar();
 
     connect(sourceButton_, &QRadioButton::toggled, this,
             [this](bool on) { setShows(on ? Shows::Source : Shows::Sample); });
@@ -111,13 +110,17 @@ void PreviewPane::createFindBar()
     layout->addWidget(button("FindPrevious", QStringLiteral("\u25B2"), tr("The match before"), true));
     layout->addWidget(button("FindNext", QStringLiteral("\u25BC"), tr("The next match"), false));
     layout->addWidget(findResult_);
-    findBar_->hide();
-    layout_->addWidget(findBar_);
+    // Below the Sample and Source switch, above the page.
+    layout_->insertWidget(1, findBar_);
     connect(findEdit_, &QLineEdit::textChanged, this, [this] { find(false); });
 }
 
 void PreviewPane::showFind()
 {
+    // Made when first asked for: its arrows' glyphs take a search through the
+    // fonts, a few milliseconds of every start otherwise.
+    if (!findBar_)
+        createFindBar();
     findBar_->show();
     findEdit_->setFocus(Qt::ShortcutFocusReason);
     findEdit_->selectAll();
@@ -125,12 +128,12 @@ void PreviewPane::showFind()
 
 bool PreviewPane::findShown() const
 {
-    return findBar_->isVisible();
+    return findBar_ && findBar_->isVisible();
 }
 
 QString PreviewPane::findResult() const
 {
-    return findResult_->text();
+    return findResult_ ? findResult_->text() : QString();
 }
 
 void PreviewPane::find(bool backward)
