@@ -148,6 +148,34 @@ kill -TERM "$other"
 wait "$other" || true
 echo "ok: a second window opened 32 pixels right of and below the first"
 
+# In German the failures are German: F9 on a missing source in a window of
+# its own shows the error box of that language.
+# (Settings of its own: the first window's are checked at the end.)
+LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= XDG_CONFIG_HOME=$work/config-de "$program" --new-instance 2>> "$work/stderr.log" &
+german=$!
+pids+=($german)
+deutsch=$(timeout 20 xdotool search --sync --onlyvisible --name '^TessivoHTML - PAS-zu-HTML-Umwandler$' | head -n1)
+[ -n "$deutsch" ] || fail "no German window appeared"
+xdotool windowactivate --sync "$deutsch"
+xdotool key --window "$deutsch" ctrl+a
+xdotool type --window "$deutsch" "$work/fehlt.pas"
+xdotool key --window "$deutsch" alt+z ctrl+a
+xdotool type --window "$deutsch" "$work/neu.html"
+xdotool key --window "$deutsch" F9
+box=
+for _ in $(seq 100); do
+  box=$(xdotool search --onlyvisible --name '^Fehler$' | head -n1 || true)
+  [ -n "$box" ] && break
+  sleep 0.05
+done
+[ -n "$box" ] || fail "no German error box appeared"
+sleep 0.3
+import -window root "$work/german-error.png"
+xdotool key Return
+kill -TERM "$german"
+wait "$german" || true
+echo "ok: a German window says what failed in German"
+
 # File > Make a site from a folder...: the site of a small tree; then a bigger
 # tree into the same folder, stopped with Esc as soon as it has begun, which
 # leaves the first site as it was and nothing staged beside it.
