@@ -28,6 +28,10 @@ signals:
 private:
     void convert(const ConversionRequest& request, ConversionResult& result);
     void buildSite(const ConversionRequest& request, ConversionResult& result);
+    // With the converter set up for the request: its page into the file, or
+    // onto the clipboard (made here, handed over by the window).
+    void convertToFile(const ConversionRequest& request, ConversionResult& result);
+    void convertToClipboard(const ConversionRequest& request, ConversionResult& result);
     bool stopping() const { return stopRequested_.load(std::memory_order_relaxed); }
 
     ConversionRunner& runner_;
@@ -188,47 +192,54 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
     converter_.SetPlain(std::move(*source));
     source.reset();
 
-    if (request.target == TextPlace::File) {
-        // Made before the conversion, so that a target that cannot be written
-        // fails at once; dropped without Commit, it leaves the old file.
-        fileio::FileSaver saver(LocalName(request.outputPath));
-        SaverSink sink(saver, converter_, stopRequested_, request.options.Fragment ? &result.page : nullptr);
-        const bool completed = converter_.Convert(sink);
-        if (!completed || stopping()) {
-            result.page.clear();
-            return;
-        }
-        // The page's style sheet, once the page is complete: a stopped run
-        // changes neither, and one that cannot be written keeps the old page.
-        if (!request.styleSheet.isEmpty())
-            fileio::SaveFile(LocalName(request.styleSheet), request.styleSheetText);
-        // Past this point the new page is in place: a stop comes too late.
-        saver.Commit();
-        result.pageBytes = sink.written();
-        result.ending = Ending::Completed;
+    if (request.target == TextPlace::File)
+        convertToFile(request, result);
+    else
+        convertToClipboard(request, result);
+}
+
+void ConversionWorker::convertToFile(const ConversionRequest& request, ConversionResult& result)
+{
+    // Made before the conversion, so that a target that cannot be written
+    // fails at once; dropped without Commit, it leaves the old file.
+    fileio::FileSaver saver(LocalName(request.outputPath));
+    SaverSink sink(saver, converter_, stopRequested_, request.options.Fragment ? &result.page : nullptr);
+    const bool completed = converter_.Convert(sink);
+    if (!completed || stopping()) {
+        result.page.clear();
         return;
     }
-    {
-        BufferSink sink(result.page, converter_, stopRequested_);
-        const bool completed = converter_.Convert(sink);
-        if (!completed || stopping()) {
-            result.page.clear();
-            return;
-        }
-        result.pageBytes = result.page.size();
-        // The listing is made before the clipboard is touched, so a failure
-        // leaves it as it was.
-        const std::string listing = InlineListing(request.scheme, converter_.Plain(), request.options.Reading);
-        std::unique_ptr<QMimeData> data = ClipboardResult(result.page, listing);
-        data->moveToThread(QCoreApplication::instance()->thread());
-        result.clipboard = std::move(data);
+    // The page's style sheet, once the page is complete: a stopped run
+    // changes neither, and one that cannot be written keeps the old page.
+    if (!request.styleSheet.isEmpty())
+        fileio::SaveFile(LocalName(request.styleSheet), request.styleSheetText);
+    // Past this point the new page is in place: a stop comes too late.
+    saver.Commit();
+    result.pageBytes = sink.written();
+    result.ending = ConversionResult::Ending::Completed;
+}
+
+void ConversionWorker::convertToClipboard(const ConversionRequest& request, ConversionResult& result)
+{
+    BufferSink sink(result.page, converter_, stopRequested_);
+    const bool completed = converter_.Convert(sink);
+    if (!completed || stopping()) {
+        result.page.clear();
+        return;
     }
+    result.pageBytes = result.page.size();
+    // The listing is made before the clipboard is touched, so a failure
+    // leaves it as it was.
+    const std::string listing = InlineListing(request.scheme, converter_.Plain(), request.options.Reading);
+    std::unique_ptr<QMimeData> data = ClipboardResult(result.page, listing);
+    data->moveToThread(QCoreApplication::instance()->thread());
+    result.clipboard = std::move(data);
     if (stopping()) {
         result.clipboard.reset();
         result.page.clear();
         return;
     }
-    result.ending = Ending::Completed;
+    result.ending = ConversionResult::Ending::Completed;
 }
 
 ConversionRunner::ConversionRunner(QObject* parent) : QObject(parent)
