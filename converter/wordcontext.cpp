@@ -31,7 +31,11 @@ bool Declares(char c)
 }  // namespace
 
 const std::array<TWordContext::TSymbolStep, 256> TWordContext::SymbolSteps = [] {
-    std::array<TSymbolStep, 256> steps{};
+    // Filled, not value-initialised: GCC 12 at -O2 drops the member
+    // initialisers of a value-initialised array's elements here, and every
+    // symbol outside the table left Prev::Start.
+    std::array<TSymbolStep, 256> steps;
+    steps.fill(TSymbolStep{0, Prev::Symbol});
     steps['('] = steps['['] = {1, Prev::Open};
     steps[')'] = steps[']'] = {-1, Prev::Close};
     steps[':'] = {0, Prev::Colon};

@@ -74,6 +74,8 @@ TEST(DirectiveWords, AreIdentifiersInExpressionsAndAsNames)
         "const Public = 1; Private = 2;",
         "type TColor = (Name, Index, Read, Write);",
         "uses Name, Index;",
+        // After any symbol, not only those the word context follows.
+        "x = y + generic z; a = b * operator c; d = e \\ generic f;",
     });
 }
 
