@@ -347,18 +347,32 @@ private:
     // The comment or directive that p opens ({, (* or //); null when stopped
     // inside it. A directive's opener is followed directly by '$'; "//$" is
     // a comment.
+    // Comments nest as the file's mode has it ({$mode objfpc}); directives
+    // never do. The bytes after the opener are readable at the text's end
+    // too: its terminator.
     const char* CommentToken(const char* p)
     {
         const char* const next = p + 1;
-        if (*p == '{') {
-            const TElementKind kind = next < end_ && *next == '$' ? ekDirective : ekComment;
-            return Escaped(kind, p, Closed(FindByte(next, '}'), 1));
-        }
-        if (*p == '(') {
-            const TElementKind kind = end_ - p > 2 && p[2] == '$' ? ekDirective : ekComment;
-            return Escaped(kind, p, Closed(FindCommentClose(p + 2), 2));
+        if (*p == '{' || *p == '(') {
+            const bool brace = *p == '{';
+            const bool directive = p[brace ? 1 : 2] == '$';
+            const char* end;
+            if (!directive && context_.NestsComments())
+                end = NestedCommentEnd(p);
+            else
+                end = brace ? Closed(FindByte(next, '}'), 1) : Closed(FindCommentClose(p + 2), 2);
+            if (directive && end)
+                context_.Directive(p, end);
+            return Escaped(directive ? ekDirective : ekComment, p, end);
         }
         return Escaped(ekComment, p, Core::template FindClass<bytescan::LineEnd>(p + 2));
+    }
+
+    // Out of line: few files nest comments, and few comments there hold an
+    // opener.
+    TESSIVO_NOINLINE const char* NestedCommentEnd(const char* p)
+    {
+        return Closed(Core::FindNestedCommentClose(p), *p == '{' ? 1 : 2);
     }
 
     // A string at p (an apostrophe): one line with doubled apostrophes

@@ -1,6 +1,7 @@
 #include "wordcontext.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -30,6 +31,85 @@ bool Declares(char c)
 
 }  // namespace
 
+namespace {
+
+bool IsDirectiveNameByte(char c)
+{
+    return IsWordBody(static_cast<unsigned char>(c));
+}
+
+// The word at p in [p, end), and p moved past it.
+std::string_view DirectiveWord(const char*& p, const char* end)
+{
+    const char* start = p;
+    while (p < end && IsDirectiveNameByte(*p))
+        ++p;
+    return {start, static_cast<std::size_t>(p - start)};
+}
+
+bool SameFolded(std::string_view text, std::string_view lower)
+{
+    if (text.size() != lower.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((text[i] | 0x20) != lower[i])
+            return false;
+    return true;
+}
+
+const char* SkipBlanks(const char* p, const char* end)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    return p;
+}
+
+// A mode switch's state after its name: '+', '-', " on", " off"; none is on.
+bool SwitchedOn(const char* p, const char* end)
+{
+    if (p < end && (*p == '+' || *p == '-'))
+        return *p == '+';
+    const char* q = SkipBlanks(p, end);
+    return !SameFolded(DirectiveWord(q, end), "off");
+}
+
+}  // namespace
+
+// Free Pascal: "{$mode objfpc}" sets the mode and its switches, nested
+// comments among them; "{$modeswitch nestedcomments-}" turns one off.
+void TWordContext::ModeDirective(const char* p, const char* end)
+{
+    const std::string_view name = DirectiveWord(p, end);
+    const bool mode = SameFolded(name, "mode");
+    if (!mode && !SameFolded(name, "modeswitch"))
+        return;
+    p = SkipBlanks(p, end);
+    const std::string_view value = DirectiveWord(p, end);
+    if (mode) {
+        struct Mode {
+            std::string_view name;
+            std::uint16_t bits;
+        };
+        static constexpr Mode modes[] = {
+            {"fpc", fmFpc}, {"default", fmFpc}, {"objfpc", fmObjFpc}, {"delphi", fmDelphi},
+            {"delphiunicode", fmDelphiUnicode}, {"tp", fmTp}, {"macpas", fmMacPas}, {"iso", fmIso},
+            {"extendedpascal", fmExtendedPascal},
+        };
+        for (const Mode& m : modes)
+            if (SameFolded(value, m.name)) {
+                modes_ = m.bits;
+                modeNamed_ = true;
+                nestsComments_ = (m.bits & fmFpcModes) != 0;
+            }
+        return;
+    }
+    const bool on = SwitchedOn(p, end);
+    if (SameFolded(value, "nestedcomments"))
+        nestsComments_ = on;
+    else if (SameFolded(value, "objectivec1") || (SameFolded(value, "objectivec2") && on))
+        modes_ = static_cast<std::uint16_t>(on ? modes_ | fmObjectiveC : modes_ & ~fmObjectiveC);
+}
+
 const std::array<TWordContext::TSymbolStep, 256> TWordContext::SymbolSteps = [] {
     // Filled, not value-initialised: GCC 12 at -O2 drops the member
     // initialisers of a value-initialised array's elements here, and every
@@ -53,13 +133,18 @@ const char* TWordContext::Ahead(const char* p) const
         if (c <= ' ' || c == 0x7F) {
             ++p;
         } else if (c == '{') {
-            const void* close = std::memchr(p + 1, '}', static_cast<std::size_t>(end_ - p - 1));
-            p = close ? static_cast<const char*>(close) + 1 : end_;
+            // p[1] is readable at the text's end too: its terminator.
+            int open = 1;
+            const char* close = end_;
+            if (nestsComments_ && p[1] != '$')
+                close = bytescan::NestedBraceClose(p + 1, end_, open);
+            else if (const void* hit = std::memchr(p + 1, '}', static_cast<std::size_t>(end_ - p - 1)))
+                close = static_cast<const char*>(hit);
+            p = close < end_ ? close + 1 : end_;
         } else if (c == '(' && end_ - p >= 2 && p[1] == '*') {
-            const char* q = p + 2;
-            while (q < end_ && !(*q == '*' && end_ - q >= 2 && q[1] == ')'))
-                ++q;
-            p = q < end_ ? q + 2 : end_;
+            int open = 1;
+            const char* close = bytescan::StarParenClose(p + 2, end_, nestsComments_ && p[2] != '$', open);
+            p = close < end_ ? close + 2 : end_;
         } else if (c == '/' && end_ - p >= 2 && p[1] == '/') {
             while (p < end_ && *p != '\n' && *p != '\r')
                 ++p;
@@ -121,15 +206,39 @@ void TWordContext::StartHead(bool pushed)
         Push(Block::Members);
 }
 
-void TWordContext::ClassWord()
+// A word reserved in some modes is reserved in them, and wherever it acts as
+// in them; in a file that names another mode, it is a name.
+TElementKind TWordContext::ModeWord(const TModernWord& word, const char* after)
+{
+    const bool reservedByMode = (word.Modes & modes_) != 0;
+    if (word.Flags & wfClassWord) {
+        if (reservedByMode || !modeNamed_)
+            return ClassWord() || reservedByMode ? ekReservedWord : ekIdentifier;
+        Identifier();
+        return ekIdentifier;
+    }
+    if (Acts(word, after)) {
+        Acted(word.Id);
+        return ekReservedWord;
+    }
+    if (reservedByMode) {
+        Reserved(TWordId::None, after);
+        return ekReservedWord;
+    }
+    Identifier();
+    return ekIdentifier;
+}
+
+bool TWordContext::ClassWord()
 {
     if (prev_ == Prev::Equals && gate_.mode == Mode::Normal) {
         StartHead(false);
         prev_ = Prev::Word;
         gate_.itemStart = false;
-    } else {
-        Identifier();
+        return true;
     }
+    Identifier();
+    return false;
 }
 
 void TWordContext::BeginBody()

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 using namespace std::string_literals;
@@ -107,6 +108,122 @@ TEST(Readings, CommentsAndDirectives)
         {"// a\r\nb", "com[// a]\r\nid[b]", "="},
         {"// a\rb", "com[// a]\rid[b]", "="},
         {"//", "com[//]", "="},
+    });
+}
+
+TEST(Readings, CommentsNestAsTheFilesModeHasIt)
+{
+    Check({
+        // Free Pascal's modes fpc and objfpc nest comments of each kind.
+        {"{$mode objfpc}{ a { b } c } x",
+         "com[{$mode objfpc}]com[{ a { b }] id[c] sym[}] id[x]",
+         "dir[{$mode objfpc}]com[{ a { b } c }] id[x]"},
+        {"{$MODE FPC}(* a (* b *) c *) x",
+         "com[{$MODE FPC}]com[(* a (* b *)] id[c] sym[*)] id[x]",
+         "dir[{$MODE FPC}]com[(* a (* b *) c *)] id[x]"},
+        {"(*$mode objfpc*){ a {$I x} c }",
+         "com[(*$mode objfpc*)]com[{ a {$I x}] id[c] sym[}]",
+         "dir[(*$mode objfpc*)]com[{ a {$I x} c }]"},
+        // "(*)" inside closes one, as the compiler reads it.
+        {"{$mode objfpc}(* a (*) c *)",
+         "com[{$mode objfpc}]com[(* a (*)] id[c] sym[*)]",
+         "dir[{$mode objfpc}]com[(* a (*)] id[c] sym[*)]"},
+        {"{$mode objfpc}(**)x",
+         "com[{$mode objfpc}]com[(**)]id[x]",
+         "dir[{$mode objfpc}]com[(**)]id[x]"},
+        // The other kind, and directives, nest nothing.
+        {"{$mode objfpc}{ a (* b } c",
+         "com[{$mode objfpc}]com[{ a (* b }] id[c]",
+         "dir[{$mode objfpc}]com[{ a (* b }] id[c]"},
+        {"{$mode objfpc}(* a { b *) c",
+         "com[{$mode objfpc}]com[(* a { b *)] id[c]",
+         "dir[{$mode objfpc}]com[(* a { b *)] id[c]"},
+        {"{$mode objfpc}{$define x{}y} z",
+         "com[{$mode objfpc}]com[{$define x{}]id[y]sym[}] id[z]",
+         "dir[{$mode objfpc}]dir[{$define x{}]id[y]sym[}] id[z]"},
+        {"{$mode objfpc}{ a { b } c",
+         "com[{$mode objfpc}]com[{ a { b }] id[c]",
+         "dir[{$mode objfpc}]com[{ a { b } c]"},
+        // Delphi's mode, the others, and a file without a mode do not nest.
+        {"{$mode delphi}{ a { b } c }",
+         "com[{$mode delphi}]com[{ a { b }] id[c] sym[}]",
+         "dir[{$mode delphi}]com[{ a { b }] id[c] sym[}]"},
+        {"{ a { b } c }",
+         "com[{ a { b }] id[c] sym[}]",
+         "="},
+        // The mode switch turns nesting on and off.
+        {"{$mode objfpc}{$modeswitch nestedcomments-}{ a { b } c }",
+         "com[{$mode objfpc}]com[{$modeswitch nestedcomments-}]com[{ a { b }] id[c] sym[}]",
+         "dir[{$mode objfpc}]dir[{$modeswitch nestedcomments-}]com[{ a { b }] id[c] sym[}]"},
+        {"{$mode delphi}{$modeswitch nestedcomments on}{ a { b } c }",
+         "com[{$mode delphi}]com[{$modeswitch nestedcomments on}]com[{ a { b }] id[c] sym[}]",
+         "dir[{$mode delphi}]dir[{$modeswitch nestedcomments on}]com[{ a { b } c }]"},
+        {"{$mode tp}{$modeswitch NestedComments}{$modeswitch nestedcomments off}{ a { b } c }",
+         "com[{$mode tp}]com[{$modeswitch NestedComments}]com[{$modeswitch nestedcomments off}]com[{ a { b }] id[c] sym[}]",
+         "dir[{$mode tp}]dir[{$modeswitch NestedComments}]dir[{$modeswitch nestedcomments off}]com[{ a { b }] id[c] sym[}]"},
+    });
+}
+
+// A nested comment read in pieces, as a run that reports its progress reads
+// it (a pause at every percent), ends where it ends read whole.
+TEST(Readings, NestedCommentsAcrossProgressPauses)
+{
+    for (const auto& [open, inner, close] : {std::tuple{"{", "{ x } ", "}"}, std::tuple{"(*", "(* x *) ", "*)"}}) {
+        std::string source = std::string("{$mode objfpc}") + open;
+        for (int i = 0; i < 300; ++i)
+            source += inner;
+        source += std::string(close) + " y";
+        SCOPED_TRACE(open);
+        TTessivoHTML c;
+        TOutputOptions options;
+        options.Format = TOutputFormat::Tokens;
+        c.SetOutputOptions(options);
+        std::vector<int> reports;
+        probe::RecordProgress(c, reports);
+        c.SetPlain(source);
+        ASSERT_TRUE(c.Convert());
+        EXPECT_GT(reports.size(), 50u);
+        const std::vector<probe::StreamToken> tokens = probe::StreamTokens(c.HTML());
+        ASSERT_EQ(tokens.size(), 4u);
+        EXPECT_EQ(tokens[1].kind, "comment");
+        EXPECT_EQ(tokens[1].offset + tokens[1].length, source.size() - 2);
+        EXPECT_EQ(tokens[3].kind, "identifier");
+    }
+}
+
+TEST(Readings, WordsReservedInSomeModes)
+{
+    Check({
+        // Objective-C's words with its mode switch, and where they open a class.
+        {"{$modeswitch objectivec1}x: objcclass; y: objcprotocol; z: objccategory;",
+         "com[{$modeswitch objectivec1}]id[x]sym[:] id[objcclass]sym[;] id[y]sym[:] id[objcprotocol]sym[;] id[z]sym[:] id[objccategory]sym[;]",
+         "dir[{$modeswitch objectivec1}]id[x]sym[:] res[objcclass]sym[;] id[y]sym[:] res[objcprotocol]sym[;] id[z]sym[:] res[objccategory]sym[;]"},
+        {"x: objcclass; T = objcclass external; P = objcprotocol; C = objccategory(NSObject)",
+         "id[x]sym[:] id[objcclass]sym[;] id[T] sym[=] id[objcclass] res[external]sym[;] id[P] sym[=] id[objcprotocol]sym[;] id[C] sym[=] id[objccategory]sym[(]id[NSObject]sym[)]",
+         "id[x]sym[:] id[objcclass]sym[;] id[T] sym[=] res[objcclass] res[external]sym[;] id[P] sym[=] res[objcprotocol]sym[;] id[C] sym[=] res[objccategory]sym[(]id[NSObject]sym[)]"},
+        {"{$modeswitch objectivec2}{$modeswitch objectivec1-}x: objcclass;",
+         "com[{$modeswitch objectivec2}]com[{$modeswitch objectivec1-}]id[x]sym[:] id[objcclass]sym[;]",
+         "dir[{$modeswitch objectivec2}]dir[{$modeswitch objectivec1-}]id[x]sym[:] id[objcclass]sym[;]"},
+        {"{$mode objfpc}{$modeswitch objectivec2}x: objcclass; {$mode delphi}y: objcclass;",
+         "com[{$mode objfpc}]com[{$modeswitch objectivec2}]id[x]sym[:] id[objcclass]sym[;] com[{$mode delphi}]id[y]sym[:] id[objcclass]sym[;]",
+         "dir[{$mode objfpc}]dir[{$modeswitch objectivec2}]id[x]sym[:] res[objcclass]sym[;] dir[{$mode delphi}]id[y]sym[:] id[objcclass]sym[;]"},
+        // Mac Pascal's, and Free Pascal's own.
+        {"{$mode macpas}procedure P(univ x: Ptr); begin return end;",
+         "com[{$mode macpas}]res[procedure] id[P]sym[(]id[univ] id[x]sym[:] id[Ptr]sym[);] res[begin] id[return] res[end]sym[;]",
+         "dir[{$mode macpas}]res[procedure] id[P]sym[(]res[univ] id[x]sym[:] id[Ptr]sym[);] res[begin] res[return] res[end]sym[;]"},
+        {"{$mode objfpc}univ := return;",
+         "com[{$mode objfpc}]id[univ] sym[:=] id[return]sym[;]",
+         "dir[{$mode objfpc}]id[univ] sym[:=] id[return]sym[;]"},
+        {"{$mode objfpc}x := operator; y: cppclass;",
+         "com[{$mode objfpc}]id[x] sym[:=] id[operator]sym[;] id[y]sym[:] id[cppclass]sym[;]",
+         "dir[{$mode objfpc}]id[x] sym[:=] res[operator]sym[;] id[y]sym[:] res[cppclass]sym[;]"},
+        {"{$mode delphi}x := operator; y: cppclass; T = cppclass end;",
+         "com[{$mode delphi}]id[x] sym[:=] id[operator]sym[;] id[y]sym[:] id[cppclass]sym[;] id[T] sym[=] id[cppclass] res[end]sym[;]",
+         "dir[{$mode delphi}]id[x] sym[:=] id[operator]sym[;] id[y]sym[:] id[cppclass]sym[;] id[T] sym[=] id[cppclass] res[end]sym[;]"},
+        // Reserved in every mode that matters.
+        {"x := bitpacked; case x of 1: ; otherwise end",
+         "id[x] sym[:=] id[bitpacked]sym[;] res[case] id[x] res[of] num[1]sym[:] sym[;] id[otherwise] res[end]",
+         "id[x] sym[:=] res[bitpacked]sym[;] res[case] id[x] res[of] num[1]sym[:] sym[;] res[otherwise] res[end]"},
     });
 }
 

@@ -152,6 +152,8 @@ TEST(DirectiveWords, ActAtTheStartOfMemberSections)
         "type TFoo = class «automated» procedure X; end;",
         "type TFoo = class Private: Integer; Public: Integer; end;",
         "type TFoo = class private: Integer; end;",
+        // Looking ahead past a comment, nested as the mode has it.
+        "{$mode objfpc}type T = class «strict» { a { private } } «private» end;",
     });
 }
 
