@@ -15,6 +15,12 @@ bool IsWordBody(unsigned char c)
     return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || static_cast<unsigned char>(c - '0') < 10 || c == '_';
 }
 
+// A directive that opens a clause of names: "external 'm' name 'sin'".
+bool IsClauseHead(TWordId id)
+{
+    return id == TWordId::External || id == TWordId::WeakExternal || id == TWordId::Public || id == TWordId::Export;
+}
+
 // A reserved word that counts no block and starts nothing: an operator,
 // "string" and other words of a type, "nil".
 bool IsTypeWord(TWordId id)
@@ -539,7 +545,8 @@ void TWordContext::Reserved(TWordId id, const char* after)
         operandNext_ = false;
         break;
     case TWordId::Raise:
-        if (InStatements()) {
+        // Among statements, and in a fragment of them (Clip to clip).
+        if (!InMembers()) {
             gate_.mode = Mode::Raise;
             modeParens_ = parens_;
         }
@@ -553,7 +560,13 @@ void TWordContext::Reserved(TWordId id, const char* after)
     }
     prev_ = Prev::Reserved;
     prevWord_ = id;
-    gate_.itemStart = false;
+    // A member section may open right after a nested section's word, one
+    // left empty: "var private F: Integer;". The section ends a heading's
+    // directives.
+    const bool section = id == TWordId::Type || id == TWordId::Var || id == TWordId::Const;
+    gate_.itemStart = section && InMembers();
+    if (gate_.itemStart)
+        afterHeading_ = false;
 }
 
 bool TWordContext::Acts(const TModernWord& word, const char* after)
@@ -591,8 +604,15 @@ bool TWordContext::Acts(const TModernWord& word, const char* after)
         BeginBody();
         break;
     case Mode::Heading:
-        if (parens_ > modeParens_ || headingStep_ != HeadingStep::After || (word.Flags & wfRoutine) == 0)
+        if (parens_ > modeParens_ || headingStep_ != HeadingStep::After)
             return false;
+        // "procedure P external 'c' name 'p';"
+        if (IsClauseHead(itemHead_) && (word.Flags & wfExternalPart))
+            return true;
+        if ((word.Flags & wfRoutine) == 0)
+            return false;
+        if (IsClauseHead(id))
+            itemHead_ = id;
         {
             // "function(X: Integer): Integer cdecl;"; not Free Pascal's result
             // name in "operator + (a, b: T) r: T;".
@@ -624,8 +644,11 @@ bool TWordContext::Acts(const TModernWord& word, const char* after)
 bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
 {
     const TWordId id = word.Id;
-    if (bracketDirectives_)
-        return (word.Flags & wfRoutine) != 0;
+    if (bracketDirectives_) {
+        // [public, alias: 'P'], [external name 'P'], [external 'lib' name 'P']
+        const bool part = (word.Flags & wfExternalPart) && (prev_ == Prev::Directive || prev_ == Prev::Literal);
+        return (word.Flags & wfRoutine) != 0 || part;
+    }
 
     if (gate_.itemStart) {
         const char* next = Ahead(after);
@@ -685,16 +708,27 @@ bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
 
     // Inside a directive's item: external 'm' name 'sin' delayed; and
     // "{$ifdef wince}cdecl{$else}stdcall{$endif};"
-    const bool externalClause = itemHead_ == TWordId::External || itemHead_ == TWordId::WeakExternal ||
-                                itemHead_ == TWordId::Public || itemHead_ == TWordId::Export;
-    if ((externalClause && (word.Flags & wfExternalPart)) || ((listItem_ || externalClause) && (word.Flags & wfRoutine)))
+    // "cdecl external name 'atexit'": a clause may open inside the item.
+    const bool externalClause = IsClauseHead(itemHead_);
+    if (externalClause && (word.Flags & wfExternalPart))
         return true;
+    if ((listItem_ || externalClause) && (word.Flags & wfRoutine)) {
+        if (IsClauseHead(id))
+            itemHead_ = id;
+        return true;
+    }
 
     // "syscall sysvbase LibBase 100": the call's convention.
     if ((word.Flags & wfSyscallPart) && prev_ == Prev::Directive && prevWord_ == TWordId::Syscall)
         return true;
 
     switch (id) {
+    case TWordId::Assembler: {
+        // "assembler; asm": also where branches of conditional code left a
+        // begin open.
+        const char* next = Ahead(after);
+        return next < end_ && *next == ';' && WordAhead(next + 1, TWordId::Asm);
+    }
     case TWordId::External: {
         // A variable's: "acs_map: tacs_map external libncurses name 'acs_map';"
         if (InStatements() || !(prev_ == Prev::Word || prev_ == Prev::Reserved || prev_ == Prev::Close))
@@ -746,7 +780,9 @@ bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
         // After what ends a declaration: a name, a value, a bracket, "end",
         // another hint.
         const bool ends = prev_ == Prev::Word || prev_ == Prev::Literal || prev_ == Prev::Close ||
-                          prev_ == Prev::Directive || (prev_ == Prev::Reserved && prevWord_ == TWordId::End);
+                          prev_ == Prev::Directive ||
+                          (prev_ == Prev::Reserved && (prevWord_ == TWordId::End || prevWord_ == TWordId::String ||
+                                                       prevWord_ == TWordId::File));
         return ends && !InStatements() && HintAhead(id, after);
     }
     return false;
