@@ -212,6 +212,55 @@ void TWordContext::StartHead(bool pushed)
         Push(Block::Members);
 }
 
+bool TWordContext::ControlCharacterAt(const char* after)
+{
+    Settle();
+    // Free Pascal takes "^M" for a character unless a name, nil, ')', ']'
+    // or '^' comes before it, or it stands in a type ("PT = ^T"). Among
+    // statements that leaves operators, brackets, commas and words such as
+    // "of" ("case C of ^C: ..."); among declarations (no operand comes after
+    // ':'), a value's opening and, after '=', a character that goes on into
+    // a string ("CRLF = ^M^J").
+    switch (prev_) {
+    case Prev::Literal:
+        return true;
+    case Prev::Dot: {
+        // A range's "..": "^A..^Z". A '.' comes before the caret, so the
+        // search back over blanks stops there at the latest.
+        const char* q = after - 3;
+        while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n')
+            --q;
+        return q > begin_ && q[0] == '.' && q[-1] == '.';
+    }
+    case Prev::Word:
+    case Prev::Close:
+    case Prev::Directive:
+    case Prev::Start:
+    case Prev::Run:
+        return false;
+    case Prev::Colon:
+        return false;
+    case Prev::Semicolon:
+    case Prev::Reserved:
+        return InStatements();
+    case Prev::Assign:
+    case Prev::Open:
+    case Prev::Comma:
+        return true;
+    case Prev::Equals:
+    case Prev::Symbol:
+        break;
+    }
+    if (InStatements())
+        return true;
+    // "C = ^M^J;", "C = 'a' + ^M;", "[^A..^Z]"; not "PT = ^T;" or "TList<^T>".
+    const char* next = Ahead(after);
+    const char c = next < end_ ? *next : ';';
+    if (c == '^' || c == '\'' || c == '#' || c == '+')
+        return true;
+    return prev_ == Prev::Symbol && (c == ';' || c == ')' || c == ',' || c == ']');
+}
+
 // A word reserved in some modes is reserved in them, and wherever it acts as
 // in them; in a file that names another mode, it is a name.
 TElementKind TWordContext::ModeWord(const TModernWord& word, const char* after)

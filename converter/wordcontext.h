@@ -17,8 +17,8 @@
 
 class TWordContext {
 public:
-    // end: the end of the text, for the few decisions that look past a word.
-    explicit TWordContext(const char* end) : end_(end) {}
+    // [begin, end): the text, for the few decisions that look past a word.
+    TWordContext(const char* begin, const char* end) : begin_(begin), end_(end) {}
 
     // A word that is no entry of ModernWords: an identifier, escaped or not.
     TESSIVO_ALWAYS_INLINE void Identifier()
@@ -145,6 +145,10 @@ public:
         if (static_cast<std::size_t>(end - p) > name && (p[name] | 0x20) == 'm')
             ModeDirective(p + name, end);
     }
+
+    // Whether "^M" (or another caret and character) ending at after is a
+    // control character, where an operand comes; else a caret.
+    bool ControlCharacterAt(const char* after);
 
     // Whether comments nest, as in Free Pascal's modes fpc and objfpc.
     bool NestsComments() const { return nestsComments_; }
@@ -301,6 +305,7 @@ private:
     bool WordAhead(const char* after, TWordId id) const;
     bool HintAhead(TWordId id, const char* after) const;
 
+    const char* const begin_;
     const char* const end_;
     // The file's mode ({$mode objfpc}: fmObjFpc) and Objective-C's mode
     // switch; 0 until a directive names them.

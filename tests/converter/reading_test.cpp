@@ -274,7 +274,7 @@ TEST(Readings, Numbers)
         {"1__0", "num[1]id[__0]", "num[1]id[__0]"},
         {"1_", "num[1]id[_]", "="},
         {"1.5", "num[1.5]", "="},
-        {"1.", "num[1.]", "num[1]sym[.]"},
+        {"1.", "num[1.]", "="},
         {"1.5e-3", "num[1.5]id[e]sym[-]num[3]", "num[1.5e-3]"},
         {"2E10", "num[2]id[E10]", "num[2E10]"},
         {"1e+5", "num[1]id[e]sym[+]num[5]", "num[1e+5]"},
@@ -291,6 +291,41 @@ TEST(Readings, Numbers)
         {"%1010", "sym[%]num[1010]", "num[%1010]"},
         {"%2", "sym[%]num[2]", "sym[%]num[2]"},
         {"x-1", "id[x]sym[-]num[1]", "="},
+        // A point takes no digit before an exponent, or before what is no name and no second point.
+        {"x := 2. + 1.e5 * 1.E+5 / 3.;",
+         "id[x] sym[:=] num[2.] sym[+] num[1.]id[e5] sym[*] num[1.]id[E]sym[+]num[5] / num[3.]sym[;]",
+         "id[x] sym[:=] num[2.] sym[+] num[1.e5] sym[*] num[1.E+5] sym[/] num[3.]sym[;]"},
+        {"5.ToString", "num[5.]id[ToString]", "num[5]sym[.]id[ToString]"},
+        {"1..2", "num[1..2]", "num[1]sym[..]num[2]"},
+        {"a[1].x", "id[a]sym[[]num[1]sym[].]id[x]", "="},
+        {"2.e", "num[2.]id[e]", "num[2]sym[.]id[e]"},
+        {"(.1.)", "sym[(.]num[1.]sym[)]", "sym[(.]num[1]sym[.)]"},
+        {"3.\xC3\xA9", "num[3.]\xC3\xA9", "num[3]sym[.]id[\xC3\xA9]"},
+    });
+}
+
+// Free Pascal's control characters: "^M" is #13 where an operand comes.
+TEST(Readings, ControlCharacters)
+{
+    Check({
+        // After a string, an operator, a bracket, a comma or := it is a character.
+        {"s := 'abc'^M^J + ^I;",
+         "id[s] sym[:=] str['abc']sym[^]id[M]sym[^]id[J] sym[+] sym[^]id[I]sym[;]",
+         "id[s] sym[:=] str['abc']str[^M]str[^J] sym[+] str[^I]sym[;]"},
+        {"begin case Key of ^C: Copy; ^A..^Z, ^[: ; end; if c < ^Z then x := ^@; end",
+         "res[begin] res[case] id[Key] res[of] sym[^]id[C]sym[:] id[Copy]sym[;] sym[^]id[A]sym[..^]id[Z]sym[,] sym[^[:] sym[;] res[end]sym[;] res[if] id[c] sym[<] sym[^]id[Z] res[then] id[x] sym[:=] sym[^@;] res[end]",
+         "res[begin] res[case] id[Key] res[of] str[^C]sym[:] id[Copy]sym[;] str[^A]sym[..]str[^Z]sym[,] str[^[]sym[:] sym[;] res[end]sym[;] res[if] id[c] sym[<] str[^Z] res[then] id[x] sym[:=] str[^@]sym[;] res[end]"},
+        {"const CRLF = ^M^J; C = 'a' + ^M; S = [^A .. ^Z]; A: array[0..1] of Char = (^M, ^\\);",
+         "res[const] id[CRLF] sym[=] sym[^]id[M]sym[^]id[J]sym[;] id[C] sym[=] str['a'] sym[+] sym[^]id[M]sym[;] id[S] sym[=] sym[[^]id[A] sym[..] sym[^]id[Z]sym[];] id[A]sym[:] res[array]sym[[]num[0..1]sym[]] res[of] id[Char] sym[=] sym[(^]id[M]sym[,] sym[^\\);]",
+         "res[const] id[CRLF] sym[=] str[^M]str[^J]sym[;] id[C] sym[=] str['a'] sym[+] str[^M]sym[;] id[S] sym[=] sym[[]str[^A] sym[..] str[^Z]sym[];] id[A]sym[:] res[array]sym[[]num[0]sym[..]num[1]sym[]] res[of] id[Char] sym[=] sym[(]str[^M]sym[,] str[^\\]sym[);]"},
+        // After a name, a bracket or a caret, and in a type, it is a caret.
+        {"x := P^; y := P^.Next; z := PB^[i]; q := F(x)^; r := PP^^;",
+         "id[x] sym[:=] id[P]sym[^;] id[y] sym[:=] id[P]sym[^.]id[Next]sym[;] id[z] sym[:=] id[PB]sym[^[]id[i]sym[];] id[q] sym[:=] id[F]sym[(]id[x]sym[)^;] id[r] sym[:=] id[PP]sym[^^;]",
+         "="},
+        {"type PT = ^T; R = record p: ^T end; L = specialize TList<^T>; var a: array of ^C;",
+         "res[type] id[PT] sym[=] sym[^]id[T]sym[;] id[R] sym[=] res[record] id[p]sym[:] sym[^]id[T] res[end]sym[;] id[L] sym[=] id[specialize] id[TList]sym[<]sym[^]id[T]sym[>]sym[;] res[var] id[a]sym[:] res[array] res[of] sym[^]id[C]sym[;]",
+         "res[type] id[PT] sym[=] sym[^]id[T]sym[;] id[R] sym[=] res[record] id[p]sym[:] sym[^]id[T] res[end]sym[;] id[L] sym[=] res[specialize] id[TList]sym[<]sym[^]id[T]sym[>;] res[var] id[a]sym[:] res[array] res[of] sym[^]id[C]sym[;]"},
+        {"x := ^Ab; y := ^1;", "id[x] sym[:=] sym[^]id[Ab]sym[;] id[y] sym[:=] sym[^]num[1]sym[;]", "="},
     });
 }
 
