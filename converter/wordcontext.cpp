@@ -453,6 +453,42 @@ const char* TWordContext::SymbolsInMode(const char* p, const char* end)
 
 void TWordContext::Reserved(TWordId id, const char* after)
 {
+    if (gate_.mode != Mode::Normal && ReservedInMode(id))
+        return;
+
+    // A section or a declaration never starts inside brackets: any left
+    // open are closed.
+    switch (id) {
+    case TWordId::Type:
+    case TWordId::Uses:
+    case TWordId::Label:
+    case TWordId::Resourcestring:
+    case TWordId::Threadvar:
+    case TWordId::Exports:
+    case TWordId::Property:
+        parens_ = depth_ > 0 && depth_ <= MaxDepth ? parensOf_[depth_ - 1] : 0;
+        break;
+    default:
+        break;
+    }
+    if (!CountsBlocks(id))
+        StartsDeclaration(id, after);
+
+    prev_ = Prev::Reserved;
+    prevWord_ = id;
+    // A member section may open right after a nested section's word, one
+    // left empty: "var private F: Integer;". The section ends a heading's
+    // directives.
+    const bool section = id == TWordId::Type || id == TWordId::Var || id == TWordId::Const;
+    gate_.itemStart = section && InMembers();
+    if (gate_.itemStart)
+        afterHeading_ = false;
+}
+
+// A reserved word in a mode: true when the mode took it, the word noted;
+// else the mode may have ended.
+TESSIVO_ALWAYS_INLINE bool TWordContext::ReservedInMode(TWordId id)
+{
     if (gate_.mode == Mode::ClassHead) {
         // "packed {$ifdef X} object {$else} record {$endif}": one head.
         if (headStep_ == HeadStep::Start && (id == TWordId::Record || id == TWordId::Class || id == TWordId::Object)) {
@@ -462,13 +498,13 @@ void TWordContext::Reserved(TWordId id, const char* after)
             }
             prev_ = Prev::Reserved;
             prevWord_ = id;
-            return;
+            return true;
         }
         if (id == TWordId::For && (headStep_ == HeadStep::Start || headStep_ == HeadStep::AfterHeritage)) {
             headStep_ = HeadStep::For;
             prev_ = Prev::Reserved;
             prevWord_ = id;
-            return;
+            return true;
         }
         if (id == TWordId::Of && headStep_ == HeadStep::Start && !headPushed_) {
             gate_.mode = Mode::Normal;  // "class of TFoo": a class reference, no body
@@ -490,7 +526,7 @@ void TWordContext::Reserved(TWordId id, const char* after)
             prev_ = Prev::Reserved;
             prevWord_ = id;
             gate_.itemStart = false;
-            return;
+            return true;
         }
         gate_.mode = Mode::Normal;  // a body, or a heading without its ';'
         parens_ = modeParens_;
@@ -498,7 +534,7 @@ void TWordContext::Reserved(TWordId id, const char* after)
         if (IsTypeWord(id) || (parens_ > modeParens_ && id == TWordId::Const)) {
             prev_ = Prev::Reserved;
             prevWord_ = id;
-            return;
+            return true;
         }
         gate_.mode = Mode::Normal;
         parens_ = modeParens_;
@@ -506,23 +542,12 @@ void TWordContext::Reserved(TWordId id, const char* after)
         if (!IsTypeWord(id))
             gate_.mode = Mode::Normal;
     }
+    return false;
+}
 
-    // A section or a declaration never starts inside brackets: any left
-    // open are closed.
-    switch (id) {
-    case TWordId::Type:
-    case TWordId::Uses:
-    case TWordId::Label:
-    case TWordId::Resourcestring:
-    case TWordId::Threadvar:
-    case TWordId::Exports:
-    case TWordId::Property:
-        parens_ = depth_ > 0 && depth_ <= MaxDepth ? parensOf_[depth_ - 1] : 0;
-        break;
-    default:
-        break;
-    }
-
+// The words that open, change or close a block: true for one of them.
+TESSIVO_ALWAYS_INLINE bool TWordContext::CountsBlocks(TWordId id)
+{
     switch (id) {
     case TWordId::Begin:
         Push(Block::Statements);
@@ -546,6 +571,17 @@ void TWordContext::Reserved(TWordId id, const char* after)
         if (Top() == Block::Try && InStatements())
             blocks_[depth_ - 1] = Block::Statements;
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The words that start a type, a section, a heading, a property, a raise or
+// an exports clause.
+TESSIVO_ALWAYS_INLINE void TWordContext::StartsDeclaration(TWordId id, const char* after)
+{
+    switch (id) {
     case TWordId::Record:
     case TWordId::Class:
     case TWordId::Object:
@@ -607,15 +643,6 @@ void TWordContext::Reserved(TWordId id, const char* after)
     default:
         break;
     }
-    prev_ = Prev::Reserved;
-    prevWord_ = id;
-    // A member section may open right after a nested section's word, one
-    // left empty: "var private F: Integer;". The section ends a heading's
-    // directives.
-    const bool section = id == TWordId::Type || id == TWordId::Var || id == TWordId::Const;
-    gate_.itemStart = section && InMembers();
-    if (gate_.itemStart)
-        afterHeading_ = false;
 }
 
 bool TWordContext::Acts(const TModernWord& word, const char* after)
@@ -692,69 +719,80 @@ bool TWordContext::Acts(const TModernWord& word, const char* after)
 
 bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
 {
-    const TWordId id = word.Id;
     if (bracketDirectives_) {
         // [public, alias: 'P'], [external name 'P'], [external 'lib' name 'P']
         const bool part = (word.Flags & wfExternalPart) && (prev_ == Prev::Directive || prev_ == Prev::Literal);
         return (word.Flags & wfRoutine) != 0 || part;
     }
 
-    if (gate_.itemStart) {
-        const char* next = Ahead(after);
-        const char c = next < end_ ? *next : ';';
-        if ((word.Flags & wfColonOperand) && c == ':' && !(end_ - next >= 2 && next[1] == '=')) {
-            // Free Pascal: "procedure P; public; alias: 'P';", "compilerproc: fpc_in_x;"
-            if (!afterHeading_)
-                return false;
-            const char* value = Ahead(next + 1);
-            return directiveItem_ = value < end_ && (*value == '\'' || StartsWord(value));
-        }
-        if (id == TWordId::Strict) {
-            if (!(InMembers() || depth_ == 0))
-                return false;
-            const TModernWord* following = WordAt(next);
-            const bool acts = following && (following->Id == TWordId::Private || following->Id == TWordId::Protected);
-            keepItemStart_ = acts;
-            return acts;
-        }
-        if (id == TWordId::Operator && (depth_ == 0 || InMembers())) {
-            // Free Pascal's "operator + (a, b: T) r: T;", also "operator = (...)"
-            // and "operator := (...)"; not "operator: Integer" or "operator = 5".
-            const bool assign = c == ':' && end_ - next >= 2 && next[1] == '=';
-            if (c == ',' || c == ';' || c == '.' || (c == ':' && !assign))
-                return false;
-            if (c == '=' || assign) {
-                const char* open = Ahead(next + (assign ? 2 : 1));
-                if (!(open < end_ && *open == '('))
-                    return false;
-            }
-            StartHeading(true);
-            return true;
-        }
-        // "P: function(X: Integer): Integer; cdecl = nil;"
-        const bool initialised = c == '=' && afterHeading_ && (word.Flags & wfRoutine);
-        if (Declares(c) && !initialised)
-            return false;
-        // "public" outside a class is Free Pascal's directive: "public name 'P'".
-        if ((word.Flags & wfVisibility) && (InMembers() || (depth_ == 0 && !(word.Flags & wfRoutine)))) {
-            // The next word may start the section's members, or be another
-            // visibility word.
-            keepItemStart_ = true;
-            return true;
-        }
-        if (word.Flags & wfRoutine) {
-            itemHead_ = id;
-            directiveItem_ = true;
-            listItem_ = afterHeading_;
-            return true;
-        }
-        if (id == TWordId::Default && afterProperty_)
-            return true;
-        if (id == TWordId::Generic)
-            return StartsWord(next);
-        return false;
-    }
+    if (gate_.itemStart)
+        return ActsAtItemStart(word, after);
+    return ActsInItem(word, after);
+}
 
+// At the start of a declaration's item, after a ';' (or a section's word).
+TESSIVO_ALWAYS_INLINE bool TWordContext::ActsAtItemStart(const TModernWord& word, const char* after)
+{
+    const TWordId id = word.Id;
+    const char* next = Ahead(after);
+    const char c = next < end_ ? *next : ';';
+    if ((word.Flags & wfColonOperand) && c == ':' && !(end_ - next >= 2 && next[1] == '=')) {
+        // Free Pascal: "procedure P; public; alias: 'P';", "compilerproc: fpc_in_x;"
+        if (!afterHeading_)
+            return false;
+        const char* value = Ahead(next + 1);
+        return directiveItem_ = value < end_ && (*value == '\'' || StartsWord(value));
+    }
+    if (id == TWordId::Strict) {
+        if (!(InMembers() || depth_ == 0))
+            return false;
+        const TModernWord* following = WordAt(next);
+        const bool acts = following && (following->Id == TWordId::Private || following->Id == TWordId::Protected);
+        keepItemStart_ = acts;
+        return acts;
+    }
+    if (id == TWordId::Operator && (depth_ == 0 || InMembers())) {
+        // Free Pascal's "operator + (a, b: T) r: T;", also "operator = (...)"
+        // and "operator := (...)"; not "operator: Integer" or "operator = 5".
+        const bool assign = c == ':' && end_ - next >= 2 && next[1] == '=';
+        if (c == ',' || c == ';' || c == '.' || (c == ':' && !assign))
+            return false;
+        if (c == '=' || assign) {
+            const char* open = Ahead(next + (assign ? 2 : 1));
+            if (!(open < end_ && *open == '('))
+                return false;
+        }
+        StartHeading(true);
+        return true;
+    }
+    // "P: function(X: Integer): Integer; cdecl = nil;"
+    const bool initialised = c == '=' && afterHeading_ && (word.Flags & wfRoutine);
+    if (Declares(c) && !initialised)
+        return false;
+    // "public" outside a class is Free Pascal's directive: "public name 'P'".
+    if ((word.Flags & wfVisibility) && (InMembers() || (depth_ == 0 && !(word.Flags & wfRoutine)))) {
+        // The next word may start the section's members, or be another
+        // visibility word.
+        keepItemStart_ = true;
+        return true;
+    }
+    if (word.Flags & wfRoutine) {
+        itemHead_ = id;
+        directiveItem_ = true;
+        listItem_ = afterHeading_;
+        return true;
+    }
+    if (id == TWordId::Default && afterProperty_)
+        return true;
+    if (id == TWordId::Generic)
+        return StartsWord(next);
+    return false;
+}
+
+// Anywhere else: inside a directive's item, or by the word's own rule.
+TESSIVO_ALWAYS_INLINE bool TWordContext::ActsInItem(const TModernWord& word, const char* after)
+{
+    const TWordId id = word.Id;
     // Inside a directive's item: external 'm' name 'sin' delayed; and
     // "{$ifdef wince}cdecl{$else}stdcall{$endif};"
     // "cdecl external name 'atexit'": a clause may open inside the item.
@@ -770,7 +808,21 @@ bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
     // "syscall sysvbase LibBase 100": the call's convention.
     if ((word.Flags & wfSyscallPart) && prev_ == Prev::Directive && prevWord_ == TWordId::Syscall)
         return true;
+    if (word.Flags & wfHint) {
+        // After what ends a declaration: a name, a value, a bracket, "end",
+        // "string", another hint.
+        const bool ends = prev_ == Prev::Word || prev_ == Prev::Literal || prev_ == Prev::Close ||
+                          prev_ == Prev::Directive ||
+                          (prev_ == Prev::Reserved && (prevWord_ == TWordId::End || prevWord_ == TWordId::String ||
+                                                       prevWord_ == TWordId::File));
+        return ends && !InStatements() && HintAhead(id, after);
+    }
+    return ActsByItself(id, after);
+}
 
+// The words with a rule of their own.
+TESSIVO_ALWAYS_INLINE bool TWordContext::ActsByItself(TWordId id, const char* after)
+{
     switch (id) {
     case TWordId::Assembler: {
         // "assembler; asm": also where branches of conditional code left a
@@ -823,18 +875,8 @@ bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
                (StartsWord(next) || static_cast<unsigned char>(*next - '0') < 10 || *next == '$' || *next == '(');
     }
     default:
-        break;
+        return false;
     }
-    if (word.Flags & wfHint) {
-        // After what ends a declaration: a name, a value, a bracket, "end",
-        // another hint.
-        const bool ends = prev_ == Prev::Word || prev_ == Prev::Literal || prev_ == Prev::Close ||
-                          prev_ == Prev::Directive ||
-                          (prev_ == Prev::Reserved && (prevWord_ == TWordId::End || prevWord_ == TWordId::String ||
-                                                       prevWord_ == TWordId::File));
-        return ends && !InStatements() && HintAhead(id, after);
-    }
-    return false;
 }
 
 bool TWordContext::HintAhead(TWordId id, const char* after) const

@@ -269,8 +269,14 @@ private:
     // True when the '=' of ":=" (next) was taken too.
     bool SymbolInMode(char c, char next);
     void Reserved(TWordId id, const char* after);
+    bool ReservedInMode(TWordId id);
+    bool CountsBlocks(TWordId id);
+    void StartsDeclaration(TWordId id, const char* after);
     bool Acts(const TModernWord& word, const char* after);
     bool ActsInNormal(const TModernWord& word, const char* after);
+    bool ActsAtItemStart(const TModernWord& word, const char* after);
+    bool ActsInItem(const TModernWord& word, const char* after);
+    bool ActsByItself(TWordId id, const char* after);
     void BeginBody();
     void StartHead(bool pushed);
     bool ClassWord();
