@@ -830,9 +830,20 @@ TESSIVO_ALWAYS_INLINE bool TWordContext::ActsByItself(TWordId id, const char* af
         const char* next = Ahead(after);
         return next < end_ && *next == ';' && WordAhead(next + 1, TWordId::Asm);
     }
-    case TWordId::External: {
-        // A variable's: "acs_map: tacs_map external libncurses name 'acs_map';"
-        if (InStatements() || !(prev_ == Prev::Word || prev_ == Prev::Reserved || prev_ == Prev::Close))
+    case TWordId::Public:
+    case TWordId::Export:
+        if (InMembers())
+            return false;
+        [[fallthrough]];
+    case TWordId::External:
+    case TWordId::WeakExternal:
+    case TWordId::Cvar: {
+        // A variable's, before its ';': "acs_map: tacs_map external libncurses
+        // name 'acs_map';", "COLORS: cint cvar; external;", after its type
+        // (not "unit export;").
+        const bool typed = prev_ == Prev::Word || prev_ == Prev::Close ||
+                           (prev_ == Prev::Reserved && (prevWord_ == TWordId::String || prevWord_ == TWordId::File));
+        if (InStatements() || !typed)
             return false;
         const char* next = Ahead(after);
         if (next < end_ && Declares(*next))

@@ -75,6 +75,7 @@ TEST(DirectiveWords, AreIdentifiersInExpressionsAndAsNames)
         "type TColor = (Name, Index, Read, Write);",
         "uses Name, Index;",
         "begin Assembler; asm_ := 1; x := assembler; end;",
+        "unit export; unit External;",
         // After any symbol, not only those the word context follows.
         "x = y + generic z; a = b * operator c; d = e \\ generic f;",
     });
@@ -204,6 +205,8 @@ TEST(DirectiveWords, ActAsHintsAndVariableDirectives)
         "var v: Integer «platform» = 5; platform: Integer;",
         "var X: Integer «absolute» Y; Port: Byte «absolute» $40; Z: TRegs «absolute» (Base + 4);",
         "var x: cint; «cvar»; «external»;",
+        // Before the ';', right after the type.
+        "var COLORS: cint «cvar»; «external»; v: Pointer «public» «name» 'v'; s: string «external» 'c' «name» 's';",
         "var y: Integer; «section» '.data'; z: Integer; «public» «name» 'z' «section» '.z';",
         "var Section: string; cvar: Integer; const Enumerator = 5; C = 1 «unimplemented»;",
         "var v: Pointer; «public» «name» 'v';",
