@@ -169,8 +169,8 @@ private:
             text.remove_prefix(1);
         }
         if (local)
-            out_.PutEscaped(tables_.IdPrefix.data(), tables_.IdPrefix.data() + tables_.IdPrefix.size());
-        out_.PutEscaped(text.data(), text.data() + text.size());
+            out_.PutEscaped(tables_.IdPrefix);
+        out_.PutEscaped(text);
     }
 
     // A step that is a linked token: its own span inside the link, so the
