@@ -13,6 +13,8 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
+  # The site's pages read back by a browser that runs their scripts.
+  chromium
   # The Free Pascal sources: the reading's property test and the parser check
   # read them, the benchmark converts them.
   fpc-source

@@ -47,6 +47,15 @@ std::string Repeat(std::string_view piece, std::size_t times)
     return text;
 }
 
+// A crumb's address climbs "../" once per folder up to its index, so that
+// the crumbs of a page n folders deep would take n * n bytes. Beyond this
+// many folders up (the root apart) a crumb holds the count instead, which a
+// line of script turns into its address; without script it is text.
+constexpr std::size_t CrumbClimbs = 16;
+constexpr std::string_view ClimbScript =
+    "<script>document.querySelectorAll(\".tv-crumbs a[data-up]\").forEach(function(a){"
+    "a.href=\"../\".repeat(+a.dataset.up)+\"index.html\"})</script>";
+
 // What every index page carries in its <style>, before the site's colours.
 constexpr std::string_view IndexRulesText =
     "body{font-family:system-ui,sans-serif;line-height:1.45;margin:0 auto;max-width:64rem;padding:0 1rem 2rem}\n"
@@ -211,7 +220,7 @@ std::string ReadableSize(std::uint64_t bytes)
     return text;
 }
 
-std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder)
+std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder, TPageCharset charset)
 {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0; start < place.size();) {
@@ -222,16 +231,25 @@ std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isF
     // The folder the page is in, counted from the root.
     const std::size_t depth = isFolder ? parts.size() : parts.empty() ? 0 : parts.size() - 1;
     std::string html = "<nav class=\"tv-crumbs\" aria-label=\"Breadcrumbs\"><ol>";
+    bool climbs = false;  // some crumb gets its address from the script
     const auto item = [&](std::string_view name, std::size_t level, bool current) {
+        const std::size_t up = depth - level;
         if (current) {
             html += "<li aria-current=\"page\">";
-            AppendText(html, name);
-        } else {
+            AppendText(html, name, charset);
+        } else if (level == 0 || up <= CrumbClimbs) {
             html += "<li><a href=\"";
-            html += Repeat("../", depth - level);
+            html += Repeat("../", up);
             html += "index.html\">";
-            AppendText(html, name);
+            AppendText(html, name, charset);
             html += "</a>";
+        } else {
+            html += "<li><a data-up=\"";
+            html += std::to_string(up);
+            html += "\">";
+            AppendText(html, name, charset);
+            html += "</a>";
+            climbs = true;
         }
         html += "</li>";
     };
@@ -239,6 +257,8 @@ std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isF
     for (std::size_t k = 0; k < parts.size(); ++k)
         item(parts[k], k + 1, k + 1 == parts.size());
     html += "</ol></nav>";
+    if (climbs)
+        html += ClimbScript;
     return html;
 }
 

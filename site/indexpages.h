@@ -49,7 +49,11 @@ std::string ReadableSize(std::uint64_t bytes);
 // The way from the root down to the page (or folder) at place: each folder
 // of the place linking to its index, the first to the site's root, the last
 // part plain. From a page in folder "a/b", the root is "../../index.html".
-std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder);
+// The crumbs of folders far above the page find their address by script,
+// so that the crumbs grow with the page's depth, not with its square.
+// charset: the page's, for the names.
+std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder,
+                        TPageCharset charset = TPageCharset::Utf8);
 
 // The start of a page of the site that is no listing, up to and with the
 // page texts' body start: its title, the look of index pages with rules of

@@ -223,7 +223,11 @@ struct RunSettings {
     {
         if (!site && prototype.Title().find('{') != std::string::npos) {
             const std::string path = job.page.empty() ? job.input : job.page.substr(0, job.page.rfind('.'));
-            converter.SetTitle(ExpandTitle(prototype.Title(), path, fileio::NameOf(fileio::PathOf(path).filename())));
+            // The source and the user's texts decide the charset, the names
+            // are then written for it.
+            converter.SetTitle(prototype.Title());
+            converter.SetTitle(ExpandTitle(prototype.Title(), path, fileio::NameOf(fileio::PathOf(path).filename()),
+                                           PageCharset(converter)));
         }
         if (stylesheet.empty())
             return;

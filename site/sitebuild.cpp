@@ -70,16 +70,16 @@ constexpr std::string_view ListingFrameRules =
 
 }  // namespace
 
-std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name)
+std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name, TPageCharset charset)
 {
     std::string text;
     text.reserve(title.size() + path.size());
     for (std::size_t i = 0; i < title.size();) {
         if (title.substr(i).starts_with("{path}")) {
-            text += path;
+            AppendText(text, path, charset);
             i += 6;
         } else if (title.substr(i).starts_with("{name}")) {
-            text += name;
+            AppendText(text, name, charset);
             i += 6;
         } else {
             text += title[i++];
@@ -289,12 +289,16 @@ void SiteBuild::Prepare(const SourceJob& job, TTessivoHTML& converter)
         LoadFromFile(converter, job.input, maxSize_);
     std::string().swap(page.text);
 
-    const std::string_view name = FileNameOf(page.place);
+    // The source and the texts the user gave decide the charset; the names
+    // are then written for it.
     converter.SetAddHeader(listingHeader_);
-    converter.SetTitle(prototype_.Title().empty() ? page.place : ExpandTitle(prototype_.Title(), page.place, name));
-    std::string header = Breadcrumbs(page.place, frame_, false);
+    converter.SetTitle(prototype_.Title());
+    const TPageCharset charset = PageCharset(converter);
+    const std::string_view title = prototype_.Title().empty() ? "{path}" : std::string_view(prototype_.Title());
+    converter.SetTitle(ExpandTitle(title, page.place, FileNameOf(page.place), charset));
+    std::string header = Breadcrumbs(page.place, frame_, false, charset);
     header += "<h1>";
-    AppendText(header, page.place);
+    AppendText(header, page.place, charset);
     header += "</h1>";
     converter.SetPageHeader(std::move(header));
     converter.SetListingLabel("Source of " + page.place);

@@ -17,8 +17,11 @@
 
 namespace site {
 
-// "{path}" and "{name}" of a title replaced by the page's path and its file name.
-std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name);
+// "{path}" and "{name}" of a title replaced by the page's path and its file
+// name, written as text of a page of that charset (AppendText); the rest of
+// the title is the user's, as it is.
+std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name,
+                        TPageCharset charset = TPageCharset::Utf8);
 
 // The tree's name in headings: the last part of each folder input, never the
 // path as typed ("rtl" for "../fpc/rtl/"), joined by ", ".

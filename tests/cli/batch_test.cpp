@@ -365,6 +365,38 @@ TEST(RunBatch, FolderInAnHtml5FormatBecomesASiteOfLinkedPages)
     }
 }
 
+// A batch of single pages titled by their names: the names are text of the
+// page, in its charset; the rest of the title is the user's HTML.
+TEST(RunBatch, NamesInTheTitlesOfSinglePagesAreText)
+{
+    TempDir dir;
+    const std::string hostile = "a<b>&\".pas", umlaut = "T\xC3\xA4pfel.pas";
+    WriteFile(dir / ("in/" + hostile), "begin end");
+    WriteFile(dir / ("in/" + umlaut), "{ T\xE4pfel }");  // an old windows-1252 source
+    struct Row {
+        TOutputFormat format;
+        std::string name;
+        const char* title;
+    };
+    for (const Row& row : std::vector<Row>{
+             {TOutputFormat::Classic, hostile, "<TITLE><i>a&lt;b&gt;&amp;&quot;.pas</i></TITLE>"},
+             {TOutputFormat::Classic, umlaut, "<TITLE><i>T\xC3\xA4pfel.pas</i></TITLE>"},
+             {TOutputFormat::Inline, hostile, "<title><i>a&lt;b&gt;&amp;&quot;.pas</i></title>"},
+             {TOutputFormat::Inline, umlaut, "<title><i>T&#xE4;pfel.pas</i></title>"},
+         }) {
+        SCOPED_TRACE(row.name);
+        CliOptions options;
+        options.format = row.format;
+        options.title = "<i>{path}</i>";
+        options.inputs = {dir / ("in/" + row.name)};
+        options.outputDir = dir / "out";
+        const Outcome run = RunWith(options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string page = ReadFile(dir / ("out/" + row.name + ".html"));
+        EXPECT_NE(page.find(row.title), std::string::npos) << page;
+    }
+}
+
 TEST(RunBatch, FolderOfPagesThatCannotBeMadeIsReportedFirstAndOnlyThePagesBelowItFail)
 {
     TempDir dir;

@@ -13,6 +13,14 @@ namespace {
 
 using namespace site;
 
+std::string Repeat(std::string_view piece, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 TEST(NaturalLess, NumbersByValueLettersIgnoringCase)
 {
     // Each list is in order.
@@ -77,6 +85,32 @@ TEST(Breadcrumbs, EachFolderLinksToItsIndexFromWhereThePageIs)
               "</nav>");
     frame.treeName = "<&>";
     EXPECT_NE(Breadcrumbs("a.pas", frame, false).find("&lt;&amp;&gt;"), std::string::npos);
+}
+
+// A crumb's address climbs a folder at a time; far up, the count stands in
+// for it and a script makes the address, so that a deep page's crumbs take
+// bytes in proportion to its depth, not to its square.
+TEST(Breadcrumbs, OfADeepPageGrowWithItsDepth)
+{
+    SiteFrame frame;
+    frame.treeName = "t";
+    const auto place = [](std::size_t depth) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += "d/";
+        return text + "x.pas";
+    };
+    const std::string crumbs = Breadcrumbs(place(20), frame, false);
+    const auto up = [](std::size_t n) { return "<li><a href=\"" + Repeat("../", n) + "index.html\">"; };
+    EXPECT_NE(crumbs.find(up(20) + "t</a></li>"), std::string::npos) << "the root, however far";
+    EXPECT_NE(crumbs.find(up(16) + "d</a></li>"), std::string::npos);
+    EXPECT_EQ(crumbs.find(up(17)), std::string::npos);
+    for (int n = 17; n <= 19; ++n)
+        EXPECT_NE(crumbs.find("<li><a data-up=\"" + std::to_string(n) + "\">d</a></li>"), std::string::npos) << n;
+    EXPECT_NE(crumbs.find("<script>"), std::string::npos);
+    EXPECT_EQ(Breadcrumbs(place(15), frame, false).find("<script>"), std::string::npos) << "none needed";
+    for (const std::size_t depth : {100u, 1000u, 4000u})
+        EXPECT_LT(Breadcrumbs(place(depth), frame, false).size(), 1000 + 40 * depth) << depth;
 }
 
 TEST(IndexPages, EveryFolderListsItsFoldersThenItsFilesWithTotals)
