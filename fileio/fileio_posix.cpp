@@ -1067,6 +1067,44 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
     }
 }
 
+namespace {
+
+// One folder of MakeFolders: looked at when it is there, else made.
+std::string MakeOneFolder(const std::string& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT || (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
+            return std::strerror(errno);
+    } else if (S_ISLNK(st.st_mode) && !MayFollow(folder, st)) {
+        return "the link \"" + folder + "\" belongs to another user in a folder shared with others; it is not "
+               "followed";
+    }
+    if (::stat(folder.c_str(), &st) != 0)
+        return std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? std::string() : std::strerror(ENOTDIR);
+}
+
+}  // namespace
+
+std::string MakeFolders(const std::string& path)
+{
+    // Each folder of the path in turn, from the first.
+    for (std::size_t end = path.find_first_not_of('/');; end = path.find_first_not_of('/', end)) {
+        if (end != std::string::npos)
+            end = path.find('/', end);
+        if (std::string why = MakeOneFolder(path.substr(0, end)); !why.empty())
+            return why;
+        if (end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos)
+            return {};
+    }
+}
+
+std::string MakeFolder(const std::string& path)
+{
+    return MakeOneFolder(path);
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     // b first: it is mostly a page not written yet, and then a is not looked at.

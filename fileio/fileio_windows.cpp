@@ -451,6 +451,22 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info)
 
 }  // namespace
 
+std::string MakeFolders(const std::string& path)
+{
+    // No folder here lets others plant links and junctions in it that its
+    // users would follow.
+    std::error_code ec;
+    std::filesystem::create_directories(PathOf(path), ec);
+    if (!ec && !std::filesystem::is_directory(PathOf(path), ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    return ec ? ec.message() : std::string();
+}
+
+std::string MakeFolder(const std::string& path)
+{
+    return MakeFolders(path);
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};

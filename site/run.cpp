@@ -180,13 +180,12 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
 bool WriteStyleSheet(const std::string& sheet, const std::string& text, RunReport& report)
 {
     try {
-        const fs::path folder = fileio::PathOf(sheet).parent_path();
-        if (!folder.empty())
-            fs::create_directories(folder);
+        const std::string folder = fileio::NameOf(fileio::PathOf(sheet).parent_path());
+        if (const std::string why = folder.empty() ? std::string() : fileio::MakeFolders(folder); !why.empty()) {
+            report.Line(sheet, "Cannot create the folder \"" + folder + "\": " + why);
+            return false;
+        }
         fileio::SaveFile(sheet, text);
-    } catch (const fs::filesystem_error& e) {
-        report.Line(sheet, "Cannot create the folder \"" + fileio::NameOf(e.path1()) + "\": " + e.code().message());
-        return false;
     } catch (const std::exception& e) {
         report.Line(sheet, e.what());
         return false;
@@ -406,10 +405,8 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
             return 2;
         }
     }
-    std::error_code ec;
-    fs::create_directories(fileio::PathOf(options.outputDir), ec);
-    if (ec) {
-        report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
+    if (const std::string why = fileio::MakeFolders(options.outputDir); !why.empty()) {
+        report.Line(options.outputDir, "Cannot create the folder: " + why);
         return 1;
     }
     if (!options.stylesheet.empty() && !WriteStyleSheet(options.stylesheet, sheetText, report))

@@ -323,6 +323,15 @@ TEST(CliProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
          "/home/gone.html\", which does not exist, in another folder", "", "", {"home/gone.html"}},
         {"the victim's dangling link in its own folder", {"home/s.pas", "-o", "shared/here.html"}, 0, "",
          "shared/here-real.html", "<HTML>", {}},
+        {"-d itself a planted link", {"home/s.pas", "-d", "shared/site"}, 1,
+         "shared/site: Cannot create the folder: the link \"shared/site\" " + refused, "", "", {"home/site/s.pas.html"}},
+        {"-d below a planted link", {"home/s.pas", "-d", "shared/site/new/deeper"}, 1,
+         "the link \"shared/site\" " + refused, "", "", {"home/site/new"}},
+        {"a folder of pages a planted link", {"home/tree", "-d", "shared"}, 1,
+         "shared/sub: Cannot create the folder: the link \"shared/sub\" " + refused, "", "",
+         {"home/site/a.pas.html"}},
+        {"-d the victim's own link", {"home/s.pas", "-d", "shared/mysite"}, 0, "", "home/mysite/s.pas.html", "<HTML>",
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -350,6 +359,15 @@ TEST(CliProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
         link("../home/roots.html", "shared/roots.html", 0);
         link("../home/gone.html", "shared/gone.html", victim);
         link("here-real.html", "shared/here.html", victim);
+        for (const char* folder : {"home/site", "home/mysite", "home/tree", "home/tree/sub"}) {
+            fs::create_directory(dir / folder);
+            own(dir / folder, victim);
+        }
+        WriteFile(dir / "home/tree/sub/a.pas", "begin end.");
+        own(dir / "home/tree/sub/a.pas", victim);
+        link("../home/site", "shared/site", attacker);
+        link("../home/site", "shared/sub", attacker);
+        link("../home/mysite", "shared/mysite", victim);
 
         const Result result = RunCli(dir, row.args, {}, asVictim);
         EXPECT_EQ(result.status, row.status) << result.err;

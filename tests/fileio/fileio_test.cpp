@@ -317,6 +317,26 @@ TEST_F(FileLayer, PrivateFileReplacesWhatWasPlantedUnderItsName)
     EXPECT_FALSE(fs::exists(Path("escape.htm")));
 }
 
+TEST_F(FileLayer, MakeFoldersMakesWhatIsMissingAndNamesWhatIsInTheWay)
+{
+    Write(Path("file"), "x");
+    fs::create_directories(dir_ / "there");
+    struct Row {
+        const char* folder;
+        bool made;
+    };
+    for (const Row row : {Row{"a/b/c", true}, Row{"there", true}, Row{"there/d/", true}, Row{"file/e", false},
+                          Row{"file", false}}) {
+        SCOPED_TRACE(row.folder);
+        const std::string why = fileio::MakeFolders(Path(row.folder));
+        EXPECT_EQ(why.empty(), row.made) << why;
+        EXPECT_EQ(fs::is_directory(dir_ / row.folder), row.made);
+    }
+    EXPECT_EQ(Read(Path("file")), "x");
+    EXPECT_TRUE(fileio::MakeFolder(Path("a/b/c/f")).empty());
+    EXPECT_FALSE(fileio::MakeFolder(Path("missing/g")).empty()) << "one folder only";
+}
+
 TEST_F(FileLayer, SameFileSeesSpellingsAndHardLinks)
 {
     Write(Path("a.pas"), "a");

@@ -159,15 +159,22 @@ TEST(Scheduler, AFolderThatCannotBeMadeIsReportedFirst)
     TempDir dir;
     WriteFile(dir / "out", "a file where the folder should be");
     Recorded report;
-    Scheduler scheduler(Workers([&](const SourceJob& job) { return Failed("cannot write " + job.input); }), report,
-                        2);
+    std::atomic<int> runs{0};
+    Scheduler scheduler(Workers([&](const SourceJob& job) {
+                            ++runs;
+                            return Failed("cannot write " + job.input);
+                        }),
+                        report, 2);
     const std::string folder = dir / "out/sub";
     scheduler.Folder(folder);
     scheduler.Job(Convert("x.pas", folder + "/x.pas.html"));
     EXPECT_FALSE(scheduler.Finish());
     ASSERT_EQ(report.lines.size(), 2u);
     EXPECT_TRUE(report.lines[0].starts_with(folder + ": Cannot create the folder: ")) << report.lines[0];
-    EXPECT_EQ(report.lines[1], "x.pas: cannot write x.pas");
+    // Whatever has the folder's name takes no page: the page is not made.
+    EXPECT_EQ(report.lines[1], "x.pas: Cannot write \"" + folder + "/x.pas.html\": its folder \"" + folder +
+                                   "\" was not made");
+    EXPECT_EQ(runs.load(), 0);
 }
 
 TEST(Scheduler, ALoneJobWithNothingToDrawRunsOnTheCallersThread)
