@@ -386,6 +386,78 @@ SiteFrame FrameOf(const TTessivoHTML& prototype, const std::vector<std::string>&
     return frame;
 }
 
+// Whether a page of the run failed where an earlier run's page stands: the
+// earlier indexes link it, the new ones would not.
+bool FailedOverAnOldPage(const Scheduler& runner)
+{
+    for (const Scheduler::Done& done : runner.Results()) {
+        if (done.job.kind != SourceJob::Kind::Convert || done.outcome.ok || IsStdStream(done.job.output))
+            continue;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(fileio::PathOf(done.job.output), ec);
+        if (fs::exists(status) && !fs::is_directory(status))
+            return true;
+    }
+    return false;
+}
+
+// The pages that are no listing, of the pages written: the index, or the
+// site's indexes and symbols.html. When pages failed where earlier ones
+// stand, the earlier indexes stay (new ones are written where there are
+// none), so that no page is left unlinked until a run succeeds. Adds what
+// it saves to written; false when a save failed.
+bool SaveIndexes(const Scheduler& runner, const SourcePlan& plan, SiteBuild* siteBuild, std::string_view suffix,
+                 const std::string& outputDir, RunReport& report, std::vector<std::string>& written)
+{
+    std::vector<std::pair<std::string, std::string>> others;
+    std::vector<PageEntry> entries;
+    if (siteBuild) {
+        for (const Scheduler::Done& done : runner.Results())
+            if (done.outcome.ok && !done.job.page.empty())
+                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
+        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
+        for (auto& [place, html] : siteBuild->OtherPages(entries))
+            others.emplace_back(prefix + place, std::move(html));
+    } else if (plan.writeIndex) {
+        others.emplace_back(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
+    }
+    const bool keepOld = FailedOverAnOldPage(runner);
+    bool ok = true;
+    std::size_t kept = 0;
+    for (const auto& [file, html] : others) {
+        std::error_code ec;
+        if (keepOld && fs::exists(fs::symlink_status(fileio::PathOf(file), ec))) {
+            ++kept;
+            continue;
+        }
+        try {
+            fileio::SaveFile(file, html, fileio::Durability::Deferred);
+            written.push_back(file);
+        } catch (const std::exception& e) {
+            report.Line(file, e.what());
+            ok = false;
+        }
+    }
+    bool symbolsKept = false;
+    if (siteBuild && siteBuild->CrossReferenced()) {
+        const SiteBuild::SavedPage symbols = siteBuild->SymbolsSaved(entries, keepOld);
+        symbolsKept = symbols.kept;
+        if (!symbols.failure.empty()) {
+            report.Line(symbols.file, symbols.failure);
+            ok = false;
+        } else if (!symbols.kept) {
+            written.push_back(symbols.file);
+        }
+    }
+    if (kept > 0 || symbolsKept) {
+        const char* what = kept > 0 && symbolsKept ? "index pages and symbols.html" : kept > 0 ? "index pages" : "symbols.html";
+        report.Line(outputDir, std::string("Kept the earlier run's ") + what +
+                                   ": pages failed where it had written them; a run without failures brings them up "
+                                   "to date");
+    }
+    return ok;
+}
+
 int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Streams& io, RunReport& report,
                   const std::string& sheetText)
 {
@@ -444,37 +516,8 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     const std::vector<std::string> folders = runner.Folders();
     written.insert(written.end(), folders.begin(), folders.end());
     written.push_back(options.outputDir);
-    // The pages that are no listing: the index, or the site's indexes and symbols.
-    std::vector<std::pair<std::string, std::string>> others;
-    if (siteBuild) {
-        std::vector<PageEntry> entries;
-        for (const Scheduler::Done& done : runner.Results())
-            if (done.outcome.ok && !done.job.page.empty())
-                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
-        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
-        for (auto& [place, html] : siteBuild->OtherPages(entries))
-            others.emplace_back(prefix + place, std::move(html));
-    } else if (plan.writeIndex) {
-        others.emplace_back(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
-    }
-    for (const auto& [file, html] : others) {
-        try {
-            fileio::SaveFile(file, html, fileio::Durability::Deferred);
-            written.push_back(file);
-        } catch (const std::exception& e) {
-            report.Line(file, e.what());
-            ok = false;
-        }
-    }
-    if (siteBuild && siteBuild->CrossReferenced()) {
-        const SiteBuild::SavedPage symbols = siteBuild->SymbolsSaved();
-        if (symbols.failure.empty()) {
-            written.push_back(symbols.file);
-        } else {
-            report.Line(symbols.file, symbols.failure);
-            ok = false;
-        }
-    }
+    if (!SaveIndexes(runner, plan, siteBuild ? &*siteBuild : nullptr, suffix, options.outputDir, report, written))
+        ok = false;
     try {
         flush.Flush(written);
     } catch (const std::exception& e) {

@@ -397,6 +397,31 @@ TEST(RunBatch, NamesInTheTitlesOfSinglePagesAreText)
     }
 }
 
+// A page that cannot be written, where none stood before: the indexes and
+// symbols.html are made of the pages written, and name nothing of it.
+TEST(RunBatch, APageNotWrittenIsInNoIndexAndNotInTheSymbols)
+{
+    TempDir dir;
+    WriteFile(dir / "src/a.pas", "unit A;\ninterface\nuses B;\nprocedure P;\nimplementation\nprocedure P; begin Q; end;\nend.\n");
+    WriteFile(dir / "src/sub/b.pas", "unit B;\ninterface\nprocedure Q;\nimplementation\nprocedure Q; begin end;\nend.\n");
+    fs::create_directories(PathOf(dir / "site/sub/b.pas.html"));  // no file can go there
+    CliOptions options;
+    options.format = TOutputFormat::Css;
+    options.inputs = {dir / "src"};
+    options.outputDir = dir / "site";
+    const Outcome run = RunWith(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(dir / "src/sub/b.pas"), std::string::npos) << run.err;
+    const std::string index = ReadFile(dir / "site/index.html");
+    EXPECT_NE(index.find("href=\"a.pas.html\""), std::string::npos) << index;
+    EXPECT_EQ(index.find("b.pas"), std::string::npos) << index;
+    const std::string symbols = ReadFile(dir / "site/symbols.html");
+    EXPECT_NE(symbols.find(">P</a>"), std::string::npos) << symbols;
+    EXPECT_EQ(symbols.find("href=\"sub/b.pas.html"), std::string::npos) << symbols;
+    EXPECT_EQ(symbols.find(">Q</a>"), std::string::npos) << symbols;
+}
+
 TEST(RunBatch, FolderOfPagesThatCannotBeMadeIsReportedFirstAndOnlyThePagesBelowItFail)
 {
     TempDir dir;

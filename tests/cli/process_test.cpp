@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -13,6 +15,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -382,6 +387,106 @@ TEST(CliProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
             EXPECT_FALSE(entry.path().filename().string().starts_with(".tessivohtml-")) << entry.path();
     }
 }
+
+#ifdef __linux__
+// A small file system of the test's own, mounted while it lives.
+class SmallDisk {
+public:
+    SmallDisk(const fs::path& at, const char* size) : at_(at)
+    {
+        fs::create_directory(at);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + std::string(size)).c_str()) == 0;
+        error_ = errno;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    std::string Why() const { return std::strerror(error_); }
+
+    // Takes the room that is left but for about that many bytes.
+    void Fill(std::size_t leave) const
+    {
+        const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'x');
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;)
+            size += n;
+        EXPECT_EQ(::ftruncate(fd, size > static_cast<off_t>(leave) ? size - static_cast<off_t>(leave) : 0), 0);
+        ::close(fd);
+    }
+    void Empty() const { fs::remove(at_ / "filler"); }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+std::map<std::string, std::string> FilesUnder(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    return files;
+}
+
+// A re-run on a full disk fails page by page; the earlier site stays whole,
+// its indexes and symbols.html too, until a run succeeds.
+TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    const SmallDisk disk(dir.path() / "disk", "8m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here: " << disk.Why();
+    // Listings of a megabyte or more, indexes of a few kilobytes: on the
+    // nearly full disk the indexes would still fit.
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "// line " + std::to_string(i) + "\n";
+    WriteFile(dir / "src/a.pas",
+              "unit A;\ninterface\nuses B;\nprocedure P;\nimplementation\nprocedure P; begin Q; end;\n" + lines + "end.\n");
+    WriteFile(dir / "src/sub/b.pas",
+              "unit B;\ninterface\nprocedure Q;\nimplementation\nprocedure Q; begin end;\n" + lines + "end.\n");
+    const std::vector<std::string> args = {"--format", "css", "src", "-d", "disk/site"};
+    const Result first = RunCli(dir, args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::map<std::string, std::string> before = FilesUnder(dir.path() / "disk/site");
+    ASSERT_EQ(before.size(), 5u) << "two listings, two indexes and symbols.html";
+
+    WriteFile(dir / "src/c.pas", "unit C;\ninterface\nimplementation\nend.\n");
+    WriteFile(dir / "src/a.pas", ReadFile(dir.path() / "src/a.pas") + "{ changed }\n");
+    disk.Fill(256 * 1024);
+    const Result failed = RunCli(dir, args);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("a.pas: Cannot write"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("Kept the earlier run's index pages and symbols.html"), std::string::npos)
+        << failed.err;
+    // Every page, index and symbols.html as it was (the new small page may be there).
+    const std::map<std::string, std::string> after = FilesUnder(dir.path() / "disk/site");
+    for (const auto& [name, content] : before) {
+        ASSERT_TRUE(after.contains(name)) << name;
+        EXPECT_TRUE(after.at(name) == content) << name;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "disk"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".tessivohtml-")) << entry.path();
+
+    disk.Empty();
+    const Result again = RunCli(dir, args);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(ReadFile(dir.path() / "disk/site/index.html").find("c.pas.html"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.path() / "disk/site/a.pas.html").find("changed"), std::string::npos);
+}
+#endif
 
 // Runs the converter in dir and ends it with signal after delay. The child
 // gets the signals at their defaults and no core file.
