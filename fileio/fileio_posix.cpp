@@ -607,34 +607,34 @@ std::string ReadToEnd(int fd, const std::string& name, std::uint64_t limit)
         throw TooLarge(name, limit);
 
     std::string text;
-    // The reported size only sizes the buffer: the file is read to its end,
-    // and one byte past the limit tells a source that is too large.
-    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
-    std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-    GrowForRead(text, std::min(capacity, most));
+    // The reported size only sizes the buffer: the file is read to its end.
+    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1));
+    const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+    GrowForRead(text, sized ? std::min(static_cast<std::size_t>(st.st_size) + 1, most) : FirstReadSize(most));
     std::size_t used = 0;
     for (;;) {
-        if (used == text.size()) {
-            if (used == most)
-                throw TooLarge(name, limit);
-            GrowForRead(text, std::min(text.size() * 2, most));
-        }
-        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (used == text.size() && used < most)
+            GrowForRead(text, NextReadSize(text.size(), most));
+        // At the limit, one byte more tells a source that is too large.
+        char probe;
+        char* const into = used < text.size() ? text.data() + used : &probe;
+        const ssize_t n = ::read(fd, into, used < text.size() ? text.size() - used : 1);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             Fail("Cannot read", name, errno);
         if (n == 0)
             break;
+        if (into == &probe)
+            throw TooLarge(name, limit);
         used += static_cast<std::size_t>(n);
     }
-    if (used > limit)
-        throw TooLarge(name, limit);
     const std::size_t spare = text.size() - used;
     text.resize(used);
     // Giving back the one byte kept to see the end would copy the whole file;
-    // only the room a stream's doubling left is worth it.
-    if (spare > 65536 && spare > used / 4)
+    // only the room a stream's doubling left is worth it, and only while the
+    // copy beside the buffer stays within the limit.
+    if (spare > 65536 && spare > used / 4 && used <= most / 2)
         text.shrink_to_fit();
     return text;
 }

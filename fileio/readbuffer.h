@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace fileio {
@@ -18,6 +19,25 @@ inline void GrowForRead(std::string& text, std::size_t size)
 #else
     text.resize(size);
 #endif
+}
+
+// The sizes a whole read's buffer goes through, so that it never holds more
+// than the limit: growing copies the bytes read into a buffer twice their
+// size while the old one is still there, so the first size is the limit
+// halved until it is small (64 to 128 KiB), and each next one twice that,
+// which reaches the limit exactly. A read that fills the limit then tells
+// the end from a source that is too large with one read of its own.
+inline std::size_t FirstReadSize(std::size_t limit)
+{
+    std::size_t size = limit;
+    while (size > 2 * 65536)
+        size = size / 2 + size % 2;
+    return size;
+}
+
+inline std::size_t NextReadSize(std::size_t size, std::size_t limit)
+{
+    return size > limit / 2 ? limit : size * 2;
 }
 
 }  // namespace fileio

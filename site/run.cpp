@@ -59,10 +59,16 @@ std::string ReadAll(std::istream& in, std::uint64_t limit)
     std::string text;
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > limit)
+        const auto n = static_cast<std::size_t>(in.gcount());
+        if (text.size() + n > limit)
             throw TessivoError("Cannot read standard input: it is larger than the size limit of " +
                                fileio::SizeText(limit));
+        // Grown to the limit at most, never past it by doubling.
+        if (text.size() + n > text.capacity()) {
+            const std::uint64_t doubled = std::max(text.size() + n, 2 * text.capacity());
+            text.reserve(static_cast<std::size_t>(std::min(limit, doubled)));
+        }
+        text.append(buffer, n);
     }
     if (in.bad())
         throw TessivoError("Cannot read standard input");

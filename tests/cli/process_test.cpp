@@ -592,6 +592,37 @@ TEST(CliProcess, AnEndlessSourceStopsAtTheSizeLimit)
     EXPECT_EQ(ReadFile(dir / "out.html"), "");
 }
 
+// The peak memory of a refused endless source: the buffer never grows past
+// the limit, where doubling it took twice the limit and more.
+TEST(CliProcess, AnEndlessSourceTakesNoMoreMemoryThanTheLimit)
+{
+    TempDir dir;
+    constexpr long limitKiB = 64 * 1024;
+    for (const bool standardInput : {false, true}) {
+        SCOPED_TRACE(standardInput);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int zero = ::open("/dev/zero", O_RDONLY);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (zero < 0 || null < 0 || ::dup2(zero, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+                ::_exit(126);
+            if (standardInput)
+                ::execl(TESSIVOHTML_CLI_PATH, TESSIVOHTML_CLI_PATH, "--max-size", "64M", "-", nullptr);
+            else
+                ::execl(TESSIVOHTML_CLI_PATH, TESSIVOHTML_CLI_PATH, "--max-size", "64M", "/dev/zero", nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        // The program itself takes a few megabytes besides.
+        EXPECT_LT(usage.ru_maxrss, limitKiB + 16 * 1024) << "KiB at the peak";
+    }
+}
+
 #ifdef __linux__
 // One call of a save as the preloaded tracer logged it.
 struct Call {
