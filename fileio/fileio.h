@@ -180,6 +180,10 @@ std::string MakeFolders(const std::string& path);
 // MakeFolders, say): for the many folders of a tree, each after its parent.
 std::string MakeFolder(const std::string& path);
 
+// The longest name of a file or folder the system opens or makes (in bytes,
+// with its folders): PATH_MAX less one on POSIX.
+std::size_t LongestName();
+
 // Whether both names reach one file (another spelling, a link, a hard link).
 // False when either does not exist.
 bool SameFile(const std::string& a, const std::string& b);

@@ -1105,6 +1105,11 @@ std::string MakeFolder(const std::string& path)
     return MakeOneFolder(path);
 }
 
+std::size_t LongestName()
+{
+    return PATH_MAX - 1;
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     // b first: it is mostly a page not written yet, and then a is not looked at.

@@ -466,6 +466,13 @@ std::string MakeFolder(const std::string& path)
     return MakeFolders(path);
 }
 
+std::size_t LongestName()
+{
+    // The system's own limit (32,767 characters) or the shorter one of the
+    // classic calls, as it is set up: left for the calls to tell.
+    return 32767;
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,9 +61,12 @@ std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isF
 // its own and the site's colours, the page texts' header.
 void AppendPageStart(std::string& html, std::string_view title, const SiteFrame& frame, std::string_view rules = {});
 
-// An index page per folder that holds pages, the root's included: each
-// folder's place ("" for the root, "a/b") and its page.
-std::vector<std::pair<std::string, std::string>> IndexPages(const std::vector<PageEntry>& pages,
-                                                            const SiteFrame& frame);
+// Takes each page as it is made, so that a tree's pages are not all held at
+// once: its folder's place ("" for the root, "a/b") and its text.
+using PageTaker = std::function<void(const std::string& place, std::string html)>;
+
+// An index page per folder that holds pages, the root's included, in the
+// order of their places.
+void IndexPages(const std::vector<PageEntry>& pages, const SiteFrame& frame, const PageTaker& take);
 
 }  // namespace site

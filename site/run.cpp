@@ -415,26 +415,14 @@ bool FailedOverAnOldPage(const Scheduler& runner)
 bool SaveIndexes(const Scheduler& runner, const SourcePlan& plan, SiteBuild* siteBuild, std::string_view suffix,
                  const std::string& outputDir, RunReport& report, std::vector<std::string>& written)
 {
-    std::vector<std::pair<std::string, std::string>> others;
-    std::vector<PageEntry> entries;
-    if (siteBuild) {
-        for (const Scheduler::Done& done : runner.Results())
-            if (done.outcome.ok && !done.job.page.empty())
-                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
-        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
-        for (auto& [place, html] : siteBuild->OtherPages(entries))
-            others.emplace_back(prefix + place, std::move(html));
-    } else if (plan.writeIndex) {
-        others.emplace_back(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
-    }
     const bool keepOld = FailedOverAnOldPage(runner);
     bool ok = true;
     std::size_t kept = 0;
-    for (const auto& [file, html] : others) {
+    const auto save = [&](const std::string& file, const std::string& html) {
         std::error_code ec;
         if (keepOld && fs::exists(fs::symlink_status(fileio::PathOf(file), ec))) {
             ++kept;
-            continue;
+            return;
         }
         try {
             fileio::SaveFile(file, html, fileio::Durability::Deferred);
@@ -443,6 +431,16 @@ bool SaveIndexes(const Scheduler& runner, const SourcePlan& plan, SiteBuild* sit
             report.Line(file, e.what());
             ok = false;
         }
+    };
+    std::vector<PageEntry> entries;
+    if (siteBuild) {
+        for (const Scheduler::Done& done : runner.Results())
+            if (done.outcome.ok && !done.job.page.empty())
+                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
+        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
+        siteBuild->OtherPages(entries, [&](const std::string& place, std::string html) { save(prefix + place, html); });
+    } else if (plan.writeIndex) {
+        save(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
     }
     bool symbolsKept = false;
     if (siteBuild && siteBuild->CrossReferenced()) {

@@ -323,12 +323,11 @@ void SiteBuild::Prepare(const SourceJob& job, TTessivoHTML& converter)
     std::vector<TTokenLink>().swap(page.links);
 }
 
-std::vector<std::pair<std::string, std::string>> SiteBuild::OtherPages(const std::vector<PageEntry>& written) const
+void SiteBuild::OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const
 {
-    std::vector<std::pair<std::string, std::string>> pages;
-    for (auto& [folder, html] : IndexPages(written, frame_))
-        pages.emplace_back(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
-    return pages;
+    IndexPages(written, frame_, [&](const std::string& folder, std::string html) {
+        take(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
+    });
 }
 
 SiteBuild::SavedPage SiteBuild::SymbolsSaved(const std::vector<PageEntry>& written, bool keepOld)

@@ -55,9 +55,9 @@ public:
     // once; jobs of different threads at once.
     void Prepare(const SourceJob& job, TTessivoHTML& converter);
 
-    // The index pages, once the listings are written: each folder's
-    // index.html as (place in the site, text).
-    std::vector<std::pair<std::string, std::string>> OtherPages(const std::vector<PageEntry>& written) const;
+    // The index pages, once the listings are written, one after the other:
+    // each folder's index.html as its place in the site and its text.
+    void OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const;
 
     // The symbols page is made and written on a thread of its own while the
     // listings are converted: it depends on nothing they do. Waits for it and

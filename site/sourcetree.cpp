@@ -222,6 +222,11 @@ private:
     void AddPage(const std::string& input, const std::string& relative)
     {
         std::string page = relative + std::string(pageSuffix_);
+        if (input.size() > fileio::LongestName() || prefix_.size() + page.size() > fileio::LongestName()) {
+            Add(SourceJob::Kind::Fail, Shortened(input),
+                "Its page's name would be too long for the system; it is left out");
+            return;
+        }
         if (std::string taken = claims_.Claim(page, EarlierInput); !taken.empty()) {
             Add(SourceJob::Kind::Fail, input, std::move(taken));
             return;
@@ -251,16 +256,21 @@ private:
             if (entry.type == Type::Link) {
                 AddLink(shown, entry.name, relative + entry.name);
             } else if (entry.type == Type::Folder) {
+                std::string pagesFolder = prefix_ + OnDisk(relative) + entry.name;
+                if (TooDeep(shown, pagesFolder, relative + entry.name))
+                    continue;
                 std::error_code ec;
                 const fileio::FolderListing inner = fileio::ListFolder(shown, ec);
                 // The pages of an earlier run, or of this one.
                 if (outputId_ && (ec ? fileio::IdOf(shown) == outputId_ : inner.id == *outputId_))
                     continue;
+                if (ec == std::errc::filename_too_long && TooDeep({}, {}, relative + entry.name, true))
+                    continue;
                 if (ec) {
                     Add(SourceJob::Kind::Fail, shown, "Cannot read the folder: " + ec.message());
                     continue;
                 }
-                open_.push_back(prefix_ + OnDisk(relative) + entry.name);
+                open_.push_back(std::move(pagesFolder));
                 Walk(shown, inner, relative + entry.name + '/');
                 open_.pop_back();
                 committed_ = std::min(committed_, open_.size());
@@ -271,6 +281,38 @@ private:
                     Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
             }
         }
+    }
+
+    // Whether the folder at place (relative to the folder walked) or its
+    // folder of pages has a name too long for the system (or, tooLong, the
+    // system said so): then it is one short failure, and nothing below it is
+    // read or made. Nothing of it is written, so what is written is whole.
+    bool TooDeep(const std::string& shown, const std::string& pagesFolder, const std::string& place,
+                 bool tooLong = false)
+    {
+        // Room for a page's name in the folder, too.
+        constexpr std::size_t PageRoom = 16;
+        if (!tooLong && shown.size() + PageRoom <= fileio::LongestName() &&
+            pagesFolder.size() + PageRoom <= fileio::LongestName())
+            return false;
+        const std::size_t depth = static_cast<std::size_t>(std::count(place.begin(), place.end(), '/')) + 1;
+        Add(SourceJob::Kind::Fail, rootName_,
+            "The folder \"" + Shortened(place) + "\", " + std::to_string(depth) +
+                " folders down, is too deep: its name or its pages' would be too long for the system; it is left out");
+        return true;
+    }
+
+    // A long place with its middle left out: "a/b/c/…/x/y/z".
+    static std::string Shortened(const std::string& place)
+    {
+        constexpr std::size_t Shown = 40;
+        if (place.size() <= 2 * Shown + 8)
+            return place;
+        const std::size_t head = place.find('/', Shown);
+        const std::size_t tail = place.rfind('/', place.size() - Shown);
+        if (head == std::string::npos || tail == std::string::npos || tail <= head)
+            return place;
+        return place.substr(0, head + 1) + "\xE2\x80\xA6" + place.substr(tail);
     }
 
     // A link inside the tree to a file inside it is converted under the link's

@@ -592,6 +592,119 @@ TEST(CliProcess, AnEndlessSourceStopsAtTheSizeLimit)
     EXPECT_EQ(ReadFile(dir / "out.html"), "");
 }
 
+// A chain of depth folders "d" under root, holding one small source at the bottom.
+void MakeDeepTree(const fs::path& root, int depth)
+{
+    fs::create_directories(root);
+    int at = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(::mkdirat(at, "d", 0755), 0);
+        const int inner = ::openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        ASSERT_GE(inner, 0);
+        at = inner;
+    }
+    const int file = ::openat(at, "x.pas", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::close(at);
+    ASSERT_GE(file, 0);
+    const std::string_view source = "unit X;\ninterface\nimplementation\nend.\n";
+    EXPECT_EQ(::write(file, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+    ::close(file);
+}
+
+// Removes what is too deep for a name: std::filesystem goes by names.
+void RemoveDeep(const fs::path& path)
+{
+    EXPECT_EQ(std::system(("rm -rf " + ShellQuoted(path.string())).c_str()), 0);
+}
+
+struct SiteFigures {
+    std::uintmax_t bytes = 0;         // of every file
+    std::uintmax_t deepestIndex = 0;  // the index of the deepest folder
+    long peakKiB = 0;
+};
+
+SiteFigures DeepSite(const TempDir& dir, int depth)
+{
+    const std::string tree = "t" + std::to_string(depth);
+    MakeDeepTree(dir.path() / tree, depth);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(dir.path().c_str()) != 0)
+            ::_exit(126);
+        const std::string site = "s" + std::to_string(depth);
+        ::execl(TESSIVOHTML_CLI_PATH, TESSIVOHTML_CLI_PATH, "-q", "--format", "css", tree.c_str(), "-d", site.c_str(),
+                nullptr);
+        ::_exit(127);
+    }
+    SiteFigures figures;
+    int status = 0;
+    struct rusage usage {};
+    EXPECT_EQ(::wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << depth;
+    figures.peakKiB = usage.ru_maxrss;
+    std::size_t deepest = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / ("s" + std::to_string(depth)))) {
+        if (!entry.is_regular_file())
+            continue;
+        figures.bytes += entry.file_size();
+        const std::size_t length = entry.path().native().size();
+        if (entry.path().filename() == "index.html" && length > deepest) {
+            deepest = length;
+            figures.deepestIndex = entry.file_size();
+        }
+    }
+    RemoveDeep(dir.path() / tree);
+    RemoveDeep(dir.path() / ("s" + std::to_string(depth)));
+    return figures;
+}
+
+// Each page of a deep tree holds its path and one crumb per folder above it:
+// a page grows with its depth, and the site with the sum of its pages'
+// depths, where every crumb repeating "../" made it the cube.
+TEST(CliProcess, ADeepTreesPagesGrowWithTheirDepth)
+{
+    TempDir dir;
+    const SiteFigures small = DeepSite(dir, 250), middle = DeepSite(dir, 500), large = DeepSite(dir, 1000);
+    EXPECT_LT(middle.deepestIndex, 2.2 * small.deepestIndex);
+    EXPECT_LT(large.deepestIndex, 2.2 * middle.deepestIndex);
+    // The sum of the depths: four times as much each time.
+    EXPECT_LT(middle.bytes, 4.4 * small.bytes);
+    EXPECT_LT(large.bytes, 4.4 * middle.bytes);
+    EXPECT_LT(large.bytes, 32u << 20) << "bytes of the site 1,000 folders deep";
+    EXPECT_LT(large.peakKiB, 64 * 1024) << "KiB at the peak for the site 1,000 folders deep";
+}
+
+// A folder whose name, or its pages', would be too long for the system is
+// one short failure; nothing of it is made, the rest of the site is whole.
+TEST(CliProcess, AFolderTooDeepIsOneShortFailure)
+{
+    TempDir dir;
+    MakeDeepTree(dir.path() / "tree", 2100);
+    WriteFile(dir / "tree/top.pas", "unit Top;");
+    const Result result = RunCli(dir, {"--format", "css", "tree", "-d", "site"});
+    RemoveDeep(dir.path() / "tree");
+    EXPECT_EQ(result.status, 1);
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> all;
+        std::istringstream stream(result.err);
+        for (std::string line; std::getline(stream, line);)
+            all.push_back(line);
+        return all;
+    }();
+    ASSERT_EQ(lines.size(), 1u) << result.err.size() << " bytes of errors";
+    EXPECT_LT(lines[0].size(), 300u) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with("tessivohtml-cli: tree: The folder \"d/d/d/")) << lines[0];
+    EXPECT_NE(lines[0].find(" folders down, is too deep"), std::string::npos) << lines[0];
+    EXPECT_TRUE(fs::exists(dir.path() / "site/top.pas.html"));
+    EXPECT_NE(ReadFile(dir.path() / "site/index.html").find("top.pas.html"), std::string::npos);
+    std::size_t folders = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "site"))
+        folders += entry.is_directory();
+    EXPECT_EQ(folders, 0u) << "no folder of pages that holds none";
+}
+
 // The peak memory of a refused endless source: the buffer never grows past
 // the limit, where doubling it took twice the limit and more.
 TEST(CliProcess, AnEndlessSourceTakesNoMoreMemoryThanTheLimit)

@@ -125,8 +125,7 @@ TEST(IndexPages, EveryFolderListsItsFoldersThenItsFilesWithTotals)
     frame.header = "<meta name=\"x\" content=\"HEADER\">";
     frame.bodyEnd = "<p>BODY END</p>";
     std::map<std::string, std::string> byPlace;
-    for (auto& [place, html] : IndexPages(pages, frame))
-        byPlace[place] = html;
+    IndexPages(pages, frame, [&](const std::string& place, std::string html) { byPlace[place] = std::move(html); });
     ASSERT_EQ(byPlace.size(), 4u);
     for (const char* place : {"", "src", "src/Zeta", "src/alpha"})
         ASSERT_TRUE(byPlace.contains(place)) << place;
@@ -155,10 +154,14 @@ TEST(IndexPages, EveryFolderListsItsFoldersThenItsFilesWithTotals)
     // The root: its own files and folders, and a list of every page below.
     const std::string& root = byPlace[""];
     EXPECT_NE(root.find("id=\"tv-filter\""), std::string::npos);
-    for (const PageEntry& page : pages)
-        EXPECT_NE(root.find("<li><a href=\"" + page.place + ".html\">" + page.place + "</a></li>"),
-                  std::string::npos)
-            << page.place;
+    // Every page below, in natural order of the places, not in the walk's.
+    std::size_t last = 0;
+    for (const char* place : {"src/alpha/a.pas", "src/unit2.pas", "src/unit10.pas", "src/Zeta/z.pas", "top.pas"}) {
+        const std::size_t at = root.find("<li><a href=\"" + std::string(place) + ".html\">" + place + "</a></li>");
+        ASSERT_NE(at, std::string::npos) << place;
+        EXPECT_GT(at, last) << place;
+        last = at;
+    }
     EXPECT_NE(root.find("1 folder, 1 file here, 5 files in all"), std::string::npos);
 }
 
