@@ -325,8 +325,15 @@ private:
         const fs::file_status status = ec ? fs::file_status() : fs::status(target, ec);
         const bool pascal = IsPascalSourceName(name);
         if (fs::is_directory(status)) {
-            if (!Root().empty() && !IsWithin(target, Root()))
+            if (!Root().empty() && !IsWithin(target, Root())) {
                 Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads out of \"" + rootName_ + "\"");
+            } else if (!Root().empty() && IsWithin(Root() / fileio::PathOf(relative).parent_path(), target)) {
+                // To its own folder or one above: a loop, which a walk through it would never leave.
+                const fs::path place = target.lexically_relative(Root());
+                Add(SourceJob::Kind::Skip, shown,
+                    "Skipped: the link loops back to \"" +
+                        (place == "." ? rootName_ : InFolder(rootName_, fileio::NameOf(place))) + "\"");
+            }
             return;
         }
         if (!pascal)
