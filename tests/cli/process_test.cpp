@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -591,6 +592,56 @@ TEST(CliProcess, AnEndlessSourceStopsAtTheSizeLimit)
                                          "larger than the size limit of 64 KiB (--max-size raises it)\n");
     EXPECT_EQ(ReadFile(dir / "out.html"), "");
 }
+
+#ifdef __linux__
+// The signals a process catches, as the system shows them.
+unsigned long long CaughtSignals(pid_t process)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigCgt:"))
+            return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
+
+// Under nohup a hang-up is ignored from the start: the clean-up on signals
+// keeps it ignored, and the run goes on to its end.
+TEST(CliProcess, ARunUnderNohupOutlivesAHangUp)
+{
+    TempDir dir;
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN);
+        for (const int s : {SIGINT, SIGTERM, SIGQUIT})
+            ::signal(s, SIG_DFL);
+        if (::chdir(dir.path().c_str()) != 0 || ::dup2(input[0], 0) < 0)
+            ::_exit(126);
+        ::close(input[1]);
+        ::execl(TESSIVOHTML_CLI_PATH, TESSIVOHTML_CLI_PATH, "-", "-o", "out.html", nullptr);
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    // Once its handlers are in, it waits for its source.
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    for (int i = 0; i < 500 && (CaughtSignals(child) & term) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(CaughtSignals(child) & term, 0u) << "the clean-up on signals is not in place";
+    EXPECT_EQ(CaughtSignals(child) & (1ull << (SIGHUP - 1)), 0u);
+    ASSERT_EQ(::kill(child, SIGHUP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string source = "begin end.";
+    EXPECT_EQ(::write(input[1], source.data(), source.size()), static_cast<ssize_t>(source.size()));
+    ::close(input[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(ReadFile(dir / "out.html").find("begin"), std::string::npos);
+}
+#endif
 
 // A chain of depth folders "d" under root, holding one small source at the bottom.
 void MakeDeepTree(const fs::path& root, int depth)

@@ -200,6 +200,29 @@ TEST_F(FileLayer, SaverDroppedBeforeCommitLeavesEverythingAsItWas)
     }
 }
 
+// The target becomes a folder while the page is written: the final replace
+// fails, and the temporary that was to take its place goes too.
+TEST_F(FileLayer, AFailedReplaceLeavesNoTemporary)
+{
+    for (const auto durability : {fileio::Durability::Durable, fileio::Durability::Deferred}) {
+        SCOPED_TRACE(durability == fileio::Durability::Durable ? "durable" : "deferred");
+        Write(Path("out.htm"), "old page");
+        const fileio::FileError e = ErrorOf([&] {
+            fileio::FileSaver saver(Path("out.htm"), durability);
+            saver.Write("new page");
+            fs::remove(dir_ / "out.htm");
+            fs::create_directory(dir_ / "out.htm");
+            fs::create_directory(dir_ / "out.htm" / "inside");
+            saver.Commit();
+        });
+        EXPECT_GT(e.error(), 0) << e.what();
+        EXPECT_NE(std::string(e.what()).find(Path("out.htm")), std::string::npos) << e.what();
+        EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
+        EXPECT_EQ(Entries(dir_ / "out.htm"), std::set<std::string>{"inside"});
+        fs::remove_all(dir_ / "out.htm");
+    }
+}
+
 TEST_F(FileLayer, SaverRefusesWhatSaveFileRefuses)
 {
     fs::create_directory(Path("folder.htm"));
