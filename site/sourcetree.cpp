@@ -201,11 +201,11 @@ public:
         root_.reset();
         rootName_ = input;
         std::error_code ec;
-        const fileio::FolderListing listing = fileio::ListFolder(input, ec);
+        fileio::FolderListing listing = fileio::ListFolder(input, ec);
         if (ec)
             Add(SourceJob::Kind::Fail, input, "Cannot read the folder: " + ec.message());
         else
-            Walk(input, listing, std::string());
+            Walk(input, std::move(listing), std::string());
     }
 
 private:
@@ -246,41 +246,69 @@ private:
         sink_.Job(std::move(job));
     }
 
-    // dir: the folder's name as shown; relative: its place under the folder
-    // walked, "" or ending in '/'.
-    void Walk(const std::string& dir, const fileio::FolderListing& listing, const std::string& relative)
+    // A folder the walk is in: its name as shown, its entries and the next
+    // one to look at, and its place under the folder walked ("" or ending in '/').
+    struct Open {
+        std::string dir;
+        fileio::FolderListing listing;
+        std::string relative;
+        std::size_t next = 0;
+    };
+
+    // Depth first, each folder's entries in order. The folders the walk is in
+    // are kept on a list rather than on the call stack, which a tree as deep
+    // as the system's names allow would overflow.
+    void Walk(const std::string& dir, fileio::FolderListing listing, const std::string& relative)
+    {
+        std::vector<Open> walk;
+        walk.push_back({dir, std::move(listing), relative});
+        while (!walk.empty()) {
+            Open& folder = walk.back();
+            if (folder.next == folder.listing.entries.size()) {
+                walk.pop_back();
+                if (!walk.empty()) {
+                    open_.pop_back();
+                    committed_ = std::min(committed_, open_.size());
+                }
+                continue;
+            }
+            if (std::optional<Open> inner = Visit(folder, folder.listing.entries[folder.next++]))
+                walk.push_back(std::move(*inner));
+        }
+    }
+
+    // One entry of a folder: a page, a note, or (returned) a folder to walk.
+    std::optional<Open> Visit(const Open& folder, const fileio::FolderEntry& entry)
     {
         using Type = fileio::FolderEntry::Type;
-        for (const fileio::FolderEntry& entry : listing.entries) {
-            const std::string shown = InFolder(dir, entry.name);
-            if (entry.type == Type::Link) {
-                AddLink(shown, entry.name, relative + entry.name);
-            } else if (entry.type == Type::Folder) {
-                std::string pagesFolder = prefix_ + OnDisk(relative) + entry.name;
-                if (TooDeep(shown, pagesFolder, relative + entry.name))
-                    continue;
-                std::error_code ec;
-                const fileio::FolderListing inner = fileio::ListFolder(shown, ec);
-                // The pages of an earlier run, or of this one.
-                if (outputId_ && (ec ? fileio::IdOf(shown) == outputId_ : inner.id == *outputId_))
-                    continue;
-                if (ec == std::errc::filename_too_long && TooDeep({}, {}, relative + entry.name, true))
-                    continue;
-                if (ec) {
-                    Add(SourceJob::Kind::Fail, shown, "Cannot read the folder: " + ec.message());
-                    continue;
-                }
-                open_.push_back(std::move(pagesFolder));
-                Walk(shown, inner, relative + entry.name + '/');
-                open_.pop_back();
-                committed_ = std::min(committed_, open_.size());
-            } else if (IsPascalSourceName(entry.name)) {
-                if (entry.type == Type::File)
-                    AddPage(shown, relative + entry.name);
-                else
-                    Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
+        const std::string shown = InFolder(folder.dir, entry.name);
+        const std::string& relative = folder.relative;
+        if (entry.type == Type::Link) {
+            AddLink(shown, entry.name, relative + entry.name);
+        } else if (entry.type == Type::Folder) {
+            std::string pagesFolder = prefix_ + OnDisk(relative) + entry.name;
+            if (TooDeep(shown, pagesFolder, relative + entry.name))
+                return std::nullopt;
+            std::error_code ec;
+            fileio::FolderListing inner = fileio::ListFolder(shown, ec);
+            // The pages of an earlier run, or of this one.
+            if (outputId_ && (ec ? fileio::IdOf(shown) == outputId_ : inner.id == *outputId_))
+                return std::nullopt;
+            if (ec == std::errc::filename_too_long && TooDeep({}, {}, relative + entry.name, true))
+                return std::nullopt;
+            if (ec) {
+                Add(SourceJob::Kind::Fail, shown, "Cannot read the folder: " + ec.message());
+                return std::nullopt;
             }
+            open_.push_back(std::move(pagesFolder));
+            return Open{shown, std::move(inner), relative + entry.name + '/'};
+        } else if (IsPascalSourceName(entry.name)) {
+            if (entry.type == Type::File)
+                AddPage(shown, relative + entry.name);
+            else
+                Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
         }
+        return std::nullopt;
     }
 
     // Whether the folder at place (relative to the folder walked) or its

@@ -593,6 +593,15 @@ TEST(CliProcess, AnEndlessSourceStopsAtTheSizeLimit)
     EXPECT_EQ(ReadFile(dir / "out.html"), "");
 }
 
+// Under a sanitizer the program's peak memory is mostly the sanitizer's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
 #ifdef __linux__
 // The signals a process catches, as the system shows them.
 unsigned long long CaughtSignals(pid_t process)
@@ -724,7 +733,9 @@ TEST(CliProcess, ADeepTreesPagesGrowWithTheirDepth)
     EXPECT_LT(middle.bytes, 4.4 * small.bytes);
     EXPECT_LT(large.bytes, 4.4 * middle.bytes);
     EXPECT_LT(large.bytes, 32u << 20) << "bytes of the site 1,000 folders deep";
-    EXPECT_LT(large.peakKiB, 64 * 1024) << "KiB at the peak for the site 1,000 folders deep";
+    if (!Sanitized) {
+        EXPECT_LT(large.peakKiB, 64 * 1024) << "KiB at the peak for the site 1,000 folders deep";
+    }
 }
 
 // A folder whose name, or its pages', would be too long for the system is
@@ -760,6 +771,8 @@ TEST(CliProcess, AFolderTooDeepIsOneShortFailure)
 // the limit, where doubling it took twice the limit and more.
 TEST(CliProcess, AnEndlessSourceTakesNoMoreMemoryThanTheLimit)
 {
+    if (Sanitized)
+        GTEST_SKIP() << "the sanitizer's own memory hides the program's";
     TempDir dir;
     constexpr long limitKiB = 64 * 1024;
     for (const bool standardInput : {false, true}) {
