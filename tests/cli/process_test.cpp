@@ -602,6 +602,17 @@ constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thr
 constexpr bool Sanitized = false;
 #endif
 
+// This process's resident memory in KiB: a child's peak counts what it had
+// from its parent until it started the program.
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
+
 #ifdef __linux__
 // The signals a process catches, as the system shows them.
 unsigned long long CaughtSignals(pid_t process)
@@ -734,7 +745,7 @@ TEST(CliProcess, ADeepTreesPagesGrowWithTheirDepth)
     EXPECT_LT(large.bytes, 4.4 * middle.bytes);
     EXPECT_LT(large.bytes, 32u << 20) << "bytes of the site 1,000 folders deep";
     if (!Sanitized) {
-        EXPECT_LT(large.peakKiB, 64 * 1024) << "KiB at the peak for the site 1,000 folders deep";
+        EXPECT_LT(large.peakKiB, ResidentKiB() + 64 * 1024) << "KiB at the peak for the site 1,000 folders deep";
     }
 }
 
@@ -796,7 +807,7 @@ TEST(CliProcess, AnEndlessSourceTakesNoMoreMemoryThanTheLimit)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         // The program itself takes a few megabytes besides.
-        EXPECT_LT(usage.ru_maxrss, limitKiB + 16 * 1024) << "KiB at the peak";
+        EXPECT_LT(usage.ru_maxrss, ResidentKiB() + limitKiB + 16 * 1024) << "KiB at the peak";
     }
 }
 
