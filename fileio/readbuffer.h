@@ -13,6 +13,14 @@ namespace fileio {
 inline void GrowForRead(std::string& text, std::size_t size)
 {
 #if defined(__cpp_lib_string_resize_and_overwrite)
+    if (size > text.capacity()) {
+        // The room is made here: built by Clang 14, GCC 12's library zero-fills
+        // what a growing resize_and_overwrite adds, which touches every page.
+        std::string bigger;
+        bigger.reserve(size);
+        bigger.append(text);
+        text.swap(bigger);
+    }
     // The size asked for, not the n the operation is given: GCC 12's library
     // passes the capacity it allocated, which can be larger.
     text.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
