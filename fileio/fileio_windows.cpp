@@ -463,7 +463,11 @@ std::string MakeFolders(const std::string& path)
 
 std::string MakeFolder(const std::string& path)
 {
-    return MakeFolders(path);
+    std::error_code ec;
+    std::filesystem::create_directory(PathOf(path), ec);
+    if (!ec && !std::filesystem::is_directory(PathOf(path), ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    return ec ? ec.message() : std::string();
 }
 
 std::size_t LongestName()

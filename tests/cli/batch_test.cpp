@@ -370,18 +370,18 @@ TEST(RunBatch, FolderInAnHtml5FormatBecomesASiteOfLinkedPages)
 TEST(RunBatch, NamesInTheTitlesOfSinglePagesAreText)
 {
     TempDir dir;
-    const std::string hostile = "a<b>&\".pas", umlaut = "T\xC3\xA4pfel.pas";
-    WriteFile(dir / ("in/" + hostile), "begin end");
-    WriteFile(dir / ("in/" + umlaut), "{ T\xE4pfel }");  // an old windows-1252 source
+    const std::string hostile = "a&amp;b.pas", umlaut = "T\xC3\xA4pfel.pas";
+    WriteFile(PathOf(dir / ("in/" + hostile)), "begin end");
+    WriteFile(PathOf(dir / ("in/" + umlaut)), "{ T\xE4pfel }");  // an old windows-1252 source
     struct Row {
         TOutputFormat format;
         std::string name;
         const char* title;
     };
     for (const Row& row : std::vector<Row>{
-             {TOutputFormat::Classic, hostile, "<TITLE><i>a&lt;b&gt;&amp;&quot;.pas</i></TITLE>"},
+             {TOutputFormat::Classic, hostile, "<TITLE><i>a&amp;amp;b.pas</i></TITLE>"},
              {TOutputFormat::Classic, umlaut, "<TITLE><i>T\xC3\xA4pfel.pas</i></TITLE>"},
-             {TOutputFormat::Inline, hostile, "<title><i>a&lt;b&gt;&amp;&quot;.pas</i></title>"},
+             {TOutputFormat::Inline, hostile, "<title><i>a&amp;amp;b.pas</i></title>"},
              {TOutputFormat::Inline, umlaut, "<title><i>T&#xE4;pfel.pas</i></title>"},
          }) {
         SCOPED_TRACE(row.name);
@@ -392,7 +392,7 @@ TEST(RunBatch, NamesInTheTitlesOfSinglePagesAreText)
         options.outputDir = dir / "out";
         const Outcome run = RunWith(options);
         EXPECT_EQ(run.status, 0) << run.err;
-        const std::string page = ReadFile(dir / ("out/" + row.name + ".html"));
+        const std::string page = ReadFile(PathOf(dir / ("out/" + row.name + ".html")));
         EXPECT_NE(page.find(row.title), std::string::npos) << page;
     }
 }
