@@ -448,26 +448,30 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info)
     return h && GetFileInformationByHandle(h.get(), &info);
 }
 
-}  // namespace
-
-std::string MakeFolders(const std::string& path)
+// Why the folder is not there once it was made (ec: how making it went), or empty.
+std::string WhyNoFolder(const std::filesystem::path& folder, std::error_code ec)
 {
-    // No folder here lets others plant links and junctions in it that its
-    // users would follow.
-    std::error_code ec;
-    std::filesystem::create_directories(PathOf(path), ec);
-    if (!ec && !std::filesystem::is_directory(PathOf(path), ec) && !ec)
+    if (!ec && !std::filesystem::is_directory(folder, ec) && !ec)
         ec = std::make_error_code(std::errc::not_a_directory);
     return ec ? ec.message() : std::string();
+}
+
+}  // namespace
+
+// No folder here lets others plant links and junctions in it that its users
+// would follow.
+std::string MakeFolders(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(PathOf(path), ec);
+    return WhyNoFolder(PathOf(path), ec);
 }
 
 std::string MakeFolder(const std::string& path)
 {
     std::error_code ec;
     std::filesystem::create_directory(PathOf(path), ec);
-    if (!ec && !std::filesystem::is_directory(PathOf(path), ec) && !ec)
-        ec = std::make_error_code(std::errc::not_a_directory);
-    return ec ? ec.message() : std::string();
+    return WhyNoFolder(PathOf(path), ec);
 }
 
 std::size_t LongestName()
