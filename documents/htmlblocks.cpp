@@ -1,0 +1,232 @@
+#include "htmlblocks.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "pascalblock.h"
+
+namespace documents {
+namespace {
+
+struct ParseDeleter {
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+};
+using Parse = std::unique_ptr<GumboOutput, ParseDeleter>;
+
+std::string_view Attribute(const GumboElement& element, const char* name)
+{
+    const GumboAttribute* attribute = gumbo_get_attribute(&element.attributes, name);
+    return attribute ? std::string_view(attribute->value) : std::string_view();
+}
+
+bool IsHtml(const GumboNode* node, GumboTag tag)
+{
+    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag &&
+           node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+std::span<GumboNode* const> Children(const GumboNode* node)
+{
+    const GumboVector& children =
+        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    return {reinterpret_cast<GumboNode* const*>(children.data), children.length};
+}
+
+bool IsPascal(const GumboNode* pre)
+{
+    const auto pascal = [](std::string_view name) { return IsPascalClass(name); };
+    if (AnyClass(Attribute(pre->v.element, "class"), pascal))
+        return true;
+    for (const GumboNode* child : Children(pre))
+        if (IsHtml(child, GUMBO_TAG_CODE) && AnyClass(Attribute(child->v.element, "class"), pascal))
+            return true;
+    return false;
+}
+
+bool AsksForNumbers(const GumboNode* pre)
+{
+    const auto numbers = [](std::string_view name) { return IsNumberLinesClass(name); };
+    if (AnyClass(Attribute(pre->v.element, "class"), numbers))
+        return true;
+    for (const GumboNode* child : Children(pre))
+        if (IsHtml(child, GUMBO_TAG_CODE) && AnyClass(Attribute(child->v.element, "class"), numbers))
+            return true;
+    return false;
+}
+
+// The character set a <meta> declares, or empty.
+std::string_view DeclaredCharset(const GumboElement& meta)
+{
+    if (const std::string_view charset = Attribute(meta, "charset"); !charset.empty())
+        return charset;
+    std::string equiv(Attribute(meta, "http-equiv"));
+    for (char& c : equiv)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (equiv != "content-type")
+        return {};
+    std::string_view content = Attribute(meta, "content");
+    std::string lower(content);
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::size_t at = lower.find("charset=");
+    if (at == std::string::npos)
+        return {};
+    content.remove_prefix(at + 8);
+    content = content.substr(0, content.find_first_of("; \t"));
+    if (content.size() >= 2 && (content.front() == '"' || content.front() == '\''))
+        content = content.substr(1, content.size() - 2);
+    return content;
+}
+
+// A byte the parser took from the source for a node, and the block (by
+// index) the node belongs to, -1 for none.
+struct Place {
+    std::size_t offset;
+    int block;
+};
+
+// The places a node was made of: its tags or its text, where the source has
+// them. A formatting element the parser reopened or cloned points at the
+// original's start tag, which is not its own.
+void AddPlaces(const GumboNode* node, int block, std::vector<Place>& places)
+{
+    if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+        const GumboElement& element = node->v.element;
+        const bool copy = (node->parse_flags & (GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT |
+                                                GUMBO_INSERTION_ADOPTION_AGENCY_CLONED)) != 0;
+        if (element.original_tag.length > 0 && !copy)
+            places.push_back({element.start_pos.offset, block});
+        if (element.original_end_tag.length > 0)
+            places.push_back({element.end_pos.offset, block});
+    } else if (node->type != GUMBO_NODE_DOCUMENT && node->v.text.original_text.length > 0) {
+        places.push_back({node->v.text.start_pos.offset, block});
+    }
+}
+
+class BlockFinder {
+public:
+    explicit BlockFinder(HtmlBlocks& found) : found_(found) {}
+
+    void Walk(const GumboNode* root)
+    {
+        // The document order, with a stack of its own: documents nest deep.
+        std::vector<std::pair<const GumboNode*, int>> stack{{root, -1}};
+        while (!stack.empty()) {
+            const auto [node, outer] = stack.back();
+            stack.pop_back();
+            const int block = outer >= 0 ? outer : Visit(node);
+            AddPlaces(node, block, places_);
+            if (block >= 0 && (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+                               node->type == GUMBO_NODE_CDATA))
+                candidates_[static_cast<std::size_t>(block)].text += node->v.text.text;
+            if (node->type == GUMBO_NODE_DOCUMENT || node->type == GUMBO_NODE_ELEMENT ||
+                node->type == GUMBO_NODE_TEMPLATE) {
+                const std::span<GumboNode* const> children = Children(node);
+                for (auto child = children.rbegin(); child != children.rend(); ++child)
+                    stack.emplace_back(*child, block);
+            }
+        }
+    }
+
+    // The candidates whose bytes hold only their own nodes, in order.
+    void Keep()
+    {
+        std::vector<bool> whole(candidates_.size(), true);
+        // The parser may move an element before others (out of a table), so
+        // the tree's order is not always the bytes' order.
+        std::vector<std::size_t> order(candidates_.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](std::size_t a, std::size_t b) { return candidates_[a].begin < candidates_[b].begin; });
+        for (std::size_t i = 1; i < order.size(); ++i)
+            if (candidates_[order[i]].begin < candidates_[order[i - 1]].end)
+                whole[order[i]] = whole[order[i - 1]] = false;
+        order_ = std::move(order);
+        for (const Place& place : places_) {
+            const int inside = Containing(place.offset);
+            if (inside != place.block) {
+                if (inside >= 0)
+                    whole[static_cast<std::size_t>(inside)] = false;
+                if (place.block >= 0)
+                    whole[static_cast<std::size_t>(place.block)] = false;
+            }
+        }
+        for (std::size_t i = 0; i < candidates_.size(); ++i) {
+            if (whole[i])
+                found_.blocks.push_back(std::move(candidates_[i]));
+            else
+                found_.notes.push_back({candidates_[i].line, "the parser reads this Pascal block with markup "
+                                                             "from outside it; it is left as it is"});
+        }
+    }
+
+private:
+    // The index of the candidate a node starts, or -1.
+    int Visit(const GumboNode* node)
+    {
+        if (node->type != GUMBO_NODE_ELEMENT)
+            return -1;
+        const GumboElement& element = node->v.element;
+        if (element.tag_namespace != GUMBO_NAMESPACE_HTML)
+            return -1;
+        if (element.tag == GUMBO_TAG_HEAD && element.original_end_tag.length > 0)
+            found_.headEnd = element.end_pos.offset;
+        if (element.tag == GUMBO_TAG_META && found_.charset.empty())
+            found_.charset = DeclaredCharset(element);
+        if (element.tag != GUMBO_TAG_PRE || !IsPascal(node))
+            return -1;
+        if (element.original_tag.length == 0 || element.original_end_tag.length == 0) {
+            found_.notes.push_back({element.start_pos.line,
+                                    "this Pascal block has no end tag </pre>; it is left as it is"});
+            return -1;
+        }
+        HtmlCodeBlock block;
+        block.begin = element.start_pos.offset;
+        block.end = element.end_pos.offset + element.original_end_tag.length;
+        block.line = element.start_pos.line;
+        block.id = Attribute(element, "id");
+        block.numberLines = AsksForNumbers(node);
+        candidates_.push_back(std::move(block));
+        return static_cast<int>(candidates_.size() - 1);
+    }
+
+    // The candidate whose bytes hold offset (the last to start before it), or -1.
+    int Containing(std::size_t offset) const
+    {
+        const auto after = std::upper_bound(order_.begin(), order_.end(), offset,
+                                            [this](std::size_t at, std::size_t b) { return at < candidates_[b].begin; });
+        if (after == order_.begin())
+            return -1;
+        const std::size_t block = *std::prev(after);
+        return offset < candidates_[block].end ? static_cast<int>(block) : -1;
+    }
+
+    HtmlBlocks& found_;
+    std::vector<HtmlCodeBlock> candidates_;
+    std::vector<Place> places_;
+    std::vector<std::size_t> order_;  // the candidates by their first byte
+};
+
+}  // namespace
+
+HtmlBlocks FindPascalBlocks(std::string_view html)
+{
+    const Parse parse(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
+    if (!parse)
+        throw std::bad_alloc();
+    HtmlBlocks found;
+    BlockFinder finder(found);
+    finder.Walk(parse->document);
+    finder.Keep();
+    std::sort(found.blocks.begin(), found.blocks.end(),
+              [](const HtmlCodeBlock& a, const HtmlCodeBlock& b) { return a.begin < b.begin; });
+    std::sort(found.notes.begin(), found.notes.end());
+    return found;
+}
+
+}  // namespace documents

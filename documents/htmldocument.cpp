@@ -1,0 +1,131 @@
+#include "htmldocument.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace documents {
+namespace {
+
+// The length of the UTF-8 sequence at p (a shortest form, no surrogate, at
+// most U+10FFFF), or 0.
+std::size_t Utf8Length(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char c = *p;
+    if (c < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    return length;
+}
+
+// The line of the first byte that is no UTF-8, or nothing.
+std::optional<unsigned> FirstNonUtf8Line(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    unsigned line = 1;
+    while (p < end) {
+        const std::size_t length = Utf8Length(p, end);
+        if (length == 0)
+            return line;
+        line += *p == '\n';
+        p += length;
+    }
+    return std::nullopt;
+}
+
+bool IsUtf8Name(std::string_view charset)
+{
+    std::string lower(charset);
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower == "utf-8" || lower == "utf8";
+}
+
+void CheckEncoding(std::string_view html, const HtmlBlocks& found)
+{
+    if (!found.charset.empty() && !IsUtf8Name(found.charset))
+        throw TessivoError("The document declares the character set \"" + found.charset +
+                           "\"; Pascal code blocks are read in UTF-8 documents only");
+    if (const std::optional<unsigned> line = FirstNonUtf8Line(html))
+        throw TessivoError("The document is not UTF-8 text (line " + std::to_string(*line) +
+                           "); Pascal code blocks are read in UTF-8 documents only");
+}
+
+std::string StyleText(const std::string& rules, std::string_view stylesheetHref)
+{
+    if (!stylesheetHref.empty())
+        return "<link rel=\"stylesheet\" href=\"" + EscapedAttribute(stylesheetHref) + "\">\n";
+    if (rules.empty())
+        return {};
+    return "<style>\n" + rules + "</style>\n";
+}
+
+}  // namespace
+
+HighlightedDocument HighlightDocument(std::string_view html, BlockLister& lister, std::string_view stylesheetHref)
+{
+    HtmlBlocks found = FindPascalBlocks(html);
+    HighlightedDocument result;
+    result.notes = std::move(found.notes);
+    if (found.blocks.empty()) {
+        result.html = html;
+        return result;
+    }
+    CheckEncoding(html, found);
+
+    std::vector<std::pair<const HtmlCodeBlock*, std::string>> listings;
+    int seen = 0;  // which numbers the blocks' ids
+    for (const HtmlCodeBlock& block : found.blocks) {
+        try {
+            const BlockName name{++seen, block.id};
+            listings.emplace_back(&block, lister.Listing(block.text, name, block.numberLines));
+        } catch (const TessivoError& e) {
+            result.notes.push_back({block.line, std::string(e.what()) + "; the block is left as it is"});
+        }
+    }
+    std::sort(result.notes.begin(), result.notes.end());
+    result.blocks = static_cast<int>(listings.size());
+    if (listings.empty()) {
+        result.html = html;
+        return result;
+    }
+    result.rules = lister.Rules();
+    const std::size_t styleAt = found.headEnd ? *found.headEnd : listings.front().first->begin;
+    const std::string style = StyleText(result.rules, stylesheetHref);
+
+    std::string& out = result.html;
+    out.reserve(html.size() + style.size() + html.size() / 2);
+    std::size_t kept = 0;  // html is copied up to here
+    bool styled = false;
+    for (const auto& [block, listing] : listings) {
+        if (!styled && styleAt <= block->begin) {
+            out.append(html.substr(kept, styleAt - kept)).append(style);
+            kept = styleAt;
+            styled = true;
+        }
+        out.append(html.substr(kept, block->begin - kept)).append(listing);
+        kept = block->end;
+    }
+    out.append(html.substr(kept));
+    return result;
+}
+
+}  // namespace documents
