@@ -107,6 +107,29 @@ void AddPlaces(const GumboNode* node, int block, std::vector<Place>& places)
     }
 }
 
+// Whether an element's end tag is written: an element another end tag closes
+// has that one as its own.
+bool HasOwnEndTag(const GumboNode* node)
+{
+    return node->v.element.original_end_tag.length > 0 && !(node->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG);
+}
+
+// The elements the parser opens again after their block when they are left
+// open in it (the HTML standard's formatting elements).
+bool IsFormatting(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_A: case GUMBO_TAG_B: case GUMBO_TAG_BIG: case GUMBO_TAG_CODE: case GUMBO_TAG_EM:
+    case GUMBO_TAG_FONT: case GUMBO_TAG_I: case GUMBO_TAG_NOBR: case GUMBO_TAG_S: case GUMBO_TAG_SMALL:
+    case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_TT: case GUMBO_TAG_U:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr std::string_view Mixed = "the parser reads it with markup from outside it";
+
 class BlockFinder {
 public:
     explicit BlockFinder(HtmlBlocks& found) : found_(found) {}
@@ -120,6 +143,15 @@ public:
             stack.pop_back();
             const int block = outer >= 0 ? outer : Visit(node);
             AddPlaces(node, block, places_);
+            // An end tag in the block closed an element opened before it,
+            // which the parser then cloned into the block or moved the block out of.
+            if (block >= 0 && (node->parse_flags & (GUMBO_INSERTION_ADOPTION_AGENCY_CLONED |
+                                                    GUMBO_INSERTION_ADOPTION_AGENCY_MOVED)))
+                Fault(block, Mixed);
+            if (outer >= 0 && node->type == GUMBO_NODE_ELEMENT && IsFormatting(node->v.element.tag) &&
+                !HasOwnEndTag(node))
+                Fault(block, "its <" + std::string(gumbo_normalized_tagname(node->v.element.tag)) +
+                                 "> has no end tag, so the parser carries it on past the block");
             if (block >= 0 && (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
                                node->type == GUMBO_NODE_CDATA))
                 candidates_[static_cast<std::size_t>(block)].text += node->v.text.text;
@@ -135,7 +167,6 @@ public:
     // The candidates whose bytes hold only their own nodes, in order.
     void Keep()
     {
-        std::vector<bool> whole(candidates_.size(), true);
         // The parser may move an element before others (out of a table), so
         // the tree's order is not always the bytes' order.
         std::vector<std::size_t> order(candidates_.size());
@@ -144,28 +175,35 @@ public:
         std::sort(order.begin(), order.end(),
                   [this](std::size_t a, std::size_t b) { return candidates_[a].begin < candidates_[b].begin; });
         for (std::size_t i = 1; i < order.size(); ++i)
-            if (candidates_[order[i]].begin < candidates_[order[i - 1]].end)
-                whole[order[i]] = whole[order[i - 1]] = false;
+            if (candidates_[order[i]].begin < candidates_[order[i - 1]].end) {
+                Fault(static_cast<int>(order[i]), Mixed);
+                Fault(static_cast<int>(order[i - 1]), Mixed);
+            }
         order_ = std::move(order);
         for (const Place& place : places_) {
             const int inside = Containing(place.offset);
             if (inside != place.block) {
-                if (inside >= 0)
-                    whole[static_cast<std::size_t>(inside)] = false;
-                if (place.block >= 0)
-                    whole[static_cast<std::size_t>(place.block)] = false;
+                Fault(inside, Mixed);
+                Fault(place.block, Mixed);
             }
         }
         for (std::size_t i = 0; i < candidates_.size(); ++i) {
-            if (whole[i])
+            if (faults_[i].empty())
                 found_.blocks.push_back(std::move(candidates_[i]));
             else
-                found_.notes.push_back({candidates_[i].line, "the parser reads this Pascal block with markup "
-                                                             "from outside it; it is left as it is"});
+                found_.notes.push_back(
+                    {candidates_[i].line, "this Pascal block is left as it is: " + faults_[i]});
         }
     }
 
 private:
+    // The first reason a candidate cannot be replaced (block -1: none).
+    void Fault(int block, std::string_view why)
+    {
+        if (block >= 0 && faults_[static_cast<std::size_t>(block)].empty())
+            faults_[static_cast<std::size_t>(block)] = why;
+    }
+
     // The index of the candidate a node starts, or -1.
     int Visit(const GumboNode* node)
     {
@@ -180,9 +218,8 @@ private:
             found_.charset = DeclaredCharset(element);
         if (element.tag != GUMBO_TAG_PRE || !IsPascal(node))
             return -1;
-        if (element.original_tag.length == 0 || element.original_end_tag.length == 0) {
-            found_.notes.push_back({element.start_pos.line,
-                                    "this Pascal block has no end tag </pre>; it is left as it is"});
+        if (element.original_tag.length == 0 || !HasOwnEndTag(node)) {
+            found_.notes.push_back({element.start_pos.line, "this Pascal block is left as it is: it has no end tag"});
             return -1;
         }
         HtmlCodeBlock block;
@@ -192,6 +229,7 @@ private:
         block.id = Attribute(element, "id");
         block.numberLines = AsksForNumbers(node);
         candidates_.push_back(std::move(block));
+        faults_.emplace_back();
         return static_cast<int>(candidates_.size() - 1);
     }
 
@@ -208,6 +246,7 @@ private:
 
     HtmlBlocks& found_;
     std::vector<HtmlCodeBlock> candidates_;
+    std::vector<std::string> faults_;  // per candidate: empty, or why it stays
     std::vector<Place> places_;
     std::vector<std::size_t> order_;  // the candidates by their first byte
 };

@@ -1,6 +1,8 @@
 #include "htmldocument.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 
 namespace documents {
@@ -69,6 +71,39 @@ void CheckEncoding(std::string_view html, const HtmlBlocks& found)
                            "); Pascal code blocks are read in UTF-8 documents only");
 }
 
+// A document that declares no character set and is all ASCII reads the
+// same in whatever one a browser guesses: its listings keep it so.
+bool StaysAscii(std::string_view html, const HtmlBlocks& found)
+{
+    return found.charset.empty() &&
+           std::all_of(html.begin(), html.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The listing with every character outside ASCII as a character reference.
+// Its text is valid UTF-8: the parser decoded it.
+std::string AsciiListing(const std::string& listing)
+{
+    std::string out;
+    out.reserve(listing.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(listing.data());
+    const auto* const end = p + listing.size();
+    while (p < end) {
+        const std::size_t length = Utf8Length(p, end);
+        if (length <= 1) {
+            out += static_cast<char>(*p++);
+            continue;
+        }
+        std::uint32_t code = *p & (0xFF >> (length + 1));
+        for (std::size_t i = 1; i < length; ++i)
+            code = (code << 6) | (p[i] & 0x3F);
+        char reference[16];
+        const auto [last, error] = std::to_chars(reference, reference + sizeof reference, code, 16);
+        out.append("&#x").append(reference, last).append(";");
+        p += length;
+    }
+    return out;
+}
+
 std::string StyleText(const std::string& rules, std::string_view stylesheetHref)
 {
     if (!stylesheetHref.empty())
@@ -91,12 +126,14 @@ HighlightedDocument HighlightDocument(std::string_view html, BlockLister& lister
     }
     CheckEncoding(html, found);
 
+    const bool ascii = StaysAscii(html, found);
     std::vector<std::pair<const HtmlCodeBlock*, std::string>> listings;
     int seen = 0;  // which numbers the blocks' ids
     for (const HtmlCodeBlock& block : found.blocks) {
         try {
             const BlockName name{++seen, block.id};
-            listings.emplace_back(&block, lister.Listing(block.text, name, block.numberLines));
+            std::string listing = lister.Listing(block.text, name, block.numberLines);
+            listings.emplace_back(&block, ascii ? AsciiListing(listing) : std::move(listing));
         } catch (const TessivoError& e) {
             result.notes.push_back({block.line, std::string(e.what()) + "; the block is left as it is"});
         }
