@@ -89,8 +89,8 @@ struct Place {
     int block;
 };
 
-// The places a node was made of: its tags or its text, where the source has
-// them. A formatting element the parser reopened or cloned points at the
+// The places a node was made of: its tags, its attributes or its text, where
+// the source has them. A formatting element the parser reopened or cloned points at the
 // original's start tag, which is not its own.
 void AddPlaces(const GumboNode* node, int block, std::vector<Place>& places)
 {
@@ -102,6 +102,13 @@ void AddPlaces(const GumboNode* node, int block, std::vector<Place>& places)
             places.push_back({element.start_pos.offset, block});
         if (element.original_end_tag.length > 0)
             places.push_back({element.end_pos.offset, block});
+        // A <body> or <html> start tag adds its attributes to the element
+        // that is already there.
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+            if (attribute->original_name.length > 0)
+                places.push_back({attribute->name_start.offset, block});
+        }
     } else if (node->type != GUMBO_NODE_DOCUMENT && node->v.text.original_text.length > 0) {
         places.push_back({node->v.text.start_pos.offset, block});
     }
@@ -114,14 +121,15 @@ bool HasOwnEndTag(const GumboNode* node)
     return node->v.element.original_end_tag.length > 0 && !(node->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG);
 }
 
-// The elements the parser opens again after their block when they are left
-// open in it (the HTML standard's formatting elements).
-bool IsFormatting(GumboTag tag)
+// The elements that act on what follows their block when they are left open
+// in it: the HTML standard's formatting elements, which the parser opens
+// again after it, and a form, which keeps later forms from being made.
+bool OutlastsItsBlock(GumboTag tag)
 {
     switch (tag) {
     case GUMBO_TAG_A: case GUMBO_TAG_B: case GUMBO_TAG_BIG: case GUMBO_TAG_CODE: case GUMBO_TAG_EM:
     case GUMBO_TAG_FONT: case GUMBO_TAG_I: case GUMBO_TAG_NOBR: case GUMBO_TAG_S: case GUMBO_TAG_SMALL:
-    case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_TT: case GUMBO_TAG_U:
+    case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_TT: case GUMBO_TAG_U: case GUMBO_TAG_FORM:
         return true;
     default:
         return false;
@@ -148,7 +156,7 @@ public:
             if (block >= 0 && (node->parse_flags & (GUMBO_INSERTION_ADOPTION_AGENCY_CLONED |
                                                     GUMBO_INSERTION_ADOPTION_AGENCY_MOVED)))
                 Fault(block, Mixed);
-            if (outer >= 0 && node->type == GUMBO_NODE_ELEMENT && IsFormatting(node->v.element.tag) &&
+            if (outer >= 0 && node->type == GUMBO_NODE_ELEMENT && OutlastsItsBlock(node->v.element.tag) &&
                 !HasOwnEndTag(node))
                 Fault(block, "its <" + std::string(gumbo_normalized_tagname(node->v.element.tag)) +
                                  "> has no end tag, so the parser carries it on past the block");
@@ -251,21 +259,132 @@ private:
     std::vector<std::size_t> order_;  // the candidates by their first byte
 };
 
-}  // namespace
-
-HtmlBlocks FindPascalBlocks(std::string_view html)
+Parse ParseHtml(std::string_view html)
 {
-    const Parse parse(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
+    Parse parse(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
     if (!parse)
         throw std::bad_alloc();
+    return parse;
+}
+
+// What a reader's view of a document is compared by: one line per element
+// start (its name and attributes), element end, text and comment, in
+// document order, with a block as a mark of its own; the number of marks
+// before each line says which block it follows.
+class ReadingOrder {
+public:
+    // blockStarts: the first bytes of the blocks (sorted); skip: bytes put in
+    // whose element and line end are not part of the reading.
+    ReadingOrder(const GumboNode* document, const std::vector<std::size_t>& blockStarts, std::size_t skipBegin,
+                 std::size_t skipEnd)
+    {
+        std::vector<const GumboNode*> stack{document};
+        while (!stack.empty()) {
+            const GumboNode* node = stack.back();
+            stack.pop_back();
+            if (!node) {
+                Add("/");
+                continue;
+            }
+            if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+                const GumboElement& element = node->v.element;
+                const bool written = element.original_tag.length > 0;
+                const std::size_t start = element.start_pos.offset;
+                if (written && start == skipBegin)
+                    continue;
+                if (written && element.tag == GUMBO_TAG_PRE &&
+                    std::binary_search(blockStarts.begin(), blockStarts.end(), start)) {
+                    Add("block");
+                    ++blocks_;
+                    continue;
+                }
+                Add(StartLine(element));
+                stack.push_back(nullptr);
+            } else if (node->type != GUMBO_NODE_DOCUMENT) {
+                const GumboText& text = node->v.text;
+                if (text.original_text.length > 0 && text.start_pos.offset >= skipBegin &&
+                    text.start_pos.offset < skipEnd)
+                    continue;
+                std::string line(node->type == GUMBO_NODE_COMMENT ? "!" : "\"");
+                Add(std::move(line.append(text.text)));
+                continue;
+            }
+            const std::span<GumboNode* const> children = Children(node);
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                stack.push_back(*child);
+        }
+    }
+
+    const std::vector<std::pair<std::string, std::size_t>>& Lines() const { return lines_; }
+
+private:
+    static std::string StartLine(const GumboElement& element)
+    {
+        std::string line = "<";
+        line.append(std::to_string(element.tag_namespace)).append(" ");
+        if (element.tag == GUMBO_TAG_UNKNOWN) {
+            GumboStringPiece name = element.original_tag;
+            gumbo_tag_from_original_text(&name);
+            line.append(name.data, name.length);
+        } else {
+            line += gumbo_normalized_tagname(element.tag);
+        }
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+            line.append(" ").append(attribute->name).append("=").append(attribute->value).push_back('\0');
+        }
+        return line;
+    }
+
+    void Add(std::string line) { lines_.emplace_back(std::move(line), blocks_); }
+
+    std::vector<std::pair<std::string, std::size_t>> lines_;
+    std::size_t blocks_ = 0;
+};
+
+}  // namespace
+
+struct ParsedHtml::Tree {
+    Parse parse;
+};
+
+ParsedHtml::ParsedHtml(std::string_view html) : tree_(std::make_unique<Tree>(Tree{ParseHtml(html)})) {}
+
+ParsedHtml::~ParsedHtml() = default;
+
+HtmlBlocks ParsedHtml::PascalBlocks() const
+{
     HtmlBlocks found;
     BlockFinder finder(found);
-    finder.Walk(parse->document);
+    finder.Walk(tree_->parse->document);
     finder.Keep();
     std::sort(found.blocks.begin(), found.blocks.end(),
               [](const HtmlCodeBlock& a, const HtmlCodeBlock& b) { return a.begin < b.begin; });
     std::sort(found.notes.begin(), found.notes.end());
     return found;
+}
+
+std::optional<std::size_t> ParsedHtml::FirstDifference(const std::vector<const HtmlCodeBlock*>& blocks,
+                                                       std::string_view edited, const HtmlEdit& edit) const
+{
+    std::vector<std::size_t> starts;
+    for (const HtmlCodeBlock* block : blocks)
+        starts.push_back(block->begin);
+    const ReadingOrder original(tree_->parse->document, starts, std::string::npos, std::string::npos);
+    const Parse after = ParseHtml(edited);
+    const ReadingOrder changed(after->document, edit.listings, edit.insertedBegin, edit.insertedEnd);
+    const auto& a = original.Lines();
+    const auto& b = changed.Lines();
+    const auto [differs, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (differs == a.end() && a.size() == b.size())
+        return std::nullopt;
+    // The edited document goes on where the original ends: after all its blocks.
+    return differs == a.end() ? blocks.size() : differs->second;
+}
+
+HtmlBlocks FindPascalBlocks(std::string_view html)
+{
+    return ParsedHtml(html).PascalBlocks();
 }
 
 }  // namespace documents

@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,10 +43,46 @@ struct HtmlBlocks {
     std::string charset;
 };
 
-// Finds the Pascal code blocks. A block is left out, with a note, when its
-// end tag is not written or when the parser built it of markup from outside
-// its bytes (or used bytes of it elsewhere), so that replacing its bytes
-// would change the rest of the document.
+
+// Where a copy of a document was edited: the first byte of the listing put
+// in for each block, in order, and the bytes put in besides (a <style> and
+// the line end after it).
+struct HtmlEdit {
+    std::vector<std::size_t> listings;
+    std::size_t insertedBegin = std::string_view::npos;  // npos: nothing
+    std::size_t insertedEnd = std::string_view::npos;
+};
+
+// A document as the parser reads it (gumbo), kept for the questions below.
+class ParsedHtml {
+public:
+    // html must outlive the parse.
+    explicit ParsedHtml(std::string_view html);
+    ~ParsedHtml();
+    ParsedHtml(const ParsedHtml&) = delete;
+    ParsedHtml& operator=(const ParsedHtml&) = delete;
+
+    // The Pascal code blocks. A block is left out, with a note, when its end
+    // tag is not written or when the parser built it of markup from outside
+    // its bytes (or used bytes of it elsewhere), so that replacing its bytes
+    // would change the rest of the document.
+    HtmlBlocks PascalBlocks() const;
+
+    // Whether edited reads as this document does around the blocks: outside
+    // them (and the bytes put in), the parser makes the same elements with
+    // the same attributes, texts and comments in the same places. Returns
+    // nothing when it does, else how many of the blocks come before the
+    // first difference.
+    std::optional<std::size_t> FirstDifference(const std::vector<const HtmlCodeBlock*>& blocks,
+                                               std::string_view edited, const HtmlEdit& edit) const;
+
+    struct Tree;
+
+private:
+    std::unique_ptr<Tree> tree_;
+};
+
+// ParsedHtml(html).PascalBlocks().
 HtmlBlocks FindPascalBlocks(std::string_view html);
 
 }  // namespace documents

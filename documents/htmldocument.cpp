@@ -113,55 +113,91 @@ std::string StyleText(const std::string& rules, std::string_view stylesheetHref)
     return "<style>\n" + rules + "</style>\n";
 }
 
+struct Replacement {
+    const HtmlCodeBlock* block;
+    std::string listing;
+};
+
+// html with each listing in place of its block and the style put in at
+// styleAt (a block's first byte, or the head's end); edit says where.
+std::string Splice(std::string_view html, const std::vector<Replacement>& replacements, std::size_t styleAt,
+                   const std::string& style, HtmlEdit& edit)
+{
+    std::string out;
+    out.reserve(html.size() + style.size() + html.size() / 2);
+    std::size_t kept = 0;  // html is copied up to here
+    bool styled = false;
+    for (const Replacement& replacement : replacements) {
+        if (!styled && styleAt <= replacement.block->begin) {
+            out.append(html.substr(kept, styleAt - kept));
+            if (!style.empty()) {
+                edit.insertedBegin = out.size();
+                out.append(style);
+                edit.insertedEnd = out.size();
+            }
+            kept = styleAt;
+            styled = true;
+        }
+        out.append(html.substr(kept, replacement.block->begin - kept));
+        edit.listings.push_back(out.size());
+        out.append(replacement.listing);
+        kept = replacement.block->end;
+    }
+    out.append(html.substr(kept));
+    return out;
+}
+
 }  // namespace
 
 HighlightedDocument HighlightDocument(std::string_view html, BlockLister& lister, std::string_view stylesheetHref)
 {
-    HtmlBlocks found = FindPascalBlocks(html);
+    const ParsedHtml parsed(html);
+    HtmlBlocks found = parsed.PascalBlocks();
     HighlightedDocument result;
     result.notes = std::move(found.notes);
-    if (found.blocks.empty()) {
-        result.html = html;
+    result.html = html;
+    if (found.blocks.empty())
         return result;
-    }
     CheckEncoding(html, found);
 
     const bool ascii = StaysAscii(html, found);
-    std::vector<std::pair<const HtmlCodeBlock*, std::string>> listings;
+    std::vector<Replacement> replacements;
     int seen = 0;  // which numbers the blocks' ids
     for (const HtmlCodeBlock& block : found.blocks) {
         try {
             const BlockName name{++seen, block.id};
             std::string listing = lister.Listing(block.text, name, block.numberLines);
-            listings.emplace_back(&block, ascii ? AsciiListing(listing) : std::move(listing));
+            replacements.push_back({&block, ascii ? AsciiListing(listing) : std::move(listing)});
         } catch (const TessivoError& e) {
             result.notes.push_back({block.line, std::string(e.what()) + "; the block is left as it is"});
         }
     }
-    std::sort(result.notes.begin(), result.notes.end());
-    result.blocks = static_cast<int>(listings.size());
-    if (listings.empty()) {
-        result.html = html;
-        return result;
-    }
-    result.rules = lister.Rules();
-    const std::size_t styleAt = found.headEnd ? *found.headEnd : listings.front().first->begin;
+    if (!replacements.empty())
+        result.rules = lister.Rules();
     const std::string style = StyleText(result.rules, stylesheetHref);
-
-    std::string& out = result.html;
-    out.reserve(html.size() + style.size() + html.size() / 2);
-    std::size_t kept = 0;  // html is copied up to here
-    bool styled = false;
-    for (const auto& [block, listing] : listings) {
-        if (!styled && styleAt <= block->begin) {
-            out.append(html.substr(kept, styleAt - kept)).append(style);
-            kept = styleAt;
-            styled = true;
+    // The checks of FindPascalBlocks see what markup does; the parse of the
+    // result settles it: a block after which the rest reads otherwise stays.
+    while (!replacements.empty()) {
+        const std::size_t styleAt = found.headEnd ? *found.headEnd : replacements.front().block->begin;
+        HtmlEdit edit;
+        std::string edited = Splice(html, replacements, styleAt, style, edit);
+        std::vector<const HtmlCodeBlock*> blocks;
+        for (const Replacement& replacement : replacements)
+            blocks.push_back(replacement.block);
+        const std::optional<std::size_t> differs = parsed.FirstDifference(blocks, edited, edit);
+        if (!differs) {
+            result.html = std::move(edited);
+            break;
         }
-        out.append(html.substr(kept, block->begin - kept)).append(listing);
-        kept = block->end;
+        const auto culprit = replacements.begin() + static_cast<std::ptrdiff_t>(*differs == 0 ? 0 : *differs - 1);
+        result.notes.push_back({culprit->block->line, "this Pascal block is left as it is: the document around it "
+                                                      "would read otherwise without its markup"});
+        replacements.erase(culprit);
     }
-    out.append(html.substr(kept));
+    result.blocks = static_cast<int>(replacements.size());
+    if (replacements.empty())
+        result.rules.clear();
+    std::sort(result.notes.begin(), result.notes.end());
     return result;
 }
 

@@ -299,6 +299,23 @@ TEST(HighlightDocument, NumbersTheLinesOfEachBlockUnderIdsOfItsOwn)
               "<head></head><pre style=\"color:#000000;background:#ffffff\">a</pre>");
 }
 
+// What no look at a block's own markup shows: an end tag in it that closes
+// a form opened before it. The parse of the result does, and only that
+// block stays as it was.
+TEST(HighlightDocument, LeavesABlockWithoutWhichTheRestWouldReadOtherwise)
+{
+    const auto lister = Lister(Options(TOutputFormat::Inline));
+    const std::string html = "<pre class=pascal>a</pre>\n<form>\n<pre class=pascal>x</form></pre><input>";
+    const documents::HighlightedDocument result = HighlightDocument(html, *lister);
+    EXPECT_EQ(result.blocks, 1);
+    EXPECT_EQ(result.html, "<pre style=\"color:#000000;background:#ffffff\">a</pre>\n<form>\n<pre class=pascal>x</form>"
+                           "</pre><input>");
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0].line, 3u);
+    EXPECT_EQ(result.notes[0].text, "this Pascal block is left as it is: the document around it would read "
+                                    "otherwise without its markup");
+}
+
 TEST(HighlightDocument, LeavesABlockTheEngineRefusesWithANote)
 {
     const auto lister = Lister();
