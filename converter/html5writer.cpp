@@ -361,6 +361,16 @@ std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions&
     return Join({" style=\"", ListingColors(table), "\""});
 }
 
+
+void AppendLink(std::string& out, const std::string& href)
+{
+    out += "<link rel=\"stylesheet\" href=\"";
+    AppendEscaped(out, href.data(), href.data() + href.size());
+    out += "\">\n";
+}
+
+}  // namespace
+
 bool IsValidUtf8(std::string_view text)
 {
     const char* p = text.data();
@@ -377,15 +387,6 @@ bool IsValidUtf8(std::string_view text)
     }
     return true;
 }
-
-void AppendLink(std::string& out, const std::string& href)
-{
-    out += "<link rel=\"stylesheet\" href=\"";
-    AppendEscaped(out, href.data(), href.data() + href.size());
-    out += "\">\n";
-}
-
-}  // namespace
 
 std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading)
 {

@@ -36,24 +36,13 @@ std::span<GumboNode* const> Children(const GumboNode* node)
     return {reinterpret_cast<GumboNode* const*>(children.data), children.length};
 }
 
-bool IsPascal(const GumboNode* pre)
+// Whether a class of the <pre>, or of a <code> in it, passes the test.
+bool AnyClassOfBlock(const GumboNode* pre, bool (*test)(std::string_view))
 {
-    const auto pascal = [](std::string_view name) { return IsPascalClass(name); };
-    if (AnyClass(Attribute(pre->v.element, "class"), pascal))
+    if (AnyClass(Attribute(pre->v.element, "class"), test))
         return true;
     for (const GumboNode* child : Children(pre))
-        if (IsHtml(child, GUMBO_TAG_CODE) && AnyClass(Attribute(child->v.element, "class"), pascal))
-            return true;
-    return false;
-}
-
-bool AsksForNumbers(const GumboNode* pre)
-{
-    const auto numbers = [](std::string_view name) { return IsNumberLinesClass(name); };
-    if (AnyClass(Attribute(pre->v.element, "class"), numbers))
-        return true;
-    for (const GumboNode* child : Children(pre))
-        if (IsHtml(child, GUMBO_TAG_CODE) && AnyClass(Attribute(child->v.element, "class"), numbers))
+        if (IsHtml(child, GUMBO_TAG_CODE) && AnyClass(Attribute(child->v.element, "class"), test))
             return true;
     return false;
 }
@@ -224,7 +213,7 @@ private:
             found_.headEnd = element.end_pos.offset;
         if (element.tag == GUMBO_TAG_META && found_.charset.empty())
             found_.charset = DeclaredCharset(element);
-        if (element.tag != GUMBO_TAG_PRE || !IsPascal(node))
+        if (element.tag != GUMBO_TAG_PRE || !AnyClassOfBlock(node, &IsPascalClass))
             return -1;
         if (element.original_tag.length == 0 || !HasOwnEndTag(node)) {
             found_.notes.push_back({element.start_pos.line, "this Pascal block is left as it is: it has no end tag"});
@@ -235,7 +224,7 @@ private:
         block.end = element.end_pos.offset + element.original_end_tag.length;
         block.line = element.start_pos.line;
         block.id = Attribute(element, "id");
-        block.numberLines = AsksForNumbers(node);
+        block.numberLines = AnyClassOfBlock(node, &IsNumberLinesClass);
         candidates_.push_back(std::move(block));
         faults_.emplace_back();
         return static_cast<int>(candidates_.size() - 1);

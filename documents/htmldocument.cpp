@@ -8,49 +8,18 @@
 namespace documents {
 namespace {
 
-// The length of the UTF-8 sequence at p (a shortest form, no surrogate, at
-// most U+10FFFF), or 0.
-std::size_t Utf8Length(const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char c = *p;
-    if (c < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    } else
-        return 0;
-    if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (p[i] < 0x80 || p[i] > 0xBF)
-            return 0;
-    return length;
-}
-
 // The line of the first byte that is no UTF-8, or nothing.
 std::optional<unsigned> FirstNonUtf8Line(std::string_view text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
+    if (IsValidUtf8(text))
+        return std::nullopt;
     unsigned line = 1;
-    while (p < end) {
-        const std::size_t length = Utf8Length(p, end);
-        if (length == 0)
+    for (std::size_t at = 0;; ++line) {
+        const std::size_t end = text.find('\n', at);
+        if (!IsValidUtf8(text.substr(at, end == std::string_view::npos ? end : end - at)))
             return line;
-        line += *p == '\n';
-        p += length;
+        at = end + 1;
     }
-    return std::nullopt;
 }
 
 bool IsUtf8Name(std::string_view charset)
@@ -80,26 +49,25 @@ bool StaysAscii(std::string_view html, const HtmlBlocks& found)
 }
 
 // The listing with every character outside ASCII as a character reference.
-// Its text is valid UTF-8: the parser decoded it.
+// Its text is UTF-8 as the parser decoded it.
 std::string AsciiListing(const std::string& listing)
 {
     std::string out;
     out.reserve(listing.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(listing.data());
-    const auto* const end = p + listing.size();
-    while (p < end) {
-        const std::size_t length = Utf8Length(p, end);
-        if (length <= 1) {
-            out += static_cast<char>(*p++);
+    for (std::size_t at = 0; at < listing.size();) {
+        const auto lead = static_cast<unsigned char>(listing[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (length == 1 || at + length > listing.size()) {
+            out += listing[at++];
             continue;
         }
-        std::uint32_t code = *p & (0xFF >> (length + 1));
+        std::uint32_t code = lead & (0x7F >> length);
         for (std::size_t i = 1; i < length; ++i)
-            code = (code << 6) | (p[i] & 0x3F);
+            code = (code << 6) | (static_cast<unsigned char>(listing[at + i]) & 0x3F);
         char reference[16];
         const auto [last, error] = std::to_chars(reference, reference + sizeof reference, code, 16);
         out.append("&#x").append(reference, last).append(";");
-        p += length;
+        at += length;
     }
     return out;
 }

@@ -2,32 +2,19 @@
 // document comes from and goes, the style sheet, the notes and the failures.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "batch.h"
+#include "runbatch.h"
 #include "testfiles.h"
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 Outcome RunCodeBlocksWith(CliOptions options, const std::string& input = {})
 {
     options.codeBlocks = true;
     if (options.format == TOutputFormat::Classic)
         options.format = TOutputFormat::Css;
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    Outcome run;
-    run.status = RunBatch(options, {in, out, err, false});
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return RunWith(options, input);
 }
 
 const std::string Document = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>T</title></head>\n"

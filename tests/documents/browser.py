@@ -4,9 +4,13 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
-import html5lib
+try:
+    import html5lib
+except ImportError:
+    html5lib = None
 
 NS = "{http://www.w3.org/1999/xhtml}"
 
@@ -59,6 +63,17 @@ window.addEventListener("load", function () {
 });
 </script>
 """
+
+
+def require(*programs):
+    """Ends the check as skipped (exit 77) without html5lib, Chromium or one of
+    the programs (Debian package names)."""
+    missing = [] if html5lib else ["python3-html5lib"]
+    missing += [] if chromium() else ["chromium"]
+    missing += [p for p in programs if not shutil.which(p)]
+    if missing:
+        print("missing: " + ", ".join(missing) + "; skipping")
+        sys.exit(77)
 
 
 def chromium():

@@ -21,17 +21,11 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import html5lib
-except ImportError:
-    print("html5lib is missing (Debian: python3-html5lib); skipping")
-    sys.exit(77)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
-if not browser.chromium():
-    print("Chromium is missing (Debian: chromium); skipping")
-    sys.exit(77)
+browser.require()
+html5lib = browser.html5lib
 
 CLI = sys.argv[1]
 SOURCE_DIR = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/fpcsrc"

@@ -14,17 +14,10 @@ import os
 import subprocess
 import sys
 
-try:
-    import html5lib  # noqa: F401
-except ImportError:
-    print("html5lib is missing (Debian: python3-html5lib); skipping")
-    sys.exit(77)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
-if not browser.chromium():
-    print("Chromium is missing (Debian: chromium); skipping")
-    sys.exit(77)
+browser.require()
 
 CLI = sys.argv[1]
 SOURCE = b"unit Two;\n{ the fragments }\ninterface\nconst S = 'x';\nimplementation\nend.\n"

@@ -21,18 +21,12 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import html5lib
-except ImportError:
-    print("html5lib is missing (Debian: python3-html5lib); skipping")
-    sys.exit(77)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
+browser.require("pandoc")
 PANDOC = shutil.which("pandoc")
-if not PANDOC or not browser.chromium():
-    print("pandoc or Chromium is missing (Debian: pandoc, chromium); skipping")
-    sys.exit(77)
+html5lib = browser.html5lib
 
 FILTER, CLI = sys.argv[1], sys.argv[2]
 NS = browser.NS
