@@ -301,3 +301,6 @@ inline constexpr std::string_view HTMLSourceRefusal = "Source stream is already 
 // "<!DOCTYPE html" or "<html" in any case. Markup inside a Pascal string or
 // comment is no page.
 bool IsHTMLDocument(std::string_view text);
+// Whether text is UTF-8: shortest forms only, no surrogates, nothing past
+// U+10FFFF.
+bool IsValidUtf8(std::string_view text);
