@@ -302,6 +302,10 @@ inline constexpr std::string_view HTMLSourceRefusal = "Source stream is already 
 // comment is no page.
 bool IsHTMLDocument(std::string_view text);
 
+// Whether text is UTF-8: shortest forms only, no surrogates, nothing past
+// U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
 // The charset a page of the converter's next run declares. An HTML5 page is
 // UTF-8 when its source and page texts are valid UTF-8, and windows-1252
 // otherwise (old Delphi sources): the bytes are never re-encoded. The classic

@@ -54,7 +54,9 @@ bool IsStdStream(std::string_view name)
     return name.empty() || name == StdStreamName;
 }
 
-std::string ReadAll(std::istream& in, std::uint64_t limit)
+}  // namespace
+
+std::string ReadStream(std::istream& in, std::uint64_t limit)
 {
     std::string text;
     char buffer[1 << 16];
@@ -75,7 +77,6 @@ std::string ReadAll(std::istream& in, std::uint64_t limit)
     return text;
 }
 
-// A failure as reported: a source over the size limit says how to raise it.
 std::string FailureText(const std::exception& e)
 {
     const auto* file = dynamic_cast<const fileio::FileError*>(&e);
@@ -85,9 +86,6 @@ std::string FailureText(const std::exception& e)
     return text;
 }
 
-
-// A link from a page in pageFolder to the file: relative, '/'-separated, with
-// the bytes a URL cannot hold as they are percent-encoded.
 std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
 {
     std::error_code ec;
@@ -100,6 +98,8 @@ std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
     std::replace(link.begin(), link.end(), static_cast<char>(fs::path::preferred_separator), '/');
     return PageAddress(link);
 }
+
+namespace {
 
 // Where a save to the name writes: the place its last part's links lead to,
 // with the links among its folders resolved too.
@@ -182,7 +182,8 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
     return {};
 }
 
-// Makes the style sheet's folder when it is missing and writes the sheet.
+}  // namespace
+
 bool WriteStyleSheet(const std::string& sheet, const std::string& text, RunReport& report)
 {
     try {
@@ -198,6 +199,8 @@ bool WriteStyleSheet(const std::string& sheet, const std::string& text, RunRepor
     }
     return true;
 }
+
+namespace {
 
 // Every worker converts with its own converter, set up as this prototype: the
 // options are applied and the scheme (the stored one perhaps) is read once,
@@ -304,7 +307,7 @@ public:
         Outcome outcome;
         try {
             if (IsStdStream(job.input)) {
-                converter_.SetPlain(io_.readIn ? io_.readIn(settings_.maxSize) : ReadAll(io_.in, settings_.maxSize));
+                converter_.SetPlain(io_.readIn ? io_.readIn(settings_.maxSize) : ReadStream(io_.in, settings_.maxSize));
             } else {
                 if (settings_.site)
                     settings_.site->Prepare(job, converter_);
@@ -538,6 +541,14 @@ unsigned CoresAvailable()
     return Cores();
 }
 
+std::string StyleSheetClash(const BatchOptions& options)
+{
+    SourceJob job;
+    job.input = options.inputs.empty() ? std::string(StdStreamName) : options.inputs.front();
+    job.output = options.output;
+    return StyleSheetClash(options, {job}, nullptr);
+}
+
 int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams io, RunReport& report)
 {
     std::string sheetText;
@@ -564,7 +575,7 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
         job.size = ec ? 0 : size;
     }
     if (!options.stylesheet.empty()) {
-        if (const std::string clash = StyleSheetClash(options, {job}, nullptr); !clash.empty()) {
+        if (const std::string clash = StyleSheetClash(options); !clash.empty()) {
             report.Usage(clash);
             return 2;
         }

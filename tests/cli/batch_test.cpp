@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "batch.h"
+#include "runbatch.h"
 #include "scheme.h"
 #include "testfiles.h"
 #include "tessivohtml.h"
@@ -18,23 +19,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunWith(const CliOptions& options, const std::string& input = {}, bool progress = false)
-{
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    Outcome run;
-    run.status = RunBatch(options, {in, out, err, progress});
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
