@@ -58,7 +58,8 @@ QString WhyNotPrivate(const QByteArray& folder)
 {
     struct stat st {};
     if (::lstat(folder.constData(), &st) != 0)
-        return QStringLiteral("cannot open the folder \"%1\": %2").arg(QFile::decodeName(folder), qt_error_string(errno));
+        return QStringLiteral("cannot open the folder \"%1\": %2")
+            .arg(QFile::decodeName(folder), qt_error_string(errno));
     if (!S_ISDIR(st.st_mode))
         return QStringLiteral("\"%1\" is no folder").arg(QFile::decodeName(folder));
     if (st.st_uid != ::geteuid())

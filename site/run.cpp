@@ -457,7 +457,7 @@ bool SaveIndexes(const Scheduler& runner, const SourcePlan& plan, SiteBuild* sit
         }
     }
     if (kept > 0 || symbolsKept) {
-        const char* what = kept > 0 && symbolsKept ? "index pages and symbols.html" : kept > 0 ? "index pages" : "symbols.html";
+        const char* what = kept == 0 ? "symbols.html" : symbolsKept ? "index pages and symbols.html" : "index pages";
         report.Line(outputDir, std::string("Kept the earlier run's ") + what +
                                    ": pages failed where it had written them; a run without failures brings them up "
                                    "to date");

@@ -23,7 +23,8 @@ namespace {
 // Sets an environment variable while it lives.
 class Setting {
 public:
-    Setting(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    Setting(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }
@@ -104,7 +105,9 @@ TEST(InstanceLink, TheSocketLivesOnlyInAFolderOfTheUsersOwn)
     const std::vector<Row> rows = {
         {"a folder others may enter", [&] { ::mkdir(QFile::encodeName(own).constData(), 0755); }, "others may enter"},
         {"a link to the user's own folder",
-         [&] { ASSERT_EQ(::symlink(QFile::encodeName(dir.path()).constData(), QFile::encodeName(own).constData()), 0); },
+         [&] {
+             ASSERT_EQ(::symlink(QFile::encodeName(dir.path()).constData(), QFile::encodeName(own).constData()), 0);
+         },
          "is no folder"},
         {"another user's folder",
          [&] {

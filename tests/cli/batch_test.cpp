@@ -386,8 +386,10 @@ TEST(RunBatch, NamesInTheTitlesOfSinglePagesAreText)
 TEST(RunBatch, APageNotWrittenIsInNoIndexAndNotInTheSymbols)
 {
     TempDir dir;
-    WriteFile(dir / "src/a.pas", "unit A;\ninterface\nuses B;\nprocedure P;\nimplementation\nprocedure P; begin Q; end;\nend.\n");
-    WriteFile(dir / "src/sub/b.pas", "unit B;\ninterface\nprocedure Q;\nimplementation\nprocedure Q; begin end;\nend.\n");
+    WriteFile(dir / "src/a.pas",
+              "unit A;\ninterface\nuses B;\nprocedure P;\nimplementation\nprocedure P; begin Q; end;\nend.\n");
+    WriteFile(dir / "src/sub/b.pas",
+              "unit B;\ninterface\nprocedure Q;\nimplementation\nprocedure Q; begin end;\nend.\n");
     fs::create_directories(PathOf(dir / "site/sub/b.pas.html"));  // no file can go there
     CliOptions options;
     options.format = TOutputFormat::Css;

@@ -330,7 +330,8 @@ TEST(CliProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
         {"the victim's dangling link in its own folder", {"home/s.pas", "-o", "shared/here.html"}, 0, "",
          "shared/here-real.html", "<HTML>", {}},
         {"-d itself a planted link", {"home/s.pas", "-d", "shared/site"}, 1,
-         "shared/site: Cannot create the folder: the link \"shared/site\" " + refused, "", "", {"home/site/s.pas.html"}},
+         "shared/site: Cannot create the folder: the link \"shared/site\" " + refused, "", "",
+         {"home/site/s.pas.html"}},
         {"-d below a planted link", {"home/s.pas", "-d", "shared/site/new/deeper"}, 1,
          "the link \"shared/site\" " + refused, "", "", {"home/site/new"}},
         {"a folder of pages a planted link", {"home/tree", "-d", "shared"}, 1,
@@ -396,7 +397,8 @@ public:
     SmallDisk(const fs::path& at, const char* size) : at_(at)
     {
         fs::create_directory(at);
-        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + std::string(size)).c_str()) == 0;
+        const std::string options = "size=" + std::string(size);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
         error_ = errno;
     }
     SmallDisk(const SmallDisk&) = delete;
@@ -454,7 +456,8 @@ TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
     for (int i = 0; i < 20000; ++i)
         lines += "// line " + std::to_string(i) + "\n";
     WriteFile(dir / "src/a.pas",
-              "unit A;\ninterface\nuses B;\nprocedure P;\nimplementation\nprocedure P; begin Q; end;\n" + lines + "end.\n");
+              "unit A;\ninterface\nuses B;\nprocedure P;\nimplementation\nprocedure P; begin Q; end;\n" + lines +
+                  "end.\n");
     WriteFile(dir / "src/sub/b.pas",
               "unit B;\ninterface\nprocedure Q;\nimplementation\nprocedure Q; begin end;\n" + lines + "end.\n");
     const std::vector<std::string> args = {"--format", "css", "src", "-d", "disk/site"};
