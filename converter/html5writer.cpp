@@ -361,12 +361,26 @@ std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions&
     return Join({" style=\"", ListingColors(table), "\""});
 }
 
-
 void AppendLink(std::string& out, const std::string& href)
 {
     out += "<link rel=\"stylesheet\" href=\"";
     AppendEscaped(out, href.data(), href.data() + href.size());
     out += "\">\n";
+}
+
+// The character of the valid UTF-8 sequence at p as a reference: "&#xE4;".
+void AppendReference(std::string& html, const char* p, int length)
+{
+    static constexpr unsigned char LeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t code = static_cast<unsigned char>(p[0]) & LeadBits[length];
+    for (int i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(p[i]) & 0x3F);
+    char digits[8];
+    const auto last = std::to_chars(digits, digits + sizeof digits, code, 16).ptr;
+    html += "&#x";
+    for (const char* d = digits; d < last; ++d)
+        html += static_cast<char>(*d >= 'a' ? *d - 'a' + 'A' : *d);
+    html += ';';
 }
 
 }  // namespace
@@ -485,10 +499,45 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     BodyAttributes = PageBodyAttributes(table, options);
 }
 
-bool PageIsUtf8(const TTessivoHTML& c)
+TPageCharset PageCharset(const TTessivoHTML& c)
 {
+    if (c.OutputOptions().Format == TOutputFormat::Classic)
+        return TPageCharset::Undeclared;
     return IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
-           IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
+                   IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd())
+               ? TPageCharset::Utf8
+               : TPageCharset::Windows1252;
+}
+
+void AppendHtmlText(std::string& html, std::string_view text, TPageCharset charset)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto plain = [charset](unsigned char c) {
+        return c != '&' && c != '<' && c != '>' && c != '"' &&
+               (charset == TPageCharset::Undeclared || (c >= 0x20 && c < 0x7F));
+    };
+    while (p < end) {
+        const char* run = p;
+        while (run < end && plain(static_cast<unsigned char>(*run)))
+            ++run;
+        html.append(p, run);
+        if (run == end)
+            break;
+        p = run;
+        const auto c = static_cast<unsigned char>(*p);
+        const int length = c >= 0x80 ? bytescan::Utf8Length(p, end) : 1;
+        static constexpr std::string_view Entities[] = {"&amp;", "&lt;", "&gt;", "&quot;"};
+        if (c == '&' || c == '<' || c == '>' || c == '"')
+            html += Entities[c == '&' ? 0 : c == '<' ? 1 : c == '>' ? 2 : 3];
+        else if (length == 0 || c < 0x80)
+            html += charset == TPageCharset::Utf8 ? "\xEF\xBF\xBD" : "&#xFFFD;";
+        else if (charset == TPageCharset::Utf8)
+            html.append(p, static_cast<std::size_t>(length));
+        else
+            AppendReference(html, p, length);
+        p += length == 0 ? 1 : length;
+    }
 }
 
 void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOptions& options,
@@ -531,7 +580,7 @@ void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOpti
     out += tables.ListingStart;
     if (options.Site && !c.ListingLabel().empty()) {
         out += " aria-label=\"";
-        AppendEscaped(out, c.ListingLabel().data(), c.ListingLabel().data() + c.ListingLabel().size());
+        AppendHtmlText(out, c.ListingLabel(), utf8 ? TPageCharset::Utf8 : TPageCharset::Windows1252);
         out += '"';
     }
     out += '>';

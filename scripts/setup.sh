@@ -14,7 +14,8 @@ packages=(
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
   # Code blocks in documents: the HTML parser and the JSON reader they are
-  # read with, pandoc to run the filter, Chromium to read the pages back.
+  # read with, pandoc to run the filter, Chromium to read the pages (and
+  # the site's, scripts run) back.
   libgumbo-dev nlohmann-json3-dev pandoc chromium
   # The Free Pascal sources: the reading's property test and the parser check
   # read them, the benchmark converts them. The compiler checks the facts of
