@@ -75,6 +75,7 @@ constexpr Option Options[] = {
     {"--font", [](CliOptions& o, std::string_view v) { o.font = ParseFont(v); }},
     {"--fragment", nullptr, &CliOptions::fragment},
     {"--line-numbers", nullptr, &CliOptions::lineNumbers},
+    {"--code-blocks", nullptr, &CliOptions::codeBlocks},
 };
 
 const Option* FindOption(std::string_view name)
@@ -141,6 +142,23 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
         throw UsageError("--stylesheet needs --format css");
     if (darkGiven && options.format != TOutputFormat::Css)
         throw UsageError("--dark-scheme needs --format css");
+}
+
+// A document's code blocks become listings inside the document: fragments
+// of an HTML5 format, with no page texts of their own and no line marks,
+// which would mark the same lines in every block.
+void CheckCodeBlocks(const CliOptions& options, bool dirGiven, std::string_view pageText)
+{
+    if (dirGiven)
+        throw UsageError("--code-blocks writes one document, to -o FILE or standard output; not -d");
+    if (options.format != TOutputFormat::Inline && options.format != TOutputFormat::Css)
+        throw UsageError("--code-blocks needs --format inline or css (css when not given)");
+    if (options.fragment)
+        throw UsageError("--fragment does not go with --code-blocks: the listings are fragments of the document");
+    if (!pageText.empty())
+        throw UsageError(std::string(pageText) + " does not go with --code-blocks: the document keeps its own texts");
+    if (!options.highlightLines.empty())
+        throw UsageError("--highlight-lines does not go with --code-blocks: it would mark the same lines in every block");
 }
 
 }  // namespace
@@ -224,6 +242,11 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
     for (std::string_view name : {"--title", "--header", "--body-start", "--body-end"})
         if (pageText.empty() && given(name))
             pageText = name;
+    if (options.codeBlocks) {
+        if (!given("--format"))
+            options.format = TOutputFormat::Css;
+        CheckCodeBlocks(options, given("-d"), pageText);
+    }
     CheckCombination(options, given("-o"), given("-d"), given("--stylesheet"), given("--dark-scheme"), pageText);
     return options;
 }
@@ -323,8 +346,14 @@ std::string UsageText()
            "  --dark-scheme NAME css: add the rules of scheme NAME (or scheme file) for\n"
            "                     readers whose desktop prefers a dark colour scheme\n"
            "  --id-prefix TEXT   inline/css: put TEXT before every id of the listing and\n"
-           "                     every link to one, so that listings can share a page\n"           "  --font FONT        inline/css: the listing's font families and size, e.g.\n"
+           "                     every link to one, so that listings can share a page\n"
+           "  --font FONT        inline/css: the listing's font families and size, e.g.\n"
            "                     \"DejaVu Sans Mono, monospace 10pt\" (pt, px, em, rem, %)\n"
+           "  --code-blocks      INPUT is an HTML document: highlight its Pascal code\n"
+           "                     blocks (<pre><code class=\"language-pascal\">, pandoc's\n"
+           "                     <pre class=\"pascal\">; also delphi, objectpascal, fpc)\n"
+           "                     and keep every other byte; css (the default here) or\n"
+           "                     inline; the rules go into its head once\n"
            "  --max-size SIZE    refuse sources larger than SIZE (default 2G; K, M, G\n"
            "                     and T count in 1024s, plain numbers in bytes)\n"
            "  -h, --help         show this help\n"
@@ -339,7 +368,7 @@ std::string UsageText()
            "  tessivohtml-cli --format css --stylesheet site/listing.css --dark-scheme twilight \\\n"
            "                  -d site src/*.pas\n"
            "  tessivohtml-cli --reading classic old.pas -o old.html\n"
-           "  tessivohtml-cli --format css --dark-scheme twilight -d site src\n"
+           "  tessivohtml-cli --format css --dark-scheme twilight -d site src\n"           "  tessivohtml-cli --code-blocks --dark-scheme twilight notes.html -o notes.hl.html\n"
            "\n"
            "The listing of  if 'a'  in each format (--fragment; css adds its <style>):\n"
            "  classic  <PRE><B>if </B><FONT COLOR=\"Blue\">'a'</FONT></PRE>\n"

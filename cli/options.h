@@ -40,6 +40,9 @@ struct CliOptions {
     std::string idPrefix;    // before every id of a listing
     std::string font;        // the listing's font families and size (ListingFontOf)
     std::uint64_t maxSize = std::uint64_t{2} << 30;  // the largest source read, in bytes
+    // The input is an HTML document whose Pascal code blocks are highlighted
+    // in place (the format then defaults to css).
+    bool codeBlocks = false;
 
     bool operator==(const CliOptions&) const = default;
 };

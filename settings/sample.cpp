@@ -44,5 +44,6 @@ std::string RenderPreview(TTessivoHTML& converter, const TOutputOptions& options
     converter.SetAddBodyEnd({});
     // Nothing asks this run to stop, so it completes or throws.
     converter.Convert();
-    return options.Fragment ? FragmentPage(converter.HTML(), PageIsUtf8(converter)) : converter.HTML();
+    // The preview has no page texts: the source decides the fragment's charset.
+    return options.Fragment ? FragmentPage(converter.HTML(), IsValidUtf8(source)) : converter.HTML();
 }

@@ -281,7 +281,7 @@
 <context>
     <name>ConversionWorker</name>
     <message>
-        <location filename="../conversionrunner.cpp" line="110"/>
+        <location filename="../conversionrunner.cpp" line="114"/>
         <source>Not enough memory for the conversion; the source is too large.</source>
         <translation>Nicht genug Speicher für die Umwandlung; die Quelle ist zu groß.</translation>
     </message>
@@ -596,77 +596,77 @@
 <context>
     <name>Html5OptionsDialog</name>
     <message>
-        <location filename="../html5dialog.cpp" line="47"/>
+        <location filename="../html5dialog.cpp" line="59"/>
         <source>HTML5 options</source>
         <translation>HTML5-Optionen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="50"/>
+        <location filename="../html5dialog.cpp" line="62"/>
         <source>None</source>
         <translation>Keines</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="54"/>
+        <location filename="../html5dialog.cpp" line="66"/>
         <source>The scheme of readers whose desktop prefers dark colours; HTML5 with CSS classes only</source>
         <translation>Das Farbschema für Leser, deren Desktop dunkle Farben bevorzugt; nur HTML5 mit CSS-Klassen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="55"/>
+        <location filename="../html5dialog.cpp" line="67"/>
         <source>The file the CSS rules go to, linked by every page written to a file; empty for the rules in each page</source>
         <translation>Die Datei für die CSS-Regeln, auf die jede in eine Datei geschriebene Seite verweist; leer für die Regeln in jeder Seite</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="57"/>
+        <location filename="../html5dialog.cpp" line="69"/>
         <source>Put before every id of the listing, so listings can share a page</source>
         <translation>Steht vor jeder ID des Listings, damit sich mehrere Listings eine Seite teilen können</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="58"/>
+        <location filename="../html5dialog.cpp" line="70"/>
         <source>Every page&apos;s title; empty for the page title of HTML Properties</source>
         <translation>Der Titel jeder Seite; leer für den Seitentitel der HTML-Eigenschaften</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="59"/>
+        <location filename="../html5dialog.cpp" line="71"/>
         <source>{path} and {name} stand for the source&apos;s path and file name</source>
         <translation>{path} und {name} stehen für Pfad und Dateinamen der Quelle</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="60"/>
+        <location filename="../html5dialog.cpp" line="72"/>
         <source>Lines shown with a marked background, such as 3,10-12</source>
         <translation>Zeilen mit hervorgehobenem Hintergrund, etwa 3,10-12</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="62"/>
+        <location filename="../html5dialog.cpp" line="74"/>
         <source>The listing&apos;s font families and size; empty for the reader&apos;s own</source>
         <translation>Schriftfamilien und -größe des Listings; leer für die des Lesers</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="67"/>
+        <location filename="../html5dialog.cpp" line="76"/>
         <source>Choose a font</source>
         <translation>Eine Schrift wählen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="69"/>
+        <location filename="../html5dialog.cpp" line="76"/>
         <source>Opens the font dialog</source>
         <translation>Öffnet den Schriftdialog</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="79"/>
+        <location filename="../html5dialog.cpp" line="83"/>
         <source>Browse for the style sheet</source>
         <translation>Stylesheet suchen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="81"/>
+        <location filename="../html5dialog.cpp" line="83"/>
         <source>Opens a file dialog</source>
         <translation>Öffnet einen Dateidialog</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="92"/>
+        <location filename="../html5dialog.cpp" line="94"/>
         <source>The dark scheme and the style sheet apply to HTML5 with CSS classes, the id prefix, the marked lines and the font to both HTML5 formats, the title to every page.</source>
         <translation>Das dunkle Farbschema und das Stylesheet gelten für HTML5 mit CSS-Klassen, das ID-Präfix, die hervorgehobenen Zeilen und die Schrift für beide HTML5-Formate, der Titel für jede Seite.</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="193"/>
+        <location filename="../html5dialog.cpp" line="195"/>
         <source>A font is families and a size such as DejaVu Sans Mono, monospace 10pt; a family of letters, digits, blanks and - _ . only.</source>
         <translation>Eine Schrift sind Familien und eine Größe wie DejaVu Sans Mono, monospace 10pt; eine Familie nur aus Buchstaben, Ziffern, Leerzeichen und - _ .</translation>
     </message>
@@ -675,57 +675,57 @@
         <translation type="vanished">Das dunkle Farbschema und das Stylesheet gelten für HTML5 mit CSS-Klassen, das ID-Präfix und die hervorgehobenen Zeilen für beide HTML5-Formate, der Titel für jede Seite.</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="108"/>
+        <location filename="../html5dialog.cpp" line="110"/>
         <source>Dar&amp;k scheme</source>
         <translation>Dun&amp;kles Farbschema</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="109"/>
+        <location filename="../html5dialog.cpp" line="111"/>
         <source>St&amp;yle sheet</source>
         <translation>St&amp;ylesheet</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="110"/>
+        <location filename="../html5dialog.cpp" line="112"/>
         <source>&amp;Id prefix</source>
         <translation>&amp;ID-Präfix</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="111"/>
+        <location filename="../html5dialog.cpp" line="113"/>
         <source>&amp;Title</source>
         <translation>&amp;Titel</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="112"/>
+        <location filename="../html5dialog.cpp" line="114"/>
         <source>&amp;Marked lines</source>
         <translation>&amp;Hervorgehobene Zeilen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="113"/>
+        <location filename="../html5dialog.cpp" line="115"/>
         <source>&amp;Font</source>
         <translation>Sc&amp;hrift</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="131"/>
+        <location filename="../html5dialog.cpp" line="133"/>
         <source>Choose the style sheet</source>
         <translation>Stylesheet wählen</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="132"/>
+        <location filename="../html5dialog.cpp" line="134"/>
         <source>Style sheets (*.css)</source>
         <translation>Stylesheets (*.css)</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="144"/>
+        <location filename="../html5dialog.cpp" line="146"/>
         <source>The listing&apos;s font</source>
         <translation>Die Schrift des Listings</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="183"/>
+        <location filename="../html5dialog.cpp" line="185"/>
         <source>An id prefix is letters, digits and - _ . : only.</source>
         <translation>Ein ID-Präfix besteht nur aus Buchstaben, Ziffern und - _ . :</translation>
     </message>
     <message>
-        <location filename="../html5dialog.cpp" line="188"/>
+        <location filename="../html5dialog.cpp" line="190"/>
         <source>Marked lines are line numbers and ranges from 1 up, such as 3,10-12.</source>
         <translation>Hervorgehobene Zeilen sind Zeilennummern und Bereiche ab 1, etwa 3,10-12.</translation>
     </message>
@@ -763,168 +763,168 @@
         <translation>Farben</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="290"/>
+        <location filename="../mainwindow.cpp" line="291"/>
         <source>1 more file put in File &gt; Recent sources</source>
         <translation>1 weitere Datei unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="292"/>
+        <location filename="../mainwindow.cpp" line="293"/>
         <source>%1 more files put in File &gt; Recent sources</source>
         <translation>%1 weitere Dateien unter Datei &gt; Zuletzt geöffnete Quellen</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="300"/>
+        <location filename="../mainwindow.cpp" line="301"/>
         <source>The source &quot;%1&quot; is not there any more.</source>
         <translation>Die Quelle „%1“ gibt es nicht mehr.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="375"/>
+        <location filename="../mainwindow.cpp" line="376"/>
         <source>No source file is named; choose one under &quot;Source File&quot;.</source>
         <translation>Keine Quelldatei angegeben; wählen Sie eine unter „Quelldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="380"/>
+        <location filename="../mainwindow.cpp" line="381"/>
         <source>No output file is named; choose one under &quot;Output File&quot;.</source>
         <translation>Keine Zieldatei angegeben; wählen Sie eine unter „Zieldatei“.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="384"/>
+        <location filename="../mainwindow.cpp" line="385"/>
         <source>The output file &quot;%1&quot; is the source file itself; choose another output file.</source>
         <translation>Die Zieldatei „%1“ ist die Quelldatei selbst; wählen Sie eine andere Zieldatei.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="393"/>
+        <location filename="../mainwindow.cpp" line="394"/>
         <source>The clipboard holds no text</source>
         <translation>Die Zwischenablage enthält keinen Text</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="396"/>
-        <location filename="../mainwindow.cpp" line="451"/>
+        <location filename="../mainwindow.cpp" line="397"/>
+        <location filename="../mainwindow.cpp" line="452"/>
         <source>Nothing was written: &quot;%1&quot; is kept as it was.</source>
         <translation>Nichts wurde geschrieben: „%1“ bleibt, wie es war.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="422"/>
+        <location filename="../mainwindow.cpp" line="423"/>
         <source>The style sheet &quot;%1&quot; is the source or the output file; choose another style sheet.</source>
         <translation>Das Stylesheet „%1“ ist die Quell- oder die Zieldatei; wählen Sie ein anderes Stylesheet.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="441"/>
+        <location filename="../mainwindow.cpp" line="442"/>
         <source>&quot;%1&quot; is no folder; choose the folder of the sources.</source>
         <translation>„%1“ ist kein Ordner; wählen Sie den Ordner der Quellen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="445"/>
+        <location filename="../mainwindow.cpp" line="446"/>
         <source>No folder for the site is named; choose one.</source>
         <translation>Für die Website ist kein Ordner genannt; wählen Sie einen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="447"/>
+        <location filename="../mainwindow.cpp" line="448"/>
         <source>The site&apos;s folder &quot;%1&quot; is the folder of the sources itself; choose another folder.</source>
         <translation>Der Ordner der Website „%1“ ist der Ordner der Quellen selbst; wählen Sie einen anderen Ordner.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="450"/>
+        <location filename="../mainwindow.cpp" line="451"/>
         <source>Replace the site in this folder ?</source>
         <translation>Die Website in diesem Ordner ersetzen?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="496"/>
+        <location filename="../mainwindow.cpp" line="497"/>
         <source>Overwrite output file ?</source>
         <translation>Zieldatei überschreiben ?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="507"/>
+        <location filename="../mainwindow.cpp" line="508"/>
         <source>Processing...</source>
         <translation>In Arbeit...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="526"/>
+        <location filename="../mainwindow.cpp" line="527"/>
         <source>The clipboard&apos;s text</source>
         <translation>Der Text der Zwischenablage</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="527"/>
+        <location filename="../mainwindow.cpp" line="528"/>
         <source>The source holds NUL bytes, so it is no Pascal text. Convert it all the same?</source>
         <translation>Die Quelle enthält NUL-Bytes und ist also kein Pascal-Text. Trotzdem umwandeln?</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="535"/>
+        <location filename="../mainwindow.cpp" line="536"/>
         <source>Nothing was converted: the source holds NUL bytes.</source>
         <translation>Nichts wurde umgewandelt: die Quelle enthält NUL-Bytes.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="542"/>
+        <location filename="../mainwindow.cpp" line="543"/>
         <source>Stopped. %1</source>
         <translation>Angehalten. %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="557"/>
+        <location filename="../mainwindow.cpp" line="558"/>
         <source>, written to %1</source>
         <translation>, geschrieben nach %1</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="563"/>
+        <location filename="../mainwindow.cpp" line="564"/>
         <source>; 1 source made no page</source>
         <translation>; aus 1 Quelle wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="564"/>
+        <location filename="../mainwindow.cpp" line="565"/>
         <source>; %1 sources made no page</source>
         <translation>; aus %1 Quellen wurde keine Seite</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="565"/>
+        <location filename="../mainwindow.cpp" line="566"/>
         <source>These sources made no page:</source>
         <translation>Aus diesen Quellen wurde keine Seite:</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="586"/>
+        <location filename="../mainwindow.cpp" line="587"/>
         <source>No private folder could be made for the result page.</source>
         <translation>Für die Ergebnisseite konnte kein privater Ordner angelegt werden.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="595"/>
+        <location filename="../mainwindow.cpp" line="596"/>
         <source>The result &quot;%1&quot; is not there any more; convert again to make it.</source>
         <translation>Das Ergebnis „%1“ gibt es nicht mehr; wandeln Sie noch einmal um, um es zu erzeugen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="611"/>
+        <location filename="../mainwindow.cpp" line="612"/>
         <source>No web browser could be started to show &quot;%1&quot;.</source>
         <translation>Kein Webbrowser konnte gestartet werden, um „%1“ zu zeigen.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="631"/>
+        <location filename="../mainwindow.cpp" line="632"/>
         <source>Making the PDF...</source>
         <translation>Das PDF wird erstellt...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="639"/>
+        <location filename="../mainwindow.cpp" line="640"/>
         <source>Printing...</source>
         <translation>Drucken...</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="651"/>
+        <location filename="../mainwindow.cpp" line="652"/>
         <source>The result was printed.</source>
         <translation>Das Ergebnis wurde gedruckt.</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="653"/>
+        <location filename="../mainwindow.cpp" line="654"/>
         <source>The result was saved as a PDF to %1</source>
         <translation>Das Ergebnis wurde als PDF in %1 gespeichert</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="659"/>
+        <location filename="../mainwindow.cpp" line="660"/>
         <source>TessivoHTML - PAS source code to HTML File</source>
         <translation>TessivoHTML - PAS-Quelltext als HTML-Datei</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="660"/>
+        <location filename="../mainwindow.cpp" line="661"/>
         <source>Copyright (c) 2026 Mirtavel</source>
         <translation>Copyright (c) 2026 Mirtavel</translation>
     </message>
     <message>
-        <location filename="../mainwindow.cpp" line="662"/>
+        <location filename="../mainwindow.cpp" line="663"/>
         <source>About TessivoHTML</source>
         <translation>Über TessivoHTML</translation>
     </message>
@@ -1068,17 +1068,17 @@
         <translation>Was die Vorschau von der Quelle zeigt</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="86"/>
+        <location filename="../previewpane.cpp" line="85"/>
         <source>Find</source>
         <translation>Suchen</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="87"/>
+        <location filename="../previewpane.cpp" line="86"/>
         <source>Text to find in the preview: Enter the next, Shift+Enter the one before</source>
         <translation>Der in der Vorschau gesuchte Text: Eingabe den nächsten Treffer, Umschalt+Eingabe den vorigen</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="92"/>
+        <location filename="../previewpane.cpp" line="91"/>
         <source>Find:</source>
         <translation>Suchen:</translation>
     </message>
@@ -1087,37 +1087,37 @@
         <translation type="vanished">Su&amp;chen:</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="106"/>
+        <location filename="../previewpane.cpp" line="105"/>
         <source>How many matches the preview holds</source>
         <translation>Wie viele Treffer die Vorschau enthält</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="111"/>
+        <location filename="../previewpane.cpp" line="110"/>
         <source>The match before</source>
         <translation>Der vorige Treffer</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="112"/>
+        <location filename="../previewpane.cpp" line="111"/>
         <source>The next match</source>
         <translation>Der nächste Treffer</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="147"/>
+        <location filename="../previewpane.cpp" line="150"/>
         <source>Not found</source>
         <translation>Nicht gefunden</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="147"/>
+        <location filename="../previewpane.cpp" line="150"/>
         <source>%1 of %2</source>
         <translation>%1 von %2</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="225"/>
+        <location filename="../previewpane.cpp" line="228"/>
         <source>No source file is named on the Files page.</source>
         <translation>Auf der Seite „Dateien“ ist keine Quelldatei genannt.</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="233"/>
+        <location filename="../previewpane.cpp" line="236"/>
         <source>The first %1 of %2 are shown.</source>
         <translation>Gezeigt werden die ersten %1 von %2.</translation>
     </message>
@@ -1126,7 +1126,7 @@
         <translation type="vanished">Ein Pascal-Beispiel im bearbeiteten Schema</translation>
     </message>
     <message>
-        <location filename="../previewpane.cpp" line="245"/>
+        <location filename="../previewpane.cpp" line="248"/>
         <source>No private folder for the preview file could be made; the preview is off.</source>
         <translation>Für die Vorschaudatei konnte kein privater Ordner angelegt werden; die Vorschau ist aus.</translation>
     </message>

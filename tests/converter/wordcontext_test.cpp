@@ -32,15 +32,11 @@ bool IsDirectiveWord(std::string_view text)
 // The source with every directive word that came out reserved in «».
 std::string Marked(const std::string& source)
 {
-    TTessivoHTML c;
-    TOutputOptions options;
-    options.Format = TOutputFormat::Tokens;
-    c.SetOutputOptions(options);
-    c.SetPlain(source);
-    if (!c.Convert())
+    const std::optional<std::string> stream = probe::TokenStream(source);
+    if (!stream)
         return "<stopped>";
     std::string out;
-    for (const probe::StreamToken& token : probe::StreamTokens(c.HTML())) {
+    for (const probe::StreamToken& token : probe::StreamTokens(*stream)) {
         const std::string text = source.substr(token.offset, token.length);
         if (token.kind == "reserved" && IsDirectiveWord(text))
             out += std::string(Open) + text + std::string(Close);
@@ -78,6 +74,10 @@ TEST(DirectiveWords, AreIdentifiersInExpressionsAndAsNames)
         "const Public = 1; Private = 2;",
         "type TColor = (Name, Index, Read, Write);",
         "uses Name, Index;",
+        "begin Assembler; asm_ := 1; x := assembler; end;",
+        "unit export; unit External;",
+        // After any symbol, not only those the word context follows.
+        "x = y + generic z; a = b * operator c; d = e \\ generic f;",
     });
 }
 
@@ -96,10 +96,24 @@ TEST(DirectiveWords, ActInARoutineHeadingsDirectiveList)
         "function F: Integer; «dispid» -4;",
         "procedure P; «forward»;",
         "procedure P; «assembler»; «nostackframe»;",
-        // Between a heading's directives: Free Pascal words of no list and macros.
-        "procedure fpc_x; compilerproc; inline; «overload»;",
+        // Between a heading's directives: words of no list (another Free
+        // Pascal's "saveregisters", a macro) are directives all the same.
+        "procedure fpc_x; saveregisters; inline; «overload»;",
         "procedure P; {$ifdef A}«cdecl»{$else}«stdcall»{$endif}; «external» 'x';",
         "function F(X: Integer): Integer; extdecl «stdcall»;",
+        // Free Pascal's other calling conventions and directives.
+        "procedure P; «vectorcall»; procedure Q; «mwpascal»; «external» 'c' «name» 'q';",
+        "function F(A: LongInt): LongInt; «syscall» LibBase 42; function G: LongInt; «syscall» «sysvbase» B 6;",
+        "function F: LongInt; «syscall» «legacy» B 6; «cdecl»; var sysv, legacy: Integer;",
+        "procedure P; «cppdecl»; «noreturn»; «rtlproc»; «iocheck»; «hardfloat»; «softfloat»; «far16»;",
+        "procedure P; «ms_abi_default»; procedure Q; «sysv_abi_cdecl»; «weakexternal» 'c' «name» 'q';",
+        "function MoveNext: Boolean; «enumerator» MoveNext;",
+        "function Hi(Q: QWord): DWord; [«internproc»: fpc_in_hi_qword]; function SPtr: Pointer; [«internconst»: x];",
+        "procedure fpc_delete(var S: RawByteString); «compilerproc»: fpc_in_delete_x_y_z; «rtlproc»;",
+        "procedure P; «unimplemented»; procedure Q; noinline; «cdecl»;",
+        // A clause may open in the heading or between directives, with no ';'.
+        "procedure P; «cdecl» «external» «name» 'atexit'; procedure Q «external» 'x' «name» 'y';",
+        "function F: PChar «external» Lib «name» 'f'; S: String «deprecated»; «external» «name» 's';",
         // The heading's directives end at the next declaration.
         "procedure A; «virtual»; Index: Integer;",
         "procedure A; «cdecl»; begin Read(Name); end;",
@@ -143,6 +157,12 @@ TEST(DirectiveWords, ActAtTheStartOfMemberSections)
         "type TFoo = class «automated» procedure X; end;",
         "type TFoo = class Private: Integer; Public: Integer; end;",
         "type TFoo = class private: Integer; end;",
+        // Right after a nested section's word, the section left empty.
+        "type T = class type PT = ^T; var «private» F: Integer; «public» end;",
+        "type T = class {$ifdef A}«protected» var{$else}var «protected»{$endif} F: T; end;",
+        "type T = class var Private: Integer; const Public = 1; end;",
+        // Looking ahead past a comment, nested as the mode has it.
+        "{$mode objfpc}type T = class «strict» { a { private } } «private» end;",
     });
 }
 
@@ -171,6 +191,7 @@ TEST(DirectiveWords, ActInExceptRaiseAndExports)
         "begin raise EFoo.Create('x') «at» ReturnAddress; end;",
         "begin raise Exception.CreateFmt(Msg, Args) «at» get_caller_addr(get_frame), get_caller_frame(get_frame) end;",
         "begin raise E; At := 1; end;",
+        "raise E «at» Addr; raise Exception.Create('x') «at» get_caller_addr(get_frame);",
         "exports Foo «name» 'foo', Bar «index» 3 «name» 'bar', Name, Baz «resident»;",
     });
 }
@@ -183,10 +204,15 @@ TEST(DirectiveWords, ActAsHintsAndVariableDirectives)
         "type TOld = class end «deprecated» 'use TNew';",
         "var v: Integer «platform» = 5; platform: Integer;",
         "var X: Integer «absolute» Y; Port: Byte «absolute» $40; Z: TRegs «absolute» (Base + 4);",
-        "var x: cint; cvar; «external»;",
+        "var x: cint; «cvar»; «external»;",
+        // Before the ';', right after the type.
+        "var COLORS: cint «cvar»; «external»; v: Pointer «public» «name» 'v'; s: string «external» 'c' «name» 's';",
+        "var y: Integer; «section» '.data'; z: Integer; «public» «name» 'z' «section» '.z';",
+        "var Section: string; cvar: Integer; const Enumerator = 5; C = 1 «unimplemented»;",
         "var v: Pointer; «public» «name» 'v';",
         "var acs_map: tacs_map «external» libncurses «name» 'acs_map';",
         "faVolumeId = $08 «platform» «deprecated»;",
+        "var S: String «deprecated»; F: file «platform»; T: string = 'x'; U: string; Name: string;",
     });
 }
 
@@ -199,7 +225,8 @@ TEST(DirectiveWords, FreePascalForms)
         "; «operator» := (X: Integer) R: TFoo;",
         "; «operator» and (A, B: T) R: T;",
         "var operator: Integer; x: operator;",
-        "procedure P; [«public», «alias»: 'P']; compilerproc;",
+        "procedure P; [«public», «alias»: 'P']; «compilerproc»;",
+        "procedure P; [«external» «name» 'FPC_X']; procedure Q; [«public», «alias»: 'q', «external» 'lib' «name» 'y'];",
         "function F: cint; «public»; «alias»: 'f';",
         "type «generic» TList<T> = class end; TInts = «specialize» TList<Integer>;",
         "«generic» function Max<T>(A, B: T): T;",
@@ -226,6 +253,7 @@ TEST(DirectiveWords, MiscountedBlocksComeRightAgain)
         "«operator» = (A, B: TBCD) Z: Boolean;",
         "function F(A: Integer; B\n{$else}\nfunction F(A: Integer): Integer;\nend;\nprocedure X; «cdecl»;",
         "implementation\nprocedure P; «cdecl»;",
+        "procedure P; begin {$ifdef A} begin {$else} «assembler»; asm nop end; {$endif} end;",
     });
 }
 
