@@ -24,9 +24,8 @@ packages=(
   # the Pascal words.
   fpc-source fp-compiler
   xvfb openbox xdotool python3-xlib x11-utils
-  # PDFs read back as text and pictures, screenshots of the window, the pages
-  # laid out by a browser.
-  poppler-utils imagemagick chromium
+  # PDFs read back as text and pictures, screenshots of the window.
+  poppler-utils imagemagick
 )
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"
