@@ -554,8 +554,7 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
     std::string sheetText;
     if (!options.stylesheet.empty()) {
         const TOutputOptions& output = prototype.OutputOptions();
-        sheetText =
-            StyleSheetText(prototype.Elements(), output.DarkScheme ? &*output.DarkScheme : nullptr, output.Reading);
+        sheetText = StyleSheetText(prototype.Elements(), output);
     }
     RunSettings settings{prototype, options.stylesheet, options.maxSize};
 
