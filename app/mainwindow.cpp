@@ -32,6 +32,7 @@
 #include "resultprinter.h"
 #include "propertiespage.h"
 #include "schemecommands.h"
+#include "schememodel.h"
 #include "settingskeeper.h"
 #include "siterun.h"
 #include "statusfields.h"
@@ -99,7 +100,8 @@ MainWindow::MainWindow(QWidget* parent)
     pages_->setAccessibleDescription(tr("Files, HTML Properties and Colors"));
     files_ = new FilesPage;
     properties_ = new PropertiesPage;
-    colors_ = new ColorsPage([this] { return files_->output().choice().Options(); },
+    scheme_ = new SchemeModel(this);
+    colors_ = new ColorsPage(*scheme_, [this] { return files_->output().choice().Options(); },
                              [this] { return files_->sourcePath(); }, privateFolder_.get());
     pages_->addTab(files_, tr("Files"));
     pages_->addTab(properties_, tr("HTML Properties"));
@@ -112,7 +114,7 @@ MainWindow::MainWindow(QWidget* parent)
     runner_ = new ConversionRunner(this);
     printer_ = new ResultPrinter(this);
     storage_ = new FormStorage(this);
-    settings_ = new SettingsKeeper(*colors_, files_->output(), *storage_, this);
+    settings_ = new SettingsKeeper(*scheme_, files_->output(), *storage_, this);
     schemes_ = new SchemeCommands(*colors_, SavedSchemesFolder(), [this]() -> Dialogs& { return *dialogs_; }, this);
     connectParts();
     try {

@@ -30,6 +30,7 @@ class QTabWidget;
 class ResultPrinter;
 class QTemporaryDir;
 class SchemeCommands;
+class SchemeModel;
 class SettingsKeeper;
 class StatusFields;
 
@@ -133,6 +134,7 @@ private:
     QTabWidget* pages_ = nullptr;
     FilesPage* files_ = nullptr;
     PropertiesPage* properties_ = nullptr;
+    SchemeModel* scheme_ = nullptr;
     ColorsPage* colors_ = nullptr;
     WindowActions* actions_ = nullptr;
     StatusFields* status_ = nullptr;

@@ -54,7 +54,7 @@ protected:
 
     QVariant stored(const QString& name) { return OpenUserSettings()->value(name); }
 
-    const SchemeEditor& editor() const { return window->colorsPage().editor(); }
+    const SchemeEditor& editor() const { return PartOf<SchemeModel>(*window).editor(); }
     Entry entry(TElementKind k) const { return editor().Element(k); }
     void select(TElementKind k) { window->colorsPage().selectElement(k); }
     PreviewScheduler& preview() { return window->colorsPage().preview().scheduler(); }

@@ -70,7 +70,7 @@ TEST_F(PrintTest, ExportAsPdfSavesTheResultAsTheBrowserPrintsIt)
 
     // Printed in the light scheme: a dark one and a line far wider than the
     // paper give light paper, and the long line wrapped beside its number.
-    window->colorsPage().loadScheme(SpeedSettingTables[2], 2);  // Twilight: a black page
+    PartOf<SchemeModel>(*window).load(SpeedSettingTables[2], 2);  // Twilight: a black page
     const QByteArray wide = "  Text := '" + QByteArray(300, 'w') + "';\r\n";
     convertWithLineNumbers(QByteArray(PascalSource) + wide);
     dialogs->pdfAnswer = path("wide.pdf");

@@ -58,7 +58,7 @@ TEST_F(SchemesTest, ASchemeSavedUnderANameIsOfferedBesideTheBuiltInOnes)
     choose(QStringLiteral("Twilight"));
     colors().selectElement(ekComment);
     QTest::keyClick(window->findChild<QWidget*>(QStringLiteral("Bold")), Qt::Key_Space);
-    const TElementTable mine = colors().editor().Table();
+    const TElementTable mine = PartOf<SchemeModel>(*window).editor().Table();
 
     dialogs->textAnswer = QStringLiteral("  Night  ");
     trigger("SaveSchemeAction");
@@ -67,10 +67,10 @@ TEST_F(SchemesTest, ASchemeSavedUnderANameIsOfferedBesideTheBuiltInOnes)
     EXPECT_EQ(box()->currentText(), QStringLiteral("Night"));
 
     choose(QStringLiteral("Ocean"));
-    EXPECT_EQ(colors().editor().Table(), SpeedSettingTables[3]);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), SpeedSettingTables[3]);
     choose(QStringLiteral("Night"));
-    EXPECT_EQ(colors().editor().Table(), mine);
-    EXPECT_EQ(colors().editor().SpeedSetting(), -1);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), mine);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().SpeedSetting(), -1);
     EXPECT_EQ(action(Command::Stop)->isEnabled(), false);
     EXPECT_EQ(colors().undoAction()->text(), QStringLiteral("&Undo Scheme"));
 
@@ -121,10 +121,10 @@ TEST_F(SchemesTest, ASchemeExportedChangedAndImportedComesBackAndTheConverterRea
     dialogs->schemeFileAnswer = path("mine.ini");
     trigger("ImportSchemeAction");
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_EQ(colors().editor().Table(), exported);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), exported);
     EXPECT_EQ(box()->currentText(), QStringLiteral("mine"));
     colors().undoAction()->trigger();
-    EXPECT_EQ(colors().editor().Table(), SpeedSettingTables[3]);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), SpeedSettingTables[3]);
 }
 
 TEST_F(SchemesTest, ABadFileIsRefusedNamingItsLineAndNothingStoredChanges)
@@ -143,7 +143,7 @@ TEST_F(SchemesTest, ABadFileIsRefusedNamingItsLineAndNothingStoredChanges)
     };
     const QStringList stored = highlight();
     ASSERT_FALSE(stored.isEmpty());
-    const TElementTable before = colors().editor().Table();
+    const TElementTable before = PartOf<SchemeModel>(*window).editor().Table();
     std::string text = SchemeFileText(SpeedSettingTables[1]);
     text.insert(text.find("Symbol="), "Symbol\n");
     WriteBytes(path("bad.ini"), QByteArray::fromStdString(text));
@@ -153,7 +153,7 @@ TEST_F(SchemesTest, ABadFileIsRefusedNamingItsLineAndNothingStoredChanges)
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_EQ(dialogs->errors[0], "The scheme file \"" + path("bad.ini") +
                                       "\" is refused: line 6: \"Symbol\" is neither a [section] nor a name=record line");
-    EXPECT_EQ(colors().editor().Table(), before);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), before);
     EXPECT_FALSE(colors().undoAction()->isEnabled());
     EXPECT_EQ(entries().size(), SpeedSettingCount);
     window->close();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,18 @@
 #include "outputgroup.h"
 #include "privatestore.h"
 #include "propertiespage.h"
+#include "schememodel.h"
 #include "windowfiles.h"
+
+// A part of the window, found in its object tree.
+template <typename Part>
+Part& PartOf(const QObject& window)
+{
+    auto* part = window.findChild<Part*>();
+    if (!part)
+        throw std::logic_error("the window has no such part");
+    return *part;
+}
 
 class WindowFixture : public PrivateStoreTest {
 protected:
@@ -122,7 +134,7 @@ protected:
     {
         const PageTexts texts = window->propertiesPage().texts();
         TTessivoHTML converter;
-        TElementTable table = window->colorsPage().editor().Table();
+        TElementTable table = PartOf<SchemeModel>(*window).editor().Table();
         table[ekWhitespace].Styles = 0;
         converter.SetElements(table);
         converter.SetTitle(texts.title);

@@ -1,4 +1,4 @@
-// Runs the settings tests in a private session, headless.
+// Runs the settings and widget tests in a private session, headless.
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
 using TestApplication = QApplication;
