@@ -82,12 +82,8 @@ bool IsSchemeFile(std::string_view name)
 {
     if (name.empty() || FindScheme(name))
         return false;
-#ifdef _WIN32
-    if (name.find('\\') != std::string_view::npos)
-        return true;
-#endif
     std::error_code ec;
-    return name.find('/') != std::string_view::npos ||
+    return fileio::HasFolderSeparator(name) ||
            std::filesystem::is_regular_file(fileio::PathOf(std::string(name)), ec);
 }
 

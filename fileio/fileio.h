@@ -327,4 +327,48 @@ struct FolderListing {
 // that folder and goes on with the others.
 FolderListing ListFolder(const std::string& path, std::error_code& ec);
 
+// The processor cores this process may run on: those of its CPU affinity
+// where the system has one (a container or taskset limits it), at least 1.
+// The thread budget of a batch, a site and the file layer's own helpers.
+unsigned UsableCores();
+
+// What a program's main needs of the system.
+//
+// The folder of the running program's file; empty when the system does not
+// say.
+std::filesystem::path ProgramFolder();
+// The command line's arguments after the program's name, spelt as this layer
+// reads names (UTF-8 on Windows, whatever the console's code page).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// Standard input and output as bytes: no CR LF translation on Windows.
+void UseBinaryStandardStreams();
+// Whether standard error is a terminal (a progress line is shown there).
+bool StandardErrorIsTerminal();
+// Whether name holds a folder separator of this system ('/', and '\\' on
+// Windows too).
+bool HasFolderSeparator(std::string_view name);
+
+// A module (shared library) opened at run time and kept loaded until the
+// process ends: a module linking a toolkit registers clean-up code that runs
+// at exit.
+class LoadedModule {
+public:
+    // Opens file, binding all its symbols now; loaded() says whether it did.
+    explicit LoadedModule(const std::filesystem::path& file);
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    ~LoadedModule();
+
+    bool loaded() const { return handle_ != nullptr; }
+    // Why it did not load, in the system's words.
+    const std::string& error() const { return error_; }
+    // The function of that name, null when there is none; cast it to its type.
+    using Function = void (*)();
+    Function Find(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
 }  // namespace fileio
