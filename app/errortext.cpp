@@ -11,6 +11,10 @@
 
 namespace {
 
+// Below, with the texts they are made of.
+QString SystemErrorText(int error, const std::string& systemText);
+QString SizeLimitText(std::uint64_t bytes);
+
 // The context of these texts in the translations.
 class Words {
     Q_DECLARE_TR_FUNCTIONS(ErrorText)
@@ -125,6 +129,10 @@ QString ErrorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+namespace {
+
+// The system's words for an error code: their translation where there is
+// one, else systemText (the system's own, as the file layer gave them).
 QString SystemErrorText(int error, const std::string& systemText)
 {
 #ifndef Q_OS_WIN
@@ -168,6 +176,7 @@ QString SystemErrorText(int error, const std::string& systemText)
     return QString::fromLocal8Bit(systemText.c_str());
 }
 
+// A size limit as a message gives it: "999 bytes", "2 GiB".
 QString SizeLimitText(std::uint64_t bytes)
 {
     if (bytes == 1)
@@ -176,3 +185,5 @@ QString SizeLimitText(std::uint64_t bytes)
         return Words::tr("%1 bytes").arg(bytes);
     return QString::fromStdString(fileio::SizeText(bytes));
 }
+
+}  // namespace

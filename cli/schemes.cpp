@@ -54,11 +54,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 
 }  // namespace
 
-std::span<const SchemeChoice> SchemeChoices()
-{
-    return Choices;
-}
-
 const SchemeChoice* FindScheme(std::string_view name)
 {
     for (const SchemeChoice& choice : Choices)

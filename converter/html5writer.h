@@ -84,7 +84,7 @@ void AppendHtml5Start(std::string& out, const TTessivoHTML& converter, const TOu
 void AppendHtml5End(std::string& out, const TTessivoHTML& converter, const TOutputOptions& options);
 
 template <bool Lines>
-class THtml5Writer final : public TWriter {
+class THtml5Writer final {
 public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
@@ -104,9 +104,9 @@ public:
         }
     }
 
-    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, false); }
-    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
-    void Finish() override
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) { Step(kind, begin, end, false); }
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) { Step(kind, begin, end, true); }
+    void Finish()
     {
         char* out = UseSpan(out_.Room(markupRoom_), 0);
         if (Lines && lineOpen_)

@@ -33,7 +33,7 @@ protected:
         QDir(SavedSchemesFolder()).removeRecursively();
     }
 
-    ColorsPage& colors() const { return window->colorsPage(); }
+    ColorsPage& colors() const { return PartOf<ColorsPage>(*window); }
     QComboBox* box() const { return window->findChild<QComboBox*>(QStringLiteral("ColorSpeedSetting")); }
     void trigger(const char* name) { window->findChild<QAction*>(QLatin1String(name))->trigger(); }
     QStringList entries() const
@@ -108,7 +108,7 @@ TEST_F(SchemesTest, ASchemeExportedChangedAndImportedComesBackAndTheConverterRea
     WriteBytes(path("unit.pas"), PascalSource);
     useFiles(path("unit.pas"), path("unit.html"));
     ASSERT_TRUE(run(Command::FileToFile));
-    const PageTexts texts = window->propertiesPage().texts();
+    const PageTexts texts = PartOf<PropertiesPage>(*window).texts();
     QProcess cli;
     cli.start(QStringLiteral(TESSIVO_CLI_PATH),
               {QStringLiteral("--scheme"), path("mine.ini"), QStringLiteral("--title"), QString::fromStdString(texts.title),

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,9 +23,11 @@
 #include "filespage.h"
 #include "mainwindow.h"
 #include "outputgroup.h"
+#include "previewpane.h"
 #include "privatestore.h"
 #include "propertiespage.h"
 #include "schememodel.h"
+#include "statusfields.h"
 #include "windowfiles.h"
 
 // A part of the window, found in its object tree.
@@ -35,6 +38,12 @@ Part& PartOf(const QObject& window)
     if (!part)
         throw std::logic_error("the window has no such part");
     return *part;
+}
+
+// The page shown: 0 Files, 1 HTML Properties, 2 Colors.
+inline int CurrentPage(const QObject& window)
+{
+    return window.findChild<QTabWidget*>(QStringLiteral("Pages"))->currentIndex();
 }
 
 class WindowFixture : public PrivateStoreTest {
@@ -76,11 +85,11 @@ protected:
 
     void useFiles(const QString& source, const QString& output)
     {
-        window->filesPage().setSourcePath(source);
-        window->filesPage().setOutputPath(output);
+        PartOf<FilesPage>(*window).setSourcePath(source);
+        PartOf<FilesPage>(*window).setOutputPath(output);
     }
 
-    QAction* action(Command command) const { return window->action(command); }
+    QAction* action(Command command) const { return PartOf<WindowActions>(*window).action(command); }
 
     // Triggers the command and waits for the run it starts to end (at once
     // for a command refused before it starts).
@@ -132,7 +141,7 @@ protected:
     // and page texts: the page every command must write.
     QByteArray expected(const std::string& source, const TOutputOptions& options = {}) const
     {
-        const PageTexts texts = window->propertiesPage().texts();
+        const PageTexts texts = PartOf<PropertiesPage>(*window).texts();
         TTessivoHTML converter;
         TElementTable table = PartOf<SchemeModel>(*window).editor().Table();
         table[ekWhitespace].Styles = 0;
