@@ -76,6 +76,8 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Qt and the browser engine each warn of a missing runtime folder.
+    platform::UsePrivateRuntimeFolder();
     PrepareBrowserEngine();
     qInstallMessageHandler(StartupMessages);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -32,6 +32,12 @@ QString UserKey();
 // and why then says why. On Windows the name of a pipe the user alone may open.
 QString HandOverName(const QString& name, QString& why);
 
+// Without XDG_RUNTIME_DIR, points it at the user's own private folder in the
+// temporary folder (the one HandOverName falls back to), where Qt and the
+// browser engine keep their runtime files; before the application is made.
+// Nothing on Windows.
+void UsePrivateRuntimeFolder();
+
 // Whether the other end of the connected local socket runs as this user.
 bool PeerIsThisUser(qintptr socket);
 

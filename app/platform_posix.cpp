@@ -69,6 +69,20 @@ QString WhyNotPrivate(const QByteArray& folder)
     return {};
 }
 
+// The user's own folder "tessivohtml-<user>" in the temporary folder, made
+// private from the start; one that is there already is used only as it
+// would have been made. Empty, with why, when it cannot be.
+QByteArray OwnTemporaryFolder(QString& why)
+{
+    const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/tessivohtml-" + QByteArray::number(::geteuid());
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) {
+        why = QStringLiteral("cannot create the folder \"%1\": %2").arg(QFile::decodeName(own), qt_error_string(errno));
+        return {};
+    }
+    why = WhyNotPrivate(own);
+    return why.isEmpty() ? own : QByteArray();
+}
+
 }  // namespace
 
 QString HandOverName(const QString& name, QString& why)
@@ -76,15 +90,17 @@ QString HandOverName(const QString& name, QString& why)
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.startsWith('/') && WhyNotPrivate(runtime).isEmpty())
         return QFile::decodeName(runtime) + QLatin1Char('/') + name;
-    // The folder is made private from the start; one that is there already
-    // is used only as it would have been made.
-    const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/tessivohtml-" + QByteArray::number(::geteuid());
-    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) {
-        why = QStringLiteral("cannot create the folder \"%1\": %2").arg(QFile::decodeName(own), qt_error_string(errno));
-        return {};
-    }
-    why = WhyNotPrivate(own);
-    return why.isEmpty() ? QFile::decodeName(own) + QLatin1Char('/') + name : QString();
+    const QByteArray own = OwnTemporaryFolder(why);
+    return own.isEmpty() ? QString() : QFile::decodeName(own) + QLatin1Char('/') + name;
+}
+
+void UsePrivateRuntimeFolder()
+{
+    if (!qgetenv("XDG_RUNTIME_DIR").isEmpty())
+        return;
+    QString why;
+    if (const QByteArray own = OwnTemporaryFolder(why); !own.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", own);
 }
 
 bool PeerIsThisUser(qintptr socket)

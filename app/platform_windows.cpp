@@ -36,6 +36,8 @@ QString HandOverName(const QString& name, QString&)
     return name;
 }
 
+void UsePrivateRuntimeFolder() {}
+
 bool PeerIsThisUser(qintptr)
 {
     return true;

@@ -1,5 +1,5 @@
 // The one file layer of the program: reading a file whole, saving a file
-// atomically, and private files for one running instance. Plain C++20 with no
+// atomically, and private files for one running instance. Plain C++ with no
 // toolkit; fileio_posix.cpp and fileio_windows.cpp hold the two systems' code.
 //
 // Names are byte strings: passed to the system as they are on POSIX, read as
