@@ -4,8 +4,9 @@ functions, platform #ifs outside the file layer and the programs' platform
 files, the README's length, and the names each header of the source folders
 declares at its top level with who uses each: other source files (its
 callers), only the tests or benchmarks, only the header's own source files
-(NAME.h and NAME*.cpp beside it), or nothing. Rough readings (declarations and
-bodies that start a line, as the tree is formatted), not a compiler's.
+(NAME.h and NAME*.cpp beside it), only the header's own inline code (inner),
+or nothing. Rough readings (declarations and bodies that start a line, as the
+tree is formatted), not a compiler's.
 
     scripts/tree-figures.py [ROOT] [--names]   (--names: list the own-only names)
 """
@@ -122,11 +123,11 @@ def main():
         print(f"README.md: {open(readme, encoding='utf-8').read().count(chr(10))} lines")
     print("names each header declares, by who uses them")
     words = {path: set(re.findall(r"[A-Za-z_]\w*", text)) for path, text in texts.items()}
-    totals = [0, 0, 0, 0, 0]
-    print(f"{'header':40} {'names':>5} {'callers':>7} {'tests':>5} {'own':>5} {'none':>5}")
+    totals = [0, 0, 0, 0, 0, 0]
+    print(f"{'header':40} {'names':>5} {'callers':>7} {'tests':>5} {'own':>5} {'inner':>5} {'none':>5}")
     for header in sorted(p for p in texts if p.endswith((".h", ".hpp")) and p.split(os.sep)[0] in SOURCE_FOLDERS):
         is_own = own_files(header)
-        counts = [0, 0, 0, 0]
+        counts = [0, 0, 0, 0, 0]
         own_only = []
         for name in declared(texts[header]):
             users = [p for p, w in words.items() if name in w and not is_own(p)]
@@ -137,16 +138,18 @@ def main():
             elif any(name in words[p] for p in texts if is_own(p) and p != header):
                 counts[2] += 1
                 own_only.append(name)
+            elif len(re.findall(r"\b%s\b" % re.escape(name), texts[header])) > 1:
+                counts[3] += 1  # helpers of the header's own inline code
             else:
-                counts[3] += 1
+                counts[4] += 1
                 own_only.append(name + " (unused)")
         total = sum(counts)
         for i, n in enumerate([total] + counts):
             totals[i] += n
-        print(f"{header:40} {total:5} {counts[0]:7} {counts[1]:5} {counts[2]:5} {counts[3]:5}")
+        print(f"{header:40} {total:5} {counts[0]:7} {counts[1]:5} {counts[2]:5} {counts[3]:5} {counts[4]:5}")
         if "--names" in sys.argv and own_only:
             print("    " + ", ".join(own_only))
-    print(f"{'all':40} {totals[0]:5} {totals[1]:7} {totals[2]:5} {totals[3]:5} {totals[4]:5}")
+    print(f"{'all':40} {totals[0]:5} {totals[1]:7} {totals[2]:5} {totals[3]:5} {totals[4]:5} {totals[5]:5}")
 
 
 if __name__ == "__main__":
