@@ -89,11 +89,14 @@ struct Anchor {
     std::string id;
 };
 
+class WorkPool;
+struct Analysis;
+
 class CrossReference {
 public:
-    // Analyses the whole tree; files keep their order, and their texts must
-    // outlive the analysis.
-    explicit CrossReference(const std::vector<SourceFile>& files);
+    // Analyses the whole tree on the pool's threads; files keep their order,
+    // and their texts must outlive the analysis.
+    CrossReference(const std::vector<SourceFile>& files, WorkPool& pool);
     ~CrossReference();
     CrossReference(CrossReference&&) noexcept;
     CrossReference& operator=(CrossReference&&) noexcept;
@@ -105,8 +108,6 @@ public:
     const std::vector<Declaration>& Declarations() const { return declarations_; }
     // The same, given up: Declarations() is empty after it.
     std::vector<Declaration> TakeDeclarations() { return std::move(declarations_); }
-
-    struct Analysis;
 
 private:
     std::vector<std::vector<Link>> links_;

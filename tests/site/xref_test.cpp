@@ -16,6 +16,7 @@
 
 #include "testfiles.h"
 #include "tessivohtml.h"
+#include "workpool.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ TEST(CrossReference, FixtureTreeLinksAsItsReferenceSays)
 {
     const fs::path root = TESSIVO_SITE_TEST_DIR "/fixture";
     const Tree tree = Read(root);
-    const CrossReference xref(tree.files);
+    WorkPool pool(4);
+    const CrossReference xref(tree.files, pool);
     const std::string listing = Listing(tree, xref);
     const fs::path reference = TESSIVO_SITE_TEST_DIR "/fixture.links";
     if (std::getenv("TESSIVO_REGENERATE")) {

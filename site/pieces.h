@@ -1,0 +1,52 @@
+// A source file as the cross-reference's walker reads it: its tokens cut into
+// pieces (a word, a literal, one symbol, a directive that shapes the text),
+// blanks and comments left out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "names.h"
+#include "tessivohtml.h"
+#include "xref.h"
+#include "xrefwords.h"
+
+namespace site {
+
+class FileIndex;
+
+// A word, a literal, one symbol (":=" and ".." count as one), or a marker
+// for a directive (code cIf..., with an include's file in name).
+struct Piece {
+    std::int32_t file = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    TElementKind kind = ekWhitespace;
+    Code code = cNone;
+    bool reserved = false;
+    bool directive = false;
+    char symbol = 0;   // a one-character symbol; '=' + 128 for ":=", '.' + 128 for ".."
+    NameKey name = 0;  // words: their key; include markers: the file
+};
+
+inline constexpr char AssignSymbol = static_cast<char>('=' + 128);
+inline constexpr char RangeSymbol = static_cast<char>('.' + 128);
+
+// The pieces of the file of that number, its include directives' files
+// found through index.
+std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex& index);
+
+// Where each line of a text starts (CR LF, LF and CR end lines).
+std::vector<std::uint32_t> LineStarts(std::string_view text);
+
+// The include directive's file name, or nothing: {$I name}, {$INCLUDE 'a b.inc'},
+// (*$i name*); not the switches {$I+} and {$I-}, nor {$I %DATE%}.
+std::optional<std::string> IncludedName(std::string_view directive);
+
+// The directive's word, folded: "ifdef" for {$IFDEF X}.
+std::string DirectiveWord(std::string_view directive);
+
+}  // namespace site

@@ -1,0 +1,469 @@
+#include "xreftables.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_set>
+
+#include "workpool.h"
+
+namespace site {
+namespace {
+
+bool IsRoutine(DeclarationKind kind)
+{
+    return kind == DeclarationKind::Procedure || kind == DeclarationKind::Function ||
+           kind == DeclarationKind::Constructor || kind == DeclarationKind::Destructor ||
+           kind == DeclarationKind::Operator;
+}
+
+std::vector<std::string_view> PathsOf(const std::vector<SourceFile>& files)
+{
+    std::vector<std::string_view> paths;
+    paths.reserve(files.size());
+    for (const SourceFile& file : files)
+        paths.push_back(file.path);
+    return paths;
+}
+
+}  // namespace
+
+Analysis::Analysis(const std::vector<SourceFile>& files, WorkPool& pool)
+    : files(files), pool(pool), index(PathsOf(files)), pieces(files.size()), lineStarts(files.size()),
+      modules(files.size())
+{
+}
+
+int Analysis::LineOf(int file, std::uint32_t offset) const
+{
+    const std::vector<std::uint32_t>& starts = lineStarts[static_cast<std::size_t>(file)];
+    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
+}
+
+void Analysis::ReadHeader(int file)
+{
+    const std::vector<Piece>& list = pieces[file];
+    std::size_t i = 0;
+    while (i < list.size() && list[i].kind == ekDirective)
+        ++i;
+    if (i >= list.size())
+        return;
+    const Code first = list[i].code;
+    if (first != cUnit && first != cProgram && first != cLibrary && first != cPackage)
+        return;
+    Module& module = modules[file];
+    module.isModule = true;
+    module.isUnit = first == cUnit;
+    // Its dotted name: "unit System.SysUtils;".
+    bool any = false;
+    for (++i; i < list.size(); ++i) {
+        if (list[i].name != 0 && list[i].kind != ekDirective) {
+            module.key = any ? Dotted(module.key, list[i].name) : list[i].name;
+            any = true;
+        } else if (!(list[i].kind == ekSymbol && Text(list[i]) == ".")) {
+            break;
+        }
+    }
+}
+
+
+// The module's pieces with its includes read in place. Only the first
+// branch of each conditional is read, so that the parser sees one
+// consistent text; the others stay unlinked. read: the files read.
+std::vector<const Piece*> Analysis::Expand(int module, std::vector<int>* read) const
+{
+    std::vector<const Piece*> out;
+    std::vector<int> chain;
+    std::vector<bool> skipping;
+    int skipped = 0;  // how many of them skip
+    const auto expand = [&](auto& self, int file) -> void {
+        if (chain.size() >= 16 || std::find(chain.begin(), chain.end(), file) != chain.end())
+            return;
+        chain.push_back(file);
+        if (read)
+            read->push_back(file);
+        for (const Piece& piece : pieces[file]) {
+            if (piece.kind == ekDirective) {
+                switch (piece.code) {
+                case cIf:
+                    skipping.push_back(false);
+                    break;
+                case cElseBranch:
+                    if (!skipping.empty() && !skipping.back()) {
+                        skipping.back() = true;
+                        ++skipped;
+                    }
+                    break;
+                case cEndIf:
+                    if (!skipping.empty()) {
+                        skipped -= skipping.back() ? 1 : 0;
+                        skipping.pop_back();
+                    }
+                    break;
+                case cInclude:
+                    if (skipped == 0)
+                        self(self, static_cast<int>(piece.name));
+                    break;
+                default:
+                    break;
+                }
+                continue;
+            }
+            if (skipped == 0)
+                out.push_back(&piece);
+        }
+        chain.pop_back();
+    };
+    expand(expand, module);
+    return out;
+}
+
+
+std::span<const std::pair<int, int>> Exporters::Of(NameKey key) const
+{
+    const Shard& shard = shards_[ShardOf(key)];
+    const int found = shard.first.Find(key);
+    if (found < 0)
+        return {};
+    const std::size_t begin = static_cast<std::size_t>(found);
+    std::size_t end = begin + 1;
+    while (end < shard.keys.size() && shard.keys[end] == key)
+        ++end;
+    return std::span<const std::pair<int, int>>(shard.entries.data() + begin, end - begin);
+}
+
+namespace {
+
+// How Merge numbers the modules' declarations: a name an include file
+// declares for several units is one declaration, numbered where it is first
+// made, in module order.
+struct Numbering {
+    struct Maker {
+        std::size_t module;
+        std::size_t made;
+    };
+    std::vector<Maker> makers;             // per declaration: the module and the Made that made it
+    std::vector<std::vector<int>> number;  // per module and Made: its declaration
+};
+
+// Each module's made declarations by g, a number running over all modules;
+// each file's tables by offset lead to the g of the first made at that offset.
+std::vector<int> FirstMakers(const std::vector<std::vector<Made>>& made, const std::vector<std::size_t>& base,
+                             std::size_t fileCount, std::vector<KeyTable>& declaredIn, WorkPool& pool)
+{
+    // Each module's made declarations by file, in their order; then each
+    // file's in module order, which makes the first of a name its maker.
+    struct Range {
+        std::size_t module, begin, end;
+    };
+    std::vector<std::vector<std::uint32_t>> byFile(made.size());
+    pool.ForEach(made.size(), [&](std::size_t m) {
+        std::vector<std::uint32_t>& order = byFile[m];
+        order.resize(made[m].size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t x, std::uint32_t y) { return made[m][x].file < made[m][y].file; });
+    });
+    std::vector<std::vector<Range>> inFile(fileCount);
+    for (std::size_t m = 0; m < made.size(); ++m)
+        for (std::size_t begin = 0, end; begin < byFile[m].size(); begin = end) {
+            const int file = made[m][byFile[m][begin]].file;
+            for (end = begin + 1; end < byFile[m].size() && made[m][byFile[m][end]].file == file; ++end) {
+            }
+            inFile[static_cast<std::size_t>(file)].push_back({m, begin, end});
+        }
+    std::vector<int> makerOf(base.back());  // the g of the first made of the same name
+    declaredIn.resize(fileCount);
+    pool.ForEach(fileCount, [&](std::size_t f) {
+        KeyTable& table = declaredIn[f];
+        for (const Range& range : inFile[f])
+            for (std::size_t k = range.begin; k < range.end; ++k) {
+                const std::size_t i = byFile[range.module][k];
+                const std::size_t g = base[range.module] + i;
+                makerOf[g] = table.Insert(made[range.module][i].offset, static_cast<int>(g));
+            }
+    });
+    return makerOf;
+}
+
+Numbering Number(const std::vector<std::vector<Made>>& made, std::size_t fileCount, std::vector<KeyTable>& declaredIn,
+                 WorkPool& pool)
+{
+    std::vector<std::size_t> base(made.size() + 1, 0);
+    for (std::size_t m = 0; m < made.size(); ++m)
+        base[m + 1] = base[m] + made[m].size();
+    const std::vector<int> makerOf = FirstMakers(made, base, fileCount, declaredIn, pool);
+    // Numbered in the order they were first made.
+    std::vector<std::size_t> firstNumber(made.size() + 1, 0);
+    pool.ForEach(made.size(), [&](std::size_t m) {
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            firstNumber[m + 1] += makerOf[base[m] + i] == static_cast<int>(base[m] + i) ? 1 : 0;
+    });
+    for (std::size_t m = 0; m < made.size(); ++m)
+        firstNumber[m + 1] += firstNumber[m];
+    Numbering numbering;
+    numbering.makers.resize(firstNumber.back());
+    std::vector<int> numberOf(base.back(), -1);  // by g
+    pool.ForEach(made.size(), [&](std::size_t m) {
+        std::size_t next = firstNumber[m];
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            if (const std::size_t g = base[m] + i; makerOf[g] == static_cast<int>(g)) {
+                numbering.makers[next] = {m, i};
+                numberOf[g] = static_cast<int>(next++);
+            }
+    });
+    numbering.number.resize(made.size());
+    pool.ForEach(made.size(), [&](std::size_t m) {
+        numbering.number[m].resize(made[m].size());
+        for (std::size_t i = 0; i < made[m].size(); ++i)
+            numbering.number[m][i] = numberOf[static_cast<std::size_t>(makerOf[base[m] + i])];
+    });
+    // The tables by offset lead to the numbers.
+    pool.ForEach(fileCount, [&](std::size_t f) {
+        KeyTable& table = declaredIn[f];
+        KeyTable numbered;
+        numbered.Reserve(table.Size());
+        table.ForEach([&](std::uint64_t offset, int g) { numbered.Insert(offset, numberOf[static_cast<std::size_t>(g)]); });
+        table = std::move(numbered);
+    });
+    return numbering;
+}
+
+std::string_view NameOfMade(const std::vector<SourceFile>& files, const Made& one)
+{
+    std::string_view name = files[static_cast<std::size_t>(one.file)].text.substr(one.offset, one.length);
+    if (name.starts_with('&'))
+        name.remove_prefix(1);
+    return name;
+}
+
+constexpr std::size_t Slice = 4096;
+
+// Each type's members, in the order they were numbered: of two of a name,
+// the first is the member.
+void FillMembers(std::vector<TypeInfo>& types, const std::vector<int>& typeOf, const std::vector<int>& memberOf,
+                 const std::vector<std::vector<Made>>& made, const Numbering& numbering, WorkPool& pool)
+{
+    const std::size_t count = memberOf.size();
+    const auto typeOfMember = [&](std::size_t d) {
+        return memberOf[d] >= 0 ? typeOf[static_cast<std::size_t>(memberOf[d])] : -1;
+    };
+    std::vector<std::size_t> firstMember(types.size() + 1, 0);
+    for (std::size_t d = 0; d < count; ++d)
+        if (const int t = typeOfMember(d); t >= 0)
+            ++firstMember[static_cast<std::size_t>(t) + 1];
+    for (std::size_t t = 0; t < types.size(); ++t)
+        firstMember[t + 1] += firstMember[t];
+    std::vector<int> members(firstMember.back());
+    {
+        std::vector<std::size_t> next(firstMember.begin(), firstMember.end() - 1);
+        for (std::size_t d = 0; d < count; ++d)
+            if (const int t = typeOfMember(d); t >= 0)
+                members[next[static_cast<std::size_t>(t)]++] = static_cast<int>(d);
+    }
+    pool.ForEach((types.size() + Slice - 1) / Slice, [&](std::size_t slice) {
+        for (std::size_t t = slice * Slice; t < std::min(types.size(), (slice + 1) * Slice); ++t) {
+            TypeInfo& info = types[t];
+            for (std::size_t k = firstMember[t]; k < firstMember[t + 1]; ++k) {
+                const int d = members[k];
+                const auto [m, i] = numbering.makers[static_cast<std::size_t>(d)];
+                const Made& one = made[m][i];
+                info.members.Insert(one.key, d);
+                if (IsRoutine(one.kind))
+                    info.routines[one.key].push_back(d);
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void Analysis::Merge(const std::vector<int>& moduleFiles, std::vector<std::vector<Made>>& made)
+{
+    const Numbering numbering = Number(made, files.size(), declaredIn, pool);
+    const std::size_t count = numbering.makers.size();
+    int typeCount = 0;
+    typeOf.resize(count);
+    for (std::size_t d = 0; d < count; ++d)
+        typeOf[d] = made[numbering.makers[d].module][numbering.makers[d].made].isType ? typeCount++ : -1;
+    declarations.resize(count);
+    ownerOf.resize(count);
+    moduleOf.resize(count);
+    signatureOf.resize(count);
+    types.resize(static_cast<std::size_t>(typeCount));
+    const auto ownerOfMade = [&](std::size_t m, const Made& one) {
+        return one.owner >= 0 ? numbering.number[m][static_cast<std::size_t>(one.owner)] : -1;
+    };
+    std::vector<int> memberOf(count);  // the type it is in (an enumeration's values too), or -1
+    // Each declaration from the module that made it first.
+    pool.ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
+        for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
+            const auto [m, i] = numbering.makers[d];
+            Made& one = made[m][i];
+            const int owner = ownerOfMade(m, one);
+            Declaration& declaration = declarations[d];
+            declaration.name = std::string(NameOfMade(files, one));
+            declaration.kind = one.kind;
+            declaration.file = one.file;
+            declaration.offset = one.offset;
+            declaration.length = one.length;
+            declaration.unit = moduleFiles[m];
+            // The owner's name as the owner's own declaration has it.
+            if (owner >= 0 && !one.enumeration)
+                declaration.owner = std::string(NameOfMade(files, made[m][static_cast<std::size_t>(one.owner)]));
+            ownerOf[d] = one.enumeration ? -1 : owner;
+            memberOf[d] = owner;
+            moduleOf[d] = moduleFiles[m];
+            signatureOf[d] = one.signature;
+            if (typeOf[d] >= 0)
+                types[static_cast<std::size_t>(typeOf[d])].ancestors = std::move(one.ancestors);
+        }
+    });
+    FillMembers(types, typeOf, memberOf, made, numbering, pool);
+    // Each module's names: an include file's declarations belong to every
+    // unit that reads it.
+    pool.ForEach(made.size(), [&](std::size_t m) {
+        Module& module = modules[static_cast<std::size_t>(moduleFiles[m])];
+        for (std::size_t i = 0; i < made[m].size(); ++i) {
+            const Made& one = made[m][i];
+            const int d = numbering.number[m][i];
+            const int owner = ownerOfMade(m, one);
+            const Numbering::Maker& maker = numbering.makers[static_cast<std::size_t>(d)];
+            if (maker.module == m && maker.made == i && IsRoutine(one.kind) && owner < 0 && one.exported)
+                module.exportedRoutines[one.key].push_back(d);
+            // An enumeration's values stand at the level of the type itself.
+            const bool unitLevel = one.owner < 0 || (one.enumeration && ownerOf[static_cast<std::size_t>(owner)] < 0);
+            if (unitLevel) {
+                module.all.Insert(one.key, d);
+                if (one.exported)
+                    module.exported.Insert(one.key, d);
+            }
+        }
+    });
+}
+
+void Exporters::Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles,
+                                                WorkPool& pool)
+{
+    // Each module's names by shard, on every core; then each shard's from
+    // every module, in module order.
+    struct Entry {
+        NameKey key;
+        int declaration;
+    };
+    std::vector<std::vector<Entry>> byModule(moduleFiles.size());
+    std::vector<std::array<std::uint32_t, Shards + 1>> starts(moduleFiles.size());
+    pool.ForEach(moduleFiles.size(), [&](std::size_t m) {
+        std::vector<Entry>& list = byModule[m];
+        modules[static_cast<std::size_t>(moduleFiles[m])].exported.ForEach(
+            [&](NameKey key, int declaration) { list.push_back({key, declaration}); });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Entry& x, const Entry& y) { return ShardOf(x.key) < ShardOf(y.key); });
+        std::array<std::uint32_t, Shards + 1>& start = starts[m];
+        start.fill(0);
+        for (const Entry& entry : list)
+            ++start[ShardOf(entry.key) + 1];
+        for (std::size_t k = 0; k < Shards; ++k)
+            start[k + 1] += start[k];
+    });
+    shards_.resize(Shards);
+    pool.ForEach(Shards, [&](std::size_t k) {
+        std::vector<std::pair<NameKey, std::pair<int, int>>> all;
+        for (std::size_t m = 0; m < moduleFiles.size(); ++m)
+            for (std::uint32_t i = starts[m][k]; i < starts[m][k + 1]; ++i)
+                all.push_back({byModule[m][i].key, {moduleFiles[m], byModule[m][i].declaration}});
+        std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        Shard& shard = shards_[k];
+        shard.first.Reserve(all.size());
+        shard.keys.reserve(all.size());
+        shard.entries.reserve(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i == 0 || all[i].first != all[i - 1].first)
+                shard.first.Insert(all[i].first, static_cast<int>(i));
+            shard.keys.push_back(all[i].first);
+            shard.entries.push_back(all[i].second);
+        }
+    });
+}
+
+
+void Analysis::ResolveAncestors()
+{
+    for (int type = 0; type < static_cast<int>(declarations.size()); ++type) {
+        if (typeOf[type] < 0)
+            continue;
+        TypeInfo& info = types[typeOf[type]];
+        const Module& module = modules[moduleOf[type]];
+        for (const NameKey name : info.ancestors) {
+            int found = -1;
+            const auto look = [&](const KeyTable& table) {
+                const int candidate = table.Find(name);
+                if (candidate >= 0 && candidate != type && typeOf[candidate] >= 0)
+                    found = candidate;
+            };
+            look(module.all);
+            for (auto use = module.uses.rbegin(); found < 0 && use != module.uses.rend(); ++use)
+                if (use->file >= 0)
+                    look(modules[use->file].exported);
+            if (found >= 0)
+                info.resolvedAncestors.push_back(found);
+        }
+    }
+}
+
+void Analysis::AssignAnchors(std::vector<std::vector<Anchor>>& anchors)
+{
+    // Each file's declarations in their order: the ids are unique per page.
+    std::vector<std::size_t> first(files.size() + 1, 0);
+    for (const Declaration& declaration : declarations)
+        ++first[static_cast<std::size_t>(declaration.file) + 1];
+    for (std::size_t f = 0; f < files.size(); ++f)
+        first[f + 1] += first[f];
+    std::vector<int> byFile(declarations.size());
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        for (std::size_t d = 0; d < declarations.size(); ++d)
+            byFile[next[static_cast<std::size_t>(declarations[d].file)]++] = static_cast<int>(d);
+    }
+    pool.ForEach(files.size(), [&](std::size_t f) {
+        std::unordered_set<std::string_view> taken;  // the ids given, held by their declarations
+        taken.reserve(first[f + 1] - first[f]);
+        std::unordered_map<std::string, int> suffixes;  // the next number of a name
+        std::string id;
+        for (std::size_t k = first[f]; k < first[f + 1]; ++k) {
+            Declaration& declaration = declarations[static_cast<std::size_t>(byFile[k])];
+            id = declaration.owner;
+            if (!id.empty())
+                id += '.';
+            id += declaration.name;
+            // Line ids are "L" and digits: a name of that form must not take one.
+            if (id.size() > 1 && id[0] == 'L' &&
+                std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                id += "-d";
+            // The second of a name is "-2", the third "-3": a file may declare
+            // thousands of overloads of one name.
+            if (!taken.contains(id)) {
+                declaration.anchor = id;
+            } else {
+                int& n = suffixes[id];
+                n = std::max(n, 2);
+                do
+                    declaration.anchor = id + "-" + std::to_string(n++);
+                while (taken.contains(declaration.anchor));
+            }
+            taken.insert(declaration.anchor);
+            declaration.line = LineOf(declaration.file, declaration.offset);
+        }
+        std::vector<Anchor>& list = anchors[f];
+        list.reserve(first[f + 1] - first[f]);
+        for (std::size_t k = first[f]; k < first[f + 1]; ++k) {
+            const Declaration& declaration = declarations[static_cast<std::size_t>(byFile[k])];
+            list.push_back({declaration.offset, declaration.length, declaration.anchor});
+        }
+        std::sort(list.begin(), list.end(), [](const Anchor& x, const Anchor& y) { return x.offset < y.offset; });
+    });
+}
+
+
+}  // namespace site

@@ -1,0 +1,138 @@
+// The tables a cross-reference builds and its walkers read: each module's
+// names and uses, the tree's declarations numbered once, the types and their
+// members, and which units export each name.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "filesearch.h"
+#include "keytable.h"
+#include "names.h"
+#include "pieces.h"
+#include "xref.h"
+
+namespace site {
+
+class WorkPool;
+
+struct UsesEntry {
+    NameKey key = 0;  // of its dotted name, part by part (Dotted)
+    int file = -1;    // its unit's file
+};
+
+struct Module {
+    bool isModule = false;  // a unit, program, library or package: not an include alone
+    bool isUnit = false;
+    NameKey key = 0;              // its own dotted name
+    std::vector<UsesEntry> uses;  // implicit ones first
+    KeyTable all;                 // unit-level declarations of every section
+    KeyTable exported;            // those of the interface
+    std::unordered_map<NameKey, std::vector<int>> exportedRoutines;  // the interface's routines, overloads all
+};
+
+struct TypeInfo {
+    KeyTable members;
+    std::unordered_map<NameKey, std::vector<int>> routines;  // its methods by name, overloads all
+    std::vector<NameKey> ancestors;  // the last part of each ancestor's name
+    std::vector<int> resolvedAncestors;
+};
+
+struct Resolution {
+    int file = -1;  // a page
+    int declaration = -1;
+};
+
+// A declaration as one module's first pass makes it.
+struct Made {
+    int file = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    DeclarationKind kind = DeclarationKind::Type;
+    NameKey key = 0;
+    int owner = -1;  // a Made of the same module
+    bool exported = false;
+    bool enumeration = false;  // owner is its enumeration type, not a class
+    bool isType = false;
+    NameKey signature = 0;  // a routine's parameter list
+    std::vector<NameKey> ancestors;
+};
+
+// A token a module's second pass links.
+struct Note {
+    int file = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    Resolution target;
+};
+
+// Per name: the units whose interfaces declare it, each with its declaration.
+class Exporters {
+public:
+    // The units (module files) in moduleFiles' order whose interfaces
+    // declare a name, each with its declaration of it.
+    void Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles, WorkPool& pool);
+    std::span<const std::pair<int, int>> Of(NameKey key) const;
+
+private:
+    static constexpr std::size_t Shards = 64;
+    static std::size_t ShardOf(NameKey key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+    struct Shard {
+        KeyTable first;             // a name's first entry
+        std::vector<NameKey> keys;  // in name order, as entries
+        std::vector<std::pair<int, int>> entries;
+    };
+    std::vector<Shard> shards_;
+};
+
+struct Analysis {
+    Analysis(const std::vector<SourceFile>& files, WorkPool& pool);
+
+    const std::vector<SourceFile>& files;
+    WorkPool& pool;
+    FileIndex index;
+    std::vector<std::vector<Piece>> pieces;  // per file, with markers
+    std::vector<std::vector<std::uint32_t>> lineStarts;
+    std::vector<Module> modules;
+    std::vector<Declaration> declarations;
+    std::vector<int> ownerOf;          // per declaration: its owner type's declaration, or -1
+    std::vector<int> moduleOf;         // per declaration: its module's file
+    std::vector<NameKey> signatureOf;  // per declaration: a routine's parameter list, as a key
+    std::vector<TypeInfo> types;
+    std::vector<int> typeOf;           // per declaration: its index in types, or -1
+    std::vector<KeyTable> declaredIn;  // per file, by the offset of a name: its declaration
+    Exporters exportedBy;
+
+    // The type a declaration is, or null.
+    const TypeInfo* TypeOf(int declaration) const
+    {
+        return declaration >= 0 && typeOf[static_cast<std::size_t>(declaration)] >= 0
+                   ? &types[static_cast<std::size_t>(typeOf[static_cast<std::size_t>(declaration)])]
+                   : nullptr;
+    }
+    std::string_view Text(const Piece& piece) const
+    {
+        return files[static_cast<std::size_t>(piece.file)].text.substr(piece.offset, piece.length);
+    }
+    int LineOf(int file, std::uint32_t offset) const;
+    // The declaration whose name is at offset in file, or -1.
+    int DeclaredAt(int file, std::uint32_t offset) const
+    {
+        return declaredIn.empty() ? -1 : declaredIn[static_cast<std::size_t>(file)].Find(offset);
+    }
+
+    // Whether the file is a unit, program, library or package, and its name.
+    void ReadHeader(int file);
+    // The module's pieces with its includes read in place; read: the files read.
+    std::vector<const Piece*> Expand(int module, std::vector<int>* read) const;
+    // Takes each module's first-pass declarations into the tree's.
+    void Merge(const std::vector<int>& moduleFiles, std::vector<std::vector<Made>>& made);
+    void ResolveAncestors();
+    void AssignAnchors(std::vector<std::vector<Anchor>>& anchors);
+};
+
+}  // namespace site
