@@ -142,6 +142,14 @@ struct TTokenLink {
     bool operator==(const TTokenLink&) const = default;
 };
 
+// A run of bytes of the source.
+struct TTextRange {
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+
+    bool operator==(const TTextRange&) const = default;
+};
+
 // One token of a reading: its element and where it stands in the source.
 struct TToken {
     TElementKind Kind = ekWhitespace;
@@ -221,6 +229,12 @@ public:
     const std::vector<TTokenLink>& TokenLinks() const { return tokenLinks_; }
     void SetTokenLinks(std::vector<TTokenLink> links) { tokenLinks_ = std::move(links); }
 
+    // Code that is not compiled (see conditionals.h), by offset in Plain, for
+    // the next runs in an HTML5 format: drawn dimmed (class "tv-x"), its
+    // highlighting kept. Sorted by offset, not overlapping.
+    const std::vector<TTextRange>& InactiveCode() const { return inactiveCode_; }
+    void SetInactiveCode(std::vector<TTextRange> ranges) { inactiveCode_ = std::move(ranges); }
+
     // The source text. It cannot change while a conversion runs (throws).
     const std::string& Plain() const { return plain_; }
     void SetPlain(std::string value);
@@ -274,6 +288,7 @@ private:
     std::string pageHeader_;
     std::string listingLabel_;
     std::vector<TTokenLink> tokenLinks_;
+    std::vector<TTextRange> inactiveCode_;
     TParseProgressEvent onProgress_;
     std::string plain_;
     std::string output_;

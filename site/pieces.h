@@ -18,8 +18,8 @@ namespace site {
 
 class FileIndex;
 
-// A word, a literal, one symbol (":=" and ".." count as one), or a marker
-// for a directive (code cIf..., with an include's file in name).
+// A word, a literal, one symbol (":=" and ".." count as one), or a
+// directive (code cDirective, or cInclude with the included file in name).
 struct Piece {
     std::int32_t file = 0;
     std::uint32_t offset = 0;
@@ -41,12 +41,5 @@ std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex
 
 // Where each line of a text starts (CR LF, LF and CR end lines).
 std::vector<std::uint32_t> LineStarts(std::string_view text);
-
-// The include directive's file name, or nothing: {$I name}, {$INCLUDE 'a b.inc'},
-// (*$i name*); not the switches {$I+} and {$I-}, nor {$I %DATE%}.
-std::optional<std::string> IncludedName(std::string_view directive);
-
-// The directive's word, folded: "ifdef" for {$IFDEF X}.
-std::string DirectiveWord(std::string_view directive);
 
 }  // namespace site

@@ -192,7 +192,7 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         places_.push_back(pages_[i].place);
     }
     tokens.clear();
-    auto xref = std::make_unique<CrossReference>(files, pool);
+    auto xref = std::make_unique<CrossReference>(files, CrossReferenceOptions{}, pool);
 
     const std::string& prefix = prototype.OutputOptions().IdPrefix;
     std::vector<Declaration> declarations = xref->TakeDeclarations();

@@ -19,15 +19,17 @@ public:
 
     // pieces: the module's as Expand gives them, for both passes.
     // First pass: made receives the declarations.
-    Walker(const Analysis& analysis, int module, const std::vector<const Piece*>& pieces,
-           std::vector<Made>& made)
-        : a_(analysis), module_(module), made_(&made), pieces_(pieces)
+    Walker(const Analysis& analysis, const ModuleReading& reading, std::vector<Made>& made)
+        : a_(analysis), module_(reading.module), mode_(reading.mode), made_(&made), pieces_(reading.pieces)
     {
     }
     // Second pass: notes receives the links.
-    Walker(const Analysis& analysis, int module, const std::vector<const Piece*>& pieces,
-           std::vector<Note>& notes)
-        : a_(analysis), module_(module), notes_(&notes), pieces_(pieces)
+    // readingIndex: the reading's place among all readings; uses: the
+    // reading's uses clauses as the first pass found them.
+    Walker(const Analysis& analysis, const ModuleReading& reading, std::size_t readingIndex,
+           const std::vector<UsesEntry>& uses, std::vector<Note>& notes)
+        : a_(analysis), module_(reading.module), mode_(reading.mode), notes_(&notes), pieces_(reading.pieces),
+          reading_(readingIndex), knownUses_(&uses)
     {
     }
 
@@ -130,6 +132,8 @@ private:
 
     void LinkTo(std::size_t i, Resolution target)
     {
+        if (target.declaration >= 0 && !a_.VisibleIn(target.declaration, reading_))
+            return;
         const Piece& piece = *pieces_[i];
         if (piece.kind == ekIdentifier)
             notes_->push_back({piece.file, piece.offset, piece.length, target});
@@ -145,10 +149,10 @@ private:
         const TypeInfo* info = a_.TypeOf(type);
         if (!info)
             return -1;
-        if (const int found = info->members.Find(key); found >= 0)
-            return found;
+        if (const int found = info->members.Find(key); found != -1)
+            return found;  // Ambiguous too: an ancestor's is no better
         for (const int ancestor : info->resolvedAncestors)
-            if (const int found = Member(ancestor, key, depth + 1); found >= 0)
+            if (const int found = Member(ancestor, key, depth + 1); found != -1)
                 return found;
         return -1;
     }
@@ -156,7 +160,7 @@ private:
     bool OwnsMember(NameKey key) const
     {
         for (const int type : owners_)
-            if (Member(type, key) >= 0)
+            if (Member(type, key) != -1)
                 return true;
         return false;
     }
@@ -167,11 +171,11 @@ private:
         if (IsLocal(key) || withDepth_ > 0)
             return std::nullopt;
         for (auto type = owners_.rbegin(); type != owners_.rend(); ++type)
-            if (const int member = Member(*type, key); member >= 0)
-                return Resolution{-1, member};
+            if (const int member = Member(*type, key); member != -1)
+                return member >= 0 ? std::optional(Resolution{-1, member}) : std::nullopt;
         const Module& module = a_.modules[module_];
-        if (const int own = First(module.all, key); own >= 0)
-            return Resolution{-1, own};
+        if (const int own = First(module.all, key); own != -1)
+            return own >= 0 ? std::optional(Resolution{-1, own}) : std::nullopt;
         const std::span<const std::pair<int, int>> candidates = a_.exportedBy.Of(key);
         if (candidates.empty())
             return std::nullopt;
@@ -179,8 +183,8 @@ private:
         int best = -1;
         std::ptrdiff_t bestPlace = -1;
         for (const auto& [unit, declaration] : candidates) {
-            for (std::ptrdiff_t place = static_cast<std::ptrdiff_t>(module.uses.size()) - 1; place > bestPlace; --place) {
-                if (module.uses[static_cast<std::size_t>(place)].file == unit) {
+            for (std::ptrdiff_t place = static_cast<std::ptrdiff_t>(knownUses_->size()) - 1; place > bestPlace; --place) {
+                if ((*knownUses_)[static_cast<std::size_t>(place)].file == unit) {
                     best = declaration;
                     bestPlace = place;
                     break;
@@ -203,7 +207,7 @@ private:
             name = j == i ? pieces_[j]->name : Dotted(name, pieces_[j]->name);
             if (module.isUnit && name == module.key)
                 best = std::make_pair(module_, j);
-            for (const UsesEntry& use : module.uses)
+            for (const UsesEntry& use : *knownUses_)
                 if (use.key == name && use.file >= 0)
                     best = std::make_pair(use.file, j);
             if (!Sym(j + 1, '.'))
@@ -295,14 +299,8 @@ private:
                 uses.push_back({key, file});
         };
         add("system");
-        for (const Piece& piece : a_.pieces[module_]) {
-            if (piece.kind == ekDirective && piece.code == cMode) {
-                const std::string text = Folded(a_.Text(piece));
-                if (text.find("objfpc") != std::string::npos || text.find("delphi") != std::string::npos)
-                    add("objpas");
-                break;
-            }
-        }
+        if (mode_ == "objfpc" || mode_ == "delphi" || mode_ == "delphiunicode")
+            add("objpas");
     }
 
     void TopLevel()
@@ -1272,6 +1270,7 @@ private:
 
     const Analysis& a_;
     const int module_;
+    const std::string& mode_;
     std::vector<Made>* made_ = nullptr;
     std::vector<Note>* notes_ = nullptr;
     const std::vector<const Piece*>& pieces_;
@@ -1292,23 +1291,26 @@ private:
     std::size_t qualifierAt_ = std::string::npos;
     std::size_t handled_ = 0;
     std::unordered_set<NameKey> exportedNames_;  // first pass: the interface's unit-level names
+    std::size_t reading_ = 0;
+    const std::vector<UsesEntry>* knownUses_ = nullptr;  // second pass
 };
 
 }  // namespace
 
-ModuleDeclarations CollectDeclarations(const Analysis& analysis, int module, const std::vector<const Piece*>& pieces)
+ModuleDeclarations CollectDeclarations(const Analysis& analysis, const ModuleReading& reading)
 {
     ModuleDeclarations declarations;
-    Walker walker(analysis, module, pieces, declarations.made);
+    Walker walker(analysis, reading, declarations.made);
     walker.Run();
     declarations.uses = std::move(walker.uses);
     return declarations;
 }
 
-std::vector<Note> CollectLinks(const Analysis& analysis, int module, const std::vector<const Piece*>& pieces)
+std::vector<Note> CollectLinks(const Analysis& analysis, const ModuleReading& reading, std::size_t readingIndex,
+                               const std::vector<UsesEntry>& uses)
 {
     std::vector<Note> notes;
-    Walker(analysis, module, pieces, notes).Run();
+    Walker(analysis, reading, readingIndex, uses, notes).Run();
     return notes;
 }
 

@@ -15,8 +15,10 @@ struct ModuleDeclarations {
     std::vector<UsesEntry> uses;  // implicit ones first
 };
 
-// pieces: the module's as Analysis::Expand gives them, for both passes.
-ModuleDeclarations CollectDeclarations(const Analysis& analysis, int module, const std::vector<const Piece*>& pieces);
-std::vector<Note> CollectLinks(const Analysis& analysis, int module, const std::vector<const Piece*>& pieces);
+ModuleDeclarations CollectDeclarations(const Analysis& analysis, const ModuleReading& reading);
+// readingIndex: the reading's place among all readings; uses: the reading's
+// uses clauses as the first pass found them.
+std::vector<Note> CollectLinks(const Analysis& analysis, const ModuleReading& reading, std::size_t readingIndex,
+                               const std::vector<UsesEntry>& uses);
 
 }  // namespace site

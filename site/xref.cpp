@@ -75,10 +75,10 @@ std::vector<std::size_t> ReadingWeights(const Analysis& a, const std::vector<int
     return weights;
 }
 
-// What each module reads: its pieces and the files they come from.
+// Every module's readings, in module order, and each reading's uses.
 struct Readings {
-    std::vector<std::vector<const Piece*>> expanded;
-    std::vector<std::vector<int>> read;  // sorted, unique
+    std::vector<ModuleReading> list;
+    std::vector<std::vector<UsesEntry>> uses;
 };
 
 // The links of one file from each module's notes. A token of an include
@@ -108,8 +108,8 @@ private:
 LinkAgreement::LinkAgreement(const Analysis& a, const Readings& readings, std::vector<std::vector<Note>>& notes)
     : a_(a), notes_(notes), readers_(a.files.size(), 0), noted_(a.files.size())
 {
-    for (const std::vector<int>& read : readings.read)
-        for (const int file : read)
+    for (const ModuleReading& reading : readings.list)
+        for (const int file : reading.read)
             ++readers_[static_cast<std::size_t>(file)];
     // Each module's notes by file, and each file's notes in module order.
     a.pool.ForEach(notes.size(), [&](std::size_t m) {
@@ -170,46 +170,70 @@ void LinkAgreement::Collect(std::size_t f, std::vector<Link>& links, std::vector
             take(seen.note);
 }
 
-// First pass, a module a thread; then its declarations in module order.
-// Each module's pieces and the files it reads are kept for the second.
-Readings DeclareModules(Analysis& a, const std::vector<int>& moduleFiles)
+// Each module read (once, or twice for a condition not decided), a module
+// a thread; the first pass over each reading; then their declarations in
+// reading order.
+Readings DeclareModules(Analysis& a, const std::vector<int>& moduleFiles, const TCompilerSymbols& start)
 {
-    Readings readings;
-    readings.expanded.resize(moduleFiles.size());
-    readings.read.resize(moduleFiles.size());
-    std::vector<std::vector<Made>> made(moduleFiles.size());
-    std::vector<std::vector<UsesEntry>> uses(moduleFiles.size());
+    std::vector<std::vector<ModuleReading>> byModule(moduleFiles.size());
+    std::vector<std::vector<ModuleDeclarations>> declared(moduleFiles.size());
     ForEachLargestFirst(a.pool, ReadingWeights(a, moduleFiles), [&](std::size_t m) {
-        readings.expanded[m] = a.Expand(moduleFiles[m], &readings.read[m]);
-        ModuleDeclarations declared = CollectDeclarations(a, moduleFiles[m], readings.expanded[m]);
-        made[m] = std::move(declared.made);
-        uses[m] = std::move(declared.uses);
-        std::vector<int>& read = readings.read[m];
-        std::sort(read.begin(), read.end());
-        read.erase(std::unique(read.begin(), read.end()), read.end());
+        byModule[m] = ReadModule(a, moduleFiles[m], start);
+        for (const ModuleReading& reading : byModule[m])
+            declared[m].push_back(CollectDeclarations(a, reading));
     });
-    for (std::size_t m = 0; m < moduleFiles.size(); ++m)
-        a.modules[static_cast<std::size_t>(moduleFiles[m])].uses = std::move(uses[m]);
-    a.Merge(moduleFiles, made);
+    Readings readings;
+    std::vector<std::vector<Made>> made;
+    for (std::size_t m = 0; m < moduleFiles.size(); ++m) {
+        a.modules[static_cast<std::size_t>(moduleFiles[m])].uses = declared[m].front().uses;
+        for (std::size_t r = 0; r < byModule[m].size(); ++r) {
+            readings.list.push_back(std::move(byModule[m][r]));
+            readings.uses.push_back(std::move(declared[m][r].uses));
+            made.push_back(std::move(declared[m][r].made));
+        }
+    }
+    a.Merge(readings.list, made);
     made.clear();
     a.exportedBy.Build(a.modules, moduleFiles, a.pool);
     a.ResolveAncestors();
     return readings;
 }
 
-// Second pass: the links each module makes, the largest first by what it
-// really reads; then each file's links and each declaration's uses.
-void LinkModules(Analysis& a, const std::vector<int>& moduleFiles, Readings& readings,
-                 std::vector<std::vector<Link>>& fileLinks)
+// What no reading of a file compiles: the ranges every reading that reads
+// it leaves out.
+std::vector<std::vector<TTextRange>> InactiveText(const Analysis& a, const Readings& readings)
 {
     const std::size_t count = a.files.size();
-    std::vector<std::size_t> weights(moduleFiles.size());
-    for (std::size_t m = 0; m < moduleFiles.size(); ++m)
-        weights[m] = readings.expanded[m].size();
-    std::vector<std::vector<Note>> notes(moduleFiles.size());
-    ForEachLargestFirst(a.pool, weights, [&](std::size_t m) {
-        notes[m] = CollectLinks(a, moduleFiles[m], readings.expanded[m]);
-        std::vector<const Piece*>().swap(readings.expanded[m]);
+    std::vector<std::vector<TTextRange>> inactive(count);
+    std::vector<bool> seen(count, false);
+    for (const ModuleReading& reading : readings.list) {
+        std::size_t k = 0;
+        for (const int file : reading.read) {
+            std::vector<TTextRange> mine;
+            for (; k < reading.inactive.size() && reading.inactive[k].file < file; ++k) {
+            }
+            for (; k < reading.inactive.size() && reading.inactive[k].file == file; ++k)
+                mine.push_back({reading.inactive[k].offset, reading.inactive[k].length});
+            std::vector<TTextRange>& shared = inactive[static_cast<std::size_t>(file)];
+            shared = seen[static_cast<std::size_t>(file)] ? CommonRanges(shared, mine) : std::move(mine);
+            seen[static_cast<std::size_t>(file)] = true;
+        }
+    }
+    return inactive;
+}
+
+// Second pass: the links each module makes, the largest first by what it
+// really reads; then each file's links and each declaration's uses.
+void LinkModules(Analysis& a, Readings& readings, std::vector<std::vector<Link>>& fileLinks)
+{
+    const std::size_t count = a.files.size();
+    std::vector<std::size_t> weights(readings.list.size());
+    for (std::size_t r = 0; r < readings.list.size(); ++r)
+        weights[r] = readings.list[r].pieces.size();
+    std::vector<std::vector<Note>> notes(readings.list.size());
+    ForEachLargestFirst(a.pool, weights, [&](std::size_t r) {
+        notes[r] = CollectLinks(a, readings.list[r], r, readings.uses[r]);
+        std::vector<const Piece*>().swap(readings.list[r].pieces);
     });
     const LinkAgreement agreement(a, readings, notes);
     std::vector<std::vector<LinkAgreement::UseOf>> usesOf(count);  // per file: the declarations it links to, and where
@@ -259,7 +283,8 @@ CrossReference::~CrossReference() = default;
 CrossReference::CrossReference(CrossReference&&) noexcept = default;
 CrossReference& CrossReference::operator=(CrossReference&&) noexcept = default;
 
-CrossReference::CrossReference(const std::vector<SourceFile>& files, WorkPool& pool)
+CrossReference::CrossReference(const std::vector<SourceFile>& files, const CrossReferenceOptions& options,
+                               WorkPool& pool)
 {
     analysis_ = std::make_unique<Analysis>(files, pool);
     Analysis& a = *analysis_;
@@ -274,10 +299,11 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files, WorkPool& p
     for (std::size_t f = 0; f < count; ++f)
         if (a.modules[f].isModule)
             moduleFiles.push_back(static_cast<int>(f));
-    Readings readings = DeclareModules(a, moduleFiles);
+    Readings readings = DeclareModules(a, moduleFiles, options.conditions.StartSymbols());
     anchors_.resize(count);
     a.AssignAnchors(anchors_);
-    LinkModules(a, moduleFiles, readings, links_);
+    inactive_ = InactiveText(a, readings);
+    LinkModules(a, readings, links_);
     declarations_ = std::move(a.declarations);
 }
 

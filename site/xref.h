@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conditionals.h"
 #include "tessivohtml.h"
 
 namespace site {
@@ -92,11 +93,16 @@ struct Anchor {
 class WorkPool;
 struct Analysis;
 
+struct CrossReferenceOptions {
+    // The target and symbols each unit is read with, as the compiler would.
+    TConditionalOptions conditions;
+};
+
 class CrossReference {
 public:
     // Analyses the whole tree on the pool's threads; files keep their order,
     // and their texts must outlive the analysis.
-    CrossReference(const std::vector<SourceFile>& files, WorkPool& pool);
+    CrossReference(const std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool);
     ~CrossReference();
     CrossReference(CrossReference&&) noexcept;
     CrossReference& operator=(CrossReference&&) noexcept;
@@ -104,6 +110,9 @@ public:
     // Sorted by offset, not overlapping.
     const std::vector<Link>& LinksOf(int file) const { return links_[file]; }
     const std::vector<Anchor>& AnchorsOf(int file) const { return anchors_[file]; }
+    // The text of the file no unit that reads it compiles, sorted. A file no
+    // unit reads has none.
+    const std::vector<TTextRange>& InactiveOf(int file) const { return inactive_[file]; }
     // Every declaration, in file and offset order.
     const std::vector<Declaration>& Declarations() const { return declarations_; }
     // The same, given up: Declarations() is empty after it.
@@ -112,6 +121,7 @@ public:
 private:
     std::vector<std::vector<Link>> links_;
     std::vector<std::vector<Anchor>> anchors_;
+    std::vector<std::vector<TTextRange>> inactive_;
     std::vector<Declaration> declarations_;
     // What the analysis built, hundreds of thousands of blocks on a large
     // tree: kept until the cross-reference goes, so that the caller chooses

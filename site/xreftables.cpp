@@ -1,6 +1,7 @@
 #include "xreftables.h"
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <string>
 #include <unordered_set>
@@ -42,82 +43,46 @@ int Analysis::LineOf(int file, std::uint32_t offset) const
 
 void Analysis::ReadHeader(int file)
 {
-    const std::vector<Piece>& list = pieces[file];
+    // The heading may stand in the file the module includes first
+    // (rtlconsts.pp is only {$I rtlconst.inc}).
+    const std::vector<Piece>* list = &pieces[static_cast<std::size_t>(file)];
     std::size_t i = 0;
-    while (i < list.size() && list[i].kind == ekDirective)
-        ++i;
-    if (i >= list.size())
+    for (int depth = 0;; ++depth) {
+        while (i < list->size() && (*list)[i].kind == ekDirective && (*list)[i].code != cInclude)
+            ++i;
+        if (i >= list->size() || (*list)[i].code != cInclude || depth >= 4)
+            break;
+        list = &pieces[static_cast<std::size_t>((*list)[i].name)];
+        i = 0;
+    }
+    if (i >= list->size())
         return;
-    const Code first = list[i].code;
+    const Code first = (*list)[i].code;
     if (first != cUnit && first != cProgram && first != cLibrary && first != cPackage)
         return;
-    Module& module = modules[file];
+    Module& module = modules[static_cast<std::size_t>(file)];
     module.isModule = true;
     module.isUnit = first == cUnit;
     // Its dotted name: "unit System.SysUtils;".
     bool any = false;
-    for (++i; i < list.size(); ++i) {
-        if (list[i].name != 0 && list[i].kind != ekDirective) {
-            module.key = any ? Dotted(module.key, list[i].name) : list[i].name;
+    for (++i; i < list->size(); ++i) {
+        const Piece& piece = (*list)[i];
+        if (piece.name != 0 && piece.kind != ekDirective) {
+            module.key = any ? Dotted(module.key, piece.name) : piece.name;
             any = true;
-        } else if (!(list[i].kind == ekSymbol && Text(list[i]) == ".")) {
+        } else if (!(piece.kind == ekSymbol && Text(piece) == ".")) {
             break;
         }
     }
 }
 
-
-// The module's pieces with its includes read in place. Only the first
-// branch of each conditional is read, so that the parser sees one
-// consistent text; the others stay unlinked. read: the files read.
-std::vector<const Piece*> Analysis::Expand(int module, std::vector<int>* read) const
+bool Analysis::VisibleIn(int declaration, std::size_t reading) const
 {
-    std::vector<const Piece*> out;
-    std::vector<int> chain;
-    std::vector<bool> skipping;
-    int skipped = 0;  // how many of them skip
-    const auto expand = [&](auto& self, int file) -> void {
-        if (chain.size() >= 16 || std::find(chain.begin(), chain.end(), file) != chain.end())
-            return;
-        chain.push_back(file);
-        if (read)
-            read->push_back(file);
-        for (const Piece& piece : pieces[file]) {
-            if (piece.kind == ekDirective) {
-                switch (piece.code) {
-                case cIf:
-                    skipping.push_back(false);
-                    break;
-                case cElseBranch:
-                    if (!skipping.empty() && !skipping.back()) {
-                        skipping.back() = true;
-                        ++skipped;
-                    }
-                    break;
-                case cEndIf:
-                    if (!skipping.empty()) {
-                        skipped -= skipping.back() ? 1 : 0;
-                        skipping.pop_back();
-                    }
-                    break;
-                case cInclude:
-                    if (skipped == 0)
-                        self(self, static_cast<int>(piece.name));
-                    break;
-                default:
-                    break;
-                }
-                continue;
-            }
-            if (skipped == 0)
-                out.push_back(&piece);
-        }
-        chain.pop_back();
-    };
-    expand(expand, module);
-    return out;
+    if (!conditional[static_cast<std::size_t>(declaration)])
+        return true;
+    const std::vector<int>& made = madeBy[reading];
+    return std::binary_search(made.begin(), made.end(), declaration);
 }
-
 
 std::span<const std::pair<int, int>> Exporters::Of(NameKey key) const
 {
@@ -243,7 +208,8 @@ constexpr std::size_t Slice = 4096;
 // Each type's members, in the order they were numbered: of two of a name,
 // the first is the member.
 void FillMembers(std::vector<TypeInfo>& types, const std::vector<int>& typeOf, const std::vector<int>& memberOf,
-                 const std::vector<std::vector<Made>>& made, const Numbering& numbering, WorkPool& pool)
+                 const std::vector<std::vector<Made>>& made, const Numbering& numbering,
+                 const std::vector<std::uint8_t>& conditional, WorkPool& pool)
 {
     const std::size_t count = memberOf.size();
     const auto typeOfMember = [&](std::size_t d) {
@@ -269,7 +235,10 @@ void FillMembers(std::vector<TypeInfo>& types, const std::vector<int>& typeOf, c
                 const int d = members[k];
                 const auto [m, i] = numbering.makers[static_cast<std::size_t>(d)];
                 const Made& one = made[m][i];
-                info.members.Insert(one.key, d);
+                const int existing = info.members.Insert(one.key, d);
+                if (existing != d && existing != Ambiguous &&
+                    (conditional[static_cast<std::size_t>(existing)] || conditional[static_cast<std::size_t>(d)]))
+                    info.members.Set(one.key, Ambiguous);
                 if (IsRoutine(one.kind))
                     info.routines[one.key].push_back(d);
             }
@@ -279,7 +248,7 @@ void FillMembers(std::vector<TypeInfo>& types, const std::vector<int>& typeOf, c
 
 }  // namespace
 
-void Analysis::Merge(const std::vector<int>& moduleFiles, std::vector<std::vector<Made>>& made)
+void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std::vector<Made>>& made)
 {
     const Numbering numbering = Number(made, files.size(), declaredIn, pool);
     const std::size_t count = numbering.makers.size();
@@ -292,55 +261,99 @@ void Analysis::Merge(const std::vector<int>& moduleFiles, std::vector<std::vecto
     moduleOf.resize(count);
     signatureOf.resize(count);
     types.resize(static_cast<std::size_t>(typeCount));
-    const auto ownerOfMade = [&](std::size_t m, const Made& one) {
-        return one.owner >= 0 ? numbering.number[m][static_cast<std::size_t>(one.owner)] : -1;
+    MarkConditional(readings, numbering.number);
+    const auto ownerOfMade = [&](std::size_t r, const Made& one) {
+        return one.owner >= 0 ? numbering.number[r][static_cast<std::size_t>(one.owner)] : -1;
     };
     std::vector<int> memberOf(count);  // the type it is in (an enumeration's values too), or -1
-    // Each declaration from the module that made it first.
+    // Each declaration from the reading that made it first.
     pool.ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
         for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
-            const auto [m, i] = numbering.makers[d];
-            Made& one = made[m][i];
-            const int owner = ownerOfMade(m, one);
+            const auto [r, i] = numbering.makers[d];
+            Made& one = made[r][i];
+            const int owner = ownerOfMade(r, one);
             Declaration& declaration = declarations[d];
             declaration.name = std::string(NameOfMade(files, one));
             declaration.kind = one.kind;
             declaration.file = one.file;
             declaration.offset = one.offset;
             declaration.length = one.length;
-            declaration.unit = moduleFiles[m];
+            declaration.unit = readings[r].module;
             // The owner's name as the owner's own declaration has it.
             if (owner >= 0 && !one.enumeration)
-                declaration.owner = std::string(NameOfMade(files, made[m][static_cast<std::size_t>(one.owner)]));
+                declaration.owner = std::string(NameOfMade(files, made[r][static_cast<std::size_t>(one.owner)]));
             ownerOf[d] = one.enumeration ? -1 : owner;
             memberOf[d] = owner;
-            moduleOf[d] = moduleFiles[m];
+            moduleOf[d] = readings[r].module;
             signatureOf[d] = one.signature;
             if (typeOf[d] >= 0)
                 types[static_cast<std::size_t>(typeOf[d])].ancestors = std::move(one.ancestors);
         }
     });
-    FillMembers(types, typeOf, memberOf, made, numbering, pool);
-    // Each module's names: an include file's declarations belong to every
-    // unit that reads it.
-    pool.ForEach(made.size(), [&](std::size_t m) {
-        Module& module = modules[static_cast<std::size_t>(moduleFiles[m])];
-        for (std::size_t i = 0; i < made[m].size(); ++i) {
-            const Made& one = made[m][i];
-            const int d = numbering.number[m][i];
-            const int owner = ownerOfMade(m, one);
-            const Numbering::Maker& maker = numbering.makers[static_cast<std::size_t>(d)];
-            if (maker.module == m && maker.made == i && IsRoutine(one.kind) && owner < 0 && one.exported)
-                module.exportedRoutines[one.key].push_back(d);
-            // An enumeration's values stand at the level of the type itself.
-            const bool unitLevel = one.owner < 0 || (one.enumeration && ownerOf[static_cast<std::size_t>(owner)] < 0);
-            if (unitLevel) {
-                module.all.Insert(one.key, d);
-                if (one.exported)
-                    module.exported.Insert(one.key, d);
+    FillMembers(types, typeOf, memberOf, made, numbering, conditional, pool);
+    // Each module's names, from all its readings: an include file's
+    // declarations belong to every unit that reads it.
+    std::vector<std::size_t> firstReadings;  // of each module, in readings' order
+    for (std::size_t r = 0; r < readings.size(); ++r)
+        if (r == 0 || readings[r].module != readings[r - 1].module)
+            firstReadings.push_back(r);
+    firstReadings.push_back(readings.size());
+    pool.ForEach(firstReadings.size() - 1, [&](std::size_t k) {
+        for (std::size_t r = firstReadings[k]; r < firstReadings[k + 1]; ++r) {
+            Module& module = modules[static_cast<std::size_t>(readings[r].module)];
+            for (std::size_t i = 0; i < made[r].size(); ++i) {
+                const Made& one = made[r][i];
+                const int d = numbering.number[r][i];
+                const int owner = ownerOfMade(r, one);
+                const Numbering::Maker& maker = numbering.makers[static_cast<std::size_t>(d)];
+                if (maker.module == r && maker.made == i && IsRoutine(one.kind) && owner < 0 && one.exported)
+                    module.exportedRoutines[one.key].push_back(d);
+                // An enumeration's values stand at the level of the type itself.
+                const bool unitLevel =
+                    one.owner < 0 || (one.enumeration && ownerOf[static_cast<std::size_t>(owner)] < 0);
+                if (unitLevel) {
+                    Enter(module.all, one.key, d);
+                    if (one.exported)
+                        Enter(module.exported, one.key, d);
+                }
             }
         }
     });
+}
+
+// A declaration made by only one of the two readings of a module is
+// conditional; each reading keeps the list of the conditional ones it made
+// (in a file it includes, another module's perhaps).
+void Analysis::MarkConditional(const std::vector<ModuleReading>& readings, const std::vector<std::vector<int>>& number)
+{
+    conditional.assign(declarations.size(), 0);
+    for (std::size_t r = 0; r + 1 < readings.size(); ++r) {
+        if (readings[r].module != readings[r + 1].module)
+            continue;
+        std::vector<int> first = number[r], second = number[r + 1];
+        std::sort(first.begin(), first.end());
+        std::sort(second.begin(), second.end());
+        std::vector<int> once;
+        std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
+                                      std::back_inserter(once));
+        for (const int d : once)
+            conditional[static_cast<std::size_t>(d)] = 1;
+    }
+    madeBy.assign(readings.size(), {});
+    for (std::size_t r = 0; r < readings.size(); ++r) {
+        for (const int d : number[r])
+            if (conditional[static_cast<std::size_t>(d)])
+                madeBy[r].push_back(d);
+        std::sort(madeBy[r].begin(), madeBy[r].end());
+    }
+}
+
+void Analysis::Enter(KeyTable& table, NameKey key, int declaration) const
+{
+    const int existing = table.Insert(key, declaration);
+    if (existing != declaration && existing != Ambiguous &&
+        (conditional[static_cast<std::size_t>(existing)] || conditional[static_cast<std::size_t>(declaration)]))
+        table.Set(key, Ambiguous);
 }
 
 void Exporters::Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles,

@@ -14,11 +14,16 @@
 #include "keytable.h"
 #include "names.h"
 #include "pieces.h"
+#include "preprocess.h"
 #include "xref.h"
 
 namespace site {
 
 class WorkPool;
+
+// A table's value for a name that two readings of a module declare
+// differently: it names nothing for sure.
+inline constexpr int Ambiguous = -2;
 
 struct UsesEntry {
     NameKey key = 0;  // of its dotted name, part by part (Dotted)
@@ -105,6 +110,10 @@ struct Analysis {
     std::vector<TypeInfo> types;
     std::vector<int> typeOf;           // per declaration: its index in types, or -1
     std::vector<KeyTable> declaredIn;  // per file, by the offset of a name: its declaration
+    // Per declaration: made in only one of the two readings of a module.
+    std::vector<std::uint8_t> conditional;
+    // Per reading of a module read twice: the declarations it made, sorted.
+    std::vector<std::vector<int>> madeBy;
     Exporters exportedBy;
 
     // The type a declaration is, or null.
@@ -125,13 +134,20 @@ struct Analysis {
         return declaredIn.empty() ? -1 : declaredIn[static_cast<std::size_t>(file)].Find(offset);
     }
 
-    // Whether the file is a unit, program, library or package, and its name.
+    // Whether a declaration may be linked from a reading: one made in only
+    // one reading of its module only from that reading.
+    bool VisibleIn(int declaration, std::size_t reading) const;
+
+    // Whether the file is a unit, program, library or package (its heading
+    // perhaps in the file it includes first), and its name.
     void ReadHeader(int file);
-    // The module's pieces with its includes read in place; read: the files read.
-    std::vector<const Piece*> Expand(int module, std::vector<int>* read) const;
-    // Takes each module's first-pass declarations into the tree's.
-    void Merge(const std::vector<int>& moduleFiles, std::vector<std::vector<Made>>& made);
+    // Takes each reading's first-pass declarations into the tree's.
+    void Merge(const std::vector<ModuleReading>& readings, std::vector<std::vector<Made>>& made);
     void ResolveAncestors();
+    void MarkConditional(const std::vector<ModuleReading>& readings, const std::vector<std::vector<int>>& number);
+    // Puts a name's declaration into a module's table; two of one name of
+    // which one is conditional make it Ambiguous.
+    void Enter(KeyTable& table, NameKey key, int declaration) const;
     void AssignAnchors(std::vector<std::vector<Anchor>>& anchors);
 };
 

@@ -19,9 +19,9 @@ enum Code : std::uint8_t {
     cFunction, cGeneric, cGoto, cHelper, cImplementation, cIn, cInherited, cInitialization, cInterface, cLabel,
     cLibrary, cObject, cOf, cOn, cOperator, cOut, cPackage, cPacked, cProcedure, cProgram, cProperty, cRecord,
     cReference, cRequires, cResourcestring, cSealed, cThreadvar, cTo, cTry, cType, cUnit, cUntil, cUses, cVar,
-    cWith, cPrivate, cProtected, cPublic, cPublished, cAutomated, cStrict, cMode,
-    // Markers in a file's pieces for the directives that shape the text.
-    cIf, cElseBranch, cEndIf, cInclude,
+    cWith, cPrivate, cProtected, cPublic, cPublished, cAutomated, cStrict,
+    // Directives, and those that include a file of the tree.
+    cDirective, cInclude,
 };
 
 struct WordInfo {

@@ -84,7 +84,7 @@ TEST(CrossReference, FixtureTreeLinksAsItsReferenceSays)
     const fs::path root = TESSIVO_SITE_TEST_DIR "/fixture";
     const Tree tree = Read(root);
     WorkPool pool(4);
-    const CrossReference xref(tree.files, pool);
+    const CrossReference xref(tree.files, {}, pool);
     const std::string listing = Listing(tree, xref);
     const fs::path reference = TESSIVO_SITE_TEST_DIR "/fixture.links";
     if (std::getenv("TESSIVO_REGENERATE")) {
