@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "conditionals.h"
 #include "tessivohtml.h"
 
 // A command line that cannot be run; the message is one line naming the fault.
@@ -39,6 +41,15 @@ struct CliOptions {
     std::string darkScheme;  // set: a FindScheme name for the dark rules
     std::string idPrefix;    // before every id of a listing
     std::uint64_t maxSize = std::uint64_t{2} << 30;  // the largest source read, in bytes
+    // Conditional compilation: the target and the symbols defined and
+    // undefined after its own (--target, --define, --undefine).
+    std::optional<TCompilerTarget> target;
+    std::vector<std::string> defines;
+    std::vector<std::string> undefines;
+    // Where a site's cross-reference looks for units and include files
+    // after the including file's folder (--unit-path, --include-path).
+    std::vector<std::string> unitPaths;
+    std::vector<std::string> includePaths;
 
     bool operator==(const CliOptions&) const = default;
 };

@@ -454,6 +454,16 @@ std::optional<std::string> IncludedFileName(std::string_view directive)
     return std::string(argument);
 }
 
+std::vector<std::string> IncludeFileCandidates(std::string_view name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::string written(name);
+    if (file.find('.') != std::string_view::npos)
+        return {written};
+    return {written, written + ".inc", written + ".pp", written + ".pas"};
+}
+
 TConditionalReader::TConditionalReader(TCompilerSymbols symbols) : symbols_(std::move(symbols)) {}
 
 bool TConditionalReader::Decide(TTruth truth)

@@ -66,6 +66,11 @@ struct TConditionalOptions {
 // (*$i name*); not the switches {$I+} and {$I-}, nor {$I %DATE%}.
 std::optional<std::string> IncludedFileName(std::string_view directive);
 
+// The file names an include directive's name may stand for, in the order
+// fpc tries them: as written, then with .inc, .pp and .pas when it has no
+// extension.
+std::vector<std::string> IncludeFileCandidates(std::string_view name);
+
 // Follows the directives of one compilation in the order the compiler meets
 // them, its include files' among them, and says whether the text after the
 // last one is compiled.

@@ -121,6 +121,9 @@ struct TOutputOptions {
     // HTML5 only: put before every id of the listing (its lines, its
     // anchors) and every link to one, so that listings share a page.
     std::string IdPrefix;
+    // HTML5 only: code that is not compiled (TTessivoHTML::InactiveCode) is
+    // drawn dimmed, and the rules of its class "tv-x" are written.
+    bool MarkInactive = false;
     // HTML5 only: the page is one of a site: it has a language, a viewport,
     // the page header (TTessivoHTML::PageHeader) above the listing in its
     // main part, and the rules of the links within the listing.
@@ -230,8 +233,9 @@ public:
     void SetTokenLinks(std::vector<TTokenLink> links) { tokenLinks_ = std::move(links); }
 
     // Code that is not compiled (see conditionals.h), by offset in Plain, for
-    // the next runs in an HTML5 format: drawn dimmed (class "tv-x"), its
-    // highlighting kept. Sorted by offset, not overlapping.
+    // the next runs in an HTML5 format with OutputOptions().MarkInactive:
+    // drawn dimmed (class "tv-x"), its highlighting kept. Sorted by offset,
+    // not overlapping.
     const std::vector<TTextRange>& InactiveCode() const { return inactiveCode_; }
     void SetInactiveCode(std::vector<TTextRange> ranges) { inactiveCode_ = std::move(ranges); }
 
@@ -305,8 +309,10 @@ std::string ColorToHTML(TColor color);
 
 // The css format's rules for a table, and for a dark table under
 // prefers-color-scheme: dark when given: the text of a --stylesheet file, for
-// the pages of that reading.
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading);
+// the pages of that reading (with the rules of inactive code for pages that
+// mark it).
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading,
+                           bool markInactive = false);
 
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";

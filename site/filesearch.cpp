@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "conditionals.h"
 #include "names.h"
 
 namespace site {
@@ -86,21 +87,26 @@ int FileIndex::AtPath(std::string_view path) const
     return found == byPath_.end() ? -1 : found->second;
 }
 
-int IncludedFile(const FileIndex& index, const std::string& name, int from)
+int IncludedFile(const FileIndex& index, const std::string& name, int from, const std::vector<std::string>& includeFolders)
 {
-    const bool hasExtension = NameOf(name).find('.') != std::string_view::npos;
-    const std::vector<std::string> tries = hasExtension
-                                               ? std::vector<std::string>{name}
-                                               : std::vector<std::string>{name + ".inc", name, name + ".pp", name + ".pas"};
-    for (const std::string& tried : tries) {
-        int target = -1;
-        if (const auto place = Normalized(FolderOf(index.PathOf(from)), tried))
-            target = index.AtPath(*place);
-        if (target < 0 && tried.find_first_of("/\\") == std::string::npos)
-            target = index.Nearest(Folded(tried), from);
-        if (target >= 0)
-            return target;
+    const std::vector<std::string> candidates = IncludeFileCandidates(name);
+    const auto in = [&](std::string_view folder, const std::string& tried) {
+        const auto place = Normalized(folder, tried);
+        return place ? index.AtPath(*place) : -1;
+    };
+    // Each name in the including folder, then in the include folders, as
+    // fpc looks; then the nearest of any of them.
+    for (const std::string& tried : candidates) {
+        if (const int same = in(FolderOf(index.PathOf(from)), tried); same >= 0)
+            return same;
+        for (const std::string& folder : includeFolders)
+            if (const int found = in(folder, tried); found >= 0)
+                return found;
     }
+    for (const std::string& tried : candidates)
+        if (tried.find_first_of("/\\") == std::string::npos)
+            if (const int target = index.Nearest(Folded(tried), from); target >= 0)
+                return target;
     return -1;
 }
 

@@ -62,6 +62,17 @@ public:
 
     // The file at that place in the tree, ASCII case ignored, or -1.
     int AtPath(std::string_view path) const;
+    // The first file of these names in that folder that accept takes, or -1.
+    template <class Accept>
+    int InFolder(std::string_view folder, std::initializer_list<std::string> names, Accept accept) const
+    {
+        for (const std::string& name : names) {
+            const int file = AtPath(folder.empty() ? name : std::string(folder) + "/" + name);
+            if (file >= 0 && accept(file))
+                return file;
+        }
+        return -1;
+    }
     std::string_view PathOf(int file) const { return paths_[static_cast<std::size_t>(file)]; }
 
 private:
@@ -72,16 +83,25 @@ private:
 
 // The file of a unit from the file from: "a.b" is a.b.pas, .pp or .p in any
 // case (folded: dottedName is lower case); in the same folder first, then
-// the nearest.
+// in the unit folders in their order, then the nearest.
 template <class Accept>
-int UnitFile(const FileIndex& index, const std::string& dottedName, int from, Accept accept)
+int UnitFile(const FileIndex& index, const std::string& dottedName, int from, Accept accept,
+             const std::vector<std::string>& unitFolders = {})
 {
-    return index.Nearest({dottedName + ".pas", dottedName + ".pp", dottedName + ".p"}, from, accept);
+    const std::initializer_list<std::string> names{dottedName + ".pas", dottedName + ".pp", dottedName + ".p"};
+    if (const int same = index.InFolder(FolderOf(index.PathOf(from)), names, accept); same >= 0)
+        return same;
+    for (const std::string& folder : unitFolders)
+        if (const int found = index.InFolder(folder, names, accept); found >= 0)
+            return found;
+    return index.Nearest(names, from, accept);
 }
 
 // The file an include directive names from the file from: the name as
-// written, then with .inc, .pp and .pas when it has no extension; in the
-// including file's folder first, then the nearest of that name. -1 for none.
-int IncludedFile(const FileIndex& index, const std::string& name, int from);
+// written, then with .inc, .pp and .pas when it has no extension, each in
+// the including file's folder, then in the include folders in their order;
+// then the nearest of those names. -1 for none.
+int IncludedFile(const FileIndex& index, const std::string& name, int from,
+                 const std::vector<std::string>& includeFolders = {});
 
 }  // namespace site

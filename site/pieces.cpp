@@ -5,7 +5,8 @@
 
 namespace site {
 
-std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex& index)
+std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex& index,
+                             const std::vector<std::string>& includeFolders)
 {
     std::vector<Piece> out;
     out.reserve(source.tokens.size() / 2);
@@ -22,7 +23,7 @@ std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex
             // that names a file of the tree carries that file.
             piece.code = cDirective;
             if (const std::optional<std::string> name = IncludedFileName(text)) {
-                const int target = IncludedFile(index, *name, file);
+                const int target = IncludedFile(index, *name, file, includeFolders);
                 if (target >= 0 && target != file) {
                     piece.code = cInclude;
                     piece.name = static_cast<NameKey>(target);

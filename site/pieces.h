@@ -36,8 +36,9 @@ inline constexpr char AssignSymbol = static_cast<char>('=' + 128);
 inline constexpr char RangeSymbol = static_cast<char>('.' + 128);
 
 // The pieces of the file of that number, its include directives' files
-// found through index.
-std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex& index);
+// found through index (and in the include folders, places of the tree).
+std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex& index,
+                             const std::vector<std::string>& includeFolders);
 
 // Where each line of a text starts (CR LF, LF and CR end lines).
 std::vector<std::uint32_t> LineStarts(std::string_view text);

@@ -293,8 +293,9 @@ private:
             const NameKey key = KeyOf(name);
             if (a_.modules[module_].key == key)
                 return;
-            const int file = UnitFile(a_.index, std::string(name), module_,
-                                      [&](int candidate) { return a_.modules[candidate].isUnit; });
+            const int file = UnitFile(
+                a_.index, std::string(name), module_, [&](int candidate) { return a_.modules[candidate].isUnit; },
+                a_.options.unitFolders);
             if (file >= 0 && file != module_)
                 uses.push_back({key, file});
         };
@@ -397,8 +398,9 @@ private:
                 p_ += 2;
             }
             if (file < 0)
-                file = UnitFile(a_.index, name, pieces_[first]->file,
-                                [&](int candidate) { return a_.modules[candidate].isUnit; });
+                file = UnitFile(
+                    a_.index, name, pieces_[first]->file, [&](int candidate) { return a_.modules[candidate].isUnit; },
+                    a_.options.unitFolders);
             if (file == module_)
                 file = -1;
             if (!Linking())

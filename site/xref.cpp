@@ -286,11 +286,11 @@ CrossReference& CrossReference::operator=(CrossReference&&) noexcept = default;
 CrossReference::CrossReference(const std::vector<SourceFile>& files, const CrossReferenceOptions& options,
                                WorkPool& pool)
 {
-    analysis_ = std::make_unique<Analysis>(files, pool);
+    analysis_ = std::make_unique<Analysis>(files, options, pool);
     Analysis& a = *analysis_;
     const std::size_t count = files.size();
     pool.ForEach(count, [&](std::size_t f) {
-        a.pieces[f] = CutPieces(files[f], static_cast<int>(f), a.index);
+        a.pieces[f] = CutPieces(files[f], static_cast<int>(f), a.index, options.includeFolders);
         a.lineStarts[f] = LineStarts(files[f].text);
     });
     for (std::size_t f = 0; f < count; ++f)

@@ -96,6 +96,11 @@ struct Analysis;
 struct CrossReferenceOptions {
     // The target and symbols each unit is read with, as the compiler would.
     TConditionalOptions conditions;
+    // Folders of the tree ('/'-separated places, "" the root) where units
+    // and include files are looked for after the using file's own folder,
+    // in this order, before the rest of the tree.
+    std::vector<std::string> unitFolders;
+    std::vector<std::string> includeFolders;
 };
 
 class CrossReference {

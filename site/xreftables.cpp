@@ -29,8 +29,8 @@ std::vector<std::string_view> PathsOf(const std::vector<SourceFile>& files)
 
 }  // namespace
 
-Analysis::Analysis(const std::vector<SourceFile>& files, WorkPool& pool)
-    : files(files), pool(pool), index(PathsOf(files)), pieces(files.size()), lineStarts(files.size()),
+Analysis::Analysis(const std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool)
+    : files(files), options(options), pool(pool), index(PathsOf(files)), pieces(files.size()), lineStarts(files.size()),
       modules(files.size())
 {
 }

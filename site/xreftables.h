@@ -95,9 +95,10 @@ private:
 };
 
 struct Analysis {
-    Analysis(const std::vector<SourceFile>& files, WorkPool& pool);
+    Analysis(const std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool);
 
     const std::vector<SourceFile>& files;
+    const CrossReferenceOptions& options;
     WorkPool& pool;
     FileIndex index;
     std::vector<std::vector<Piece>> pieces;  // per file, with markers
