@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "bytescan.h"
+#include "pascalwords.h"
 
 namespace lexicon {
 
@@ -22,14 +23,16 @@ struct TWordKey {
     constexpr bool operator==(const TWordKey&) const = default;
 };
 
-// The longest word of either table.
+// The longest word either table holds: a word cut to one more byte must
+// leave a byte of the key zero.
 inline constexpr std::size_t MaxWordLength = 14;
 
+// The key of a table's word (lower case), folded as FoldedKey folds a text's.
 constexpr TWordKey KeyOf(std::string_view word)
 {
     TWordKey key;
     for (std::size_t i = 0; i < word.size(); ++i)
-        (i < 8 ? key.Low : key.High) |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * (i % 8));
+        (i < 8 ? key.Low : key.High) |= std::uint64_t{static_cast<unsigned char>(word[i]) | 0x20u} << (8 * (i % 8));
     return key;
 }
 
@@ -56,8 +59,8 @@ TESSIVO_ALWAYS_INLINE TWordKey FoldedKey(const char* p, std::size_t n, const cha
 {
     const std::size_t m = n < MaxWordLength + 1 ? n : MaxWordLength + 1;
     // Folding sets bit 5 of every byte: letters become lower case, digits stay,
-    // '_' becomes DEL and bytes from 128 up stay above 127; no entry holds any
-    // of the last three.
+    // '_' becomes DEL (as in the entries' keys) and bytes from 128 up stay
+    // above 127, which no entry holds.
     constexpr std::uint64_t fold = 0x2020202020202020ull;
     if (std::endian::native == std::endian::little && readEnd - p >= 16) {
         std::uint64_t low;
@@ -140,175 +143,103 @@ inline bool IsReservedWord(std::string_view word)
     return !word.empty() && IsClassicReserved(word.data(), word.size(), word.data() + word.size());
 }
 
-// The modern reading's words that its word context treats one by one.
-enum class TWordId : std::uint8_t {
-    None,
-    // reserved
-    Asm, Begin, Case, Class, Const, Constructor, Destructor, Dispinterface, End, Except, Exports,
-    Finalization, Finally, For, Function, Implementation, Initialization, Interface, Label, Object, Of,
-    Packed, Procedure, Property, Raise, Record, Resourcestring, Threadvar, To, Try, Type, Uses, Var,
-    // directive words
-    Absolute, Alias, At, Default, Delayed, Deprecated, Export, External, Generic, Helper, Index, Name,
-    On, Operator, Private, Protected, Public, Reference, Resident, Sealed, Abstract, Specialize, Strict,
-    // identifiers that open a class-like body in Free Pascal's modes for
-    // Objective-C and C++ ("TFoo = objcclass external (NSObject) ... end")
-    ClassWord,
-};
-
-// What a modern word is, and where a directive word acts as one.
-enum TWordFlag : std::uint8_t {
+// What a modern word is, and where a directive word acts as one: the
+// reading's view of the Pascal words' roles.
+enum TWordFlag : std::uint16_t {
     wfReserved = 1,          // always reserved
     wfRoutine = 2,           // a routine's or a variable's directive, as an item after a ';'
     wfVisibility = 4,        // starts a member section
     wfProperty = 8,          // a property's specifier
     wfPropertyOperand = 16,  // ... followed by an operand
-    wfHint = 32,             // platform, deprecated, experimental
+    wfHint = 32,             // platform, deprecated, experimental, unimplemented
     wfExternalPart = 64,     // name, index, delayed in an external (or public) clause
-    wfClassWord = 128,       // an identifier that opens a class-like body
+    wfClassWord = 128,       // opens a class-like body
+    wfModeReserved = 256,    // reserved in the modes of TModernWord::Modes
+    wfColonOperand = 512,    // takes its operand after a ':' (alias: 'P')
+    wfSyscallPart = 1024,    // a system call's convention (syscall sysvbase ...)
 };
 
 struct TModernWord {
     std::string_view Name;
     TWordId Id;
-    std::uint8_t Flags;
+    std::uint16_t Flags;
+    std::uint16_t Modes;  // with wfModeReserved: TFpcMode bits
 };
 
-// The modern reading: words always reserved, then the directive words, which
-// are identifiers except where the word context finds them acting, then
-// identifiers the word context follows.
-inline constexpr std::array<TModernWord, 129> ModernWords = {{
-    {"and", TWordId::None, wfReserved},
-    {"array", TWordId::None, wfReserved},
-    {"as", TWordId::None, wfReserved},
-    {"asm", TWordId::Asm, wfReserved},
-    {"begin", TWordId::Begin, wfReserved},
-    {"case", TWordId::Case, wfReserved},
-    {"class", TWordId::Class, wfReserved},
-    {"const", TWordId::Const, wfReserved},
-    {"constructor", TWordId::Constructor, wfReserved},
-    {"destructor", TWordId::Destructor, wfReserved},
-    {"dispinterface", TWordId::Dispinterface, wfReserved},
-    {"div", TWordId::None, wfReserved},
-    {"do", TWordId::None, wfReserved},
-    {"downto", TWordId::None, wfReserved},
-    {"else", TWordId::None, wfReserved},
-    {"end", TWordId::End, wfReserved},
-    {"except", TWordId::Except, wfReserved},
-    {"exports", TWordId::Exports, wfReserved},
-    {"file", TWordId::None, wfReserved},
-    {"finalization", TWordId::Finalization, wfReserved},
-    {"finally", TWordId::Finally, wfReserved},
-    {"for", TWordId::For, wfReserved},
-    {"function", TWordId::Function, wfReserved},
-    {"goto", TWordId::None, wfReserved},
-    {"if", TWordId::None, wfReserved},
-    {"implementation", TWordId::Implementation, wfReserved},
-    {"in", TWordId::None, wfReserved},
-    {"inherited", TWordId::None, wfReserved},
-    {"initialization", TWordId::Initialization, wfReserved},
-    {"inline", TWordId::None, wfReserved},
-    {"interface", TWordId::Interface, wfReserved},
-    {"is", TWordId::None, wfReserved},
-    {"label", TWordId::Label, wfReserved},
-    {"library", TWordId::None, wfReserved},
-    {"mod", TWordId::None, wfReserved},
-    {"nil", TWordId::None, wfReserved},
-    {"not", TWordId::None, wfReserved},
-    {"object", TWordId::Object, wfReserved},
-    {"of", TWordId::Of, wfReserved},
-    {"or", TWordId::None, wfReserved},
-    {"out", TWordId::None, wfReserved},
-    {"packed", TWordId::Packed, wfReserved},
-    {"procedure", TWordId::Procedure, wfReserved},
-    {"program", TWordId::None, wfReserved},
-    {"property", TWordId::Property, wfReserved},
-    {"raise", TWordId::Raise, wfReserved},
-    {"record", TWordId::Record, wfReserved},
-    {"repeat", TWordId::None, wfReserved},
-    {"resourcestring", TWordId::Resourcestring, wfReserved},
-    {"set", TWordId::None, wfReserved},
-    {"shl", TWordId::None, wfReserved},
-    {"shr", TWordId::None, wfReserved},
-    {"string", TWordId::None, wfReserved},
-    {"then", TWordId::None, wfReserved},
-    {"threadvar", TWordId::Threadvar, wfReserved},
-    {"to", TWordId::To, wfReserved},
-    {"try", TWordId::Try, wfReserved},
-    {"type", TWordId::Type, wfReserved},
-    {"unit", TWordId::None, wfReserved},
-    {"until", TWordId::None, wfReserved},
-    {"uses", TWordId::Uses, wfReserved},
-    {"var", TWordId::Var, wfReserved},
-    {"while", TWordId::None, wfReserved},
-    {"with", TWordId::None, wfReserved},
-    {"xor", TWordId::None, wfReserved},
+namespace lexicon {
 
-    {"absolute", TWordId::Absolute, 0},
-    {"abstract", TWordId::Abstract, wfRoutine},
-    {"alias", TWordId::Alias, 0},
-    {"assembler", TWordId::None, wfRoutine},
-    {"at", TWordId::At, 0},
-    {"automated", TWordId::None, wfVisibility},
-    {"cdecl", TWordId::None, wfRoutine},
-    {"default", TWordId::Default, wfProperty | wfPropertyOperand},
-    {"delayed", TWordId::Delayed, wfExternalPart},
-    {"deprecated", TWordId::Deprecated, wfRoutine | wfHint},
-    {"dispid", TWordId::None, wfRoutine | wfProperty | wfPropertyOperand},
-    {"dynamic", TWordId::None, wfRoutine},
-    {"experimental", TWordId::None, wfRoutine | wfHint},
-    {"export", TWordId::Export, wfRoutine},
-    {"external", TWordId::External, wfRoutine},
-    {"far", TWordId::None, wfRoutine},
-    {"final", TWordId::None, wfRoutine},
-    {"forward", TWordId::None, wfRoutine},
-    {"generic", TWordId::Generic, 0},
-    {"helper", TWordId::Helper, 0},
-    {"implements", TWordId::None, wfProperty | wfPropertyOperand},
-    {"index", TWordId::Index, wfProperty | wfPropertyOperand | wfExternalPart},
-    {"interrupt", TWordId::None, wfRoutine},
-    {"local", TWordId::None, wfRoutine},
-    {"message", TWordId::None, wfRoutine},
-    {"name", TWordId::Name, wfExternalPart},
-    {"near", TWordId::None, wfRoutine},
-    {"nodefault", TWordId::None, wfProperty},
-    {"noreturn", TWordId::None, wfRoutine},
-    {"nostackframe", TWordId::None, wfRoutine},
-    {"oldfpccall", TWordId::None, wfRoutine},
-    {"on", TWordId::On, 0},
-    {"operator", TWordId::Operator, 0},
-    {"overload", TWordId::None, wfRoutine},
-    {"override", TWordId::None, wfRoutine},
-    {"pascal", TWordId::None, wfRoutine},
-    {"platform", TWordId::None, wfRoutine | wfHint},
-    {"private", TWordId::Private, wfVisibility},
-    {"protected", TWordId::Protected, wfVisibility},
-    {"public", TWordId::Public, wfRoutine | wfVisibility},
-    {"published", TWordId::None, wfVisibility},
-    {"read", TWordId::None, wfProperty | wfPropertyOperand},
-    {"readonly", TWordId::None, wfProperty},
-    {"reference", TWordId::Reference, 0},
-    {"register", TWordId::None, wfRoutine},
-    {"reintroduce", TWordId::None, wfRoutine},
-    {"resident", TWordId::Resident, 0},
-    {"safecall", TWordId::None, wfRoutine},
-    {"sealed", TWordId::Sealed, 0},
-    {"specialize", TWordId::Specialize, 0},
-    {"static", TWordId::None, wfRoutine},
-    {"stdcall", TWordId::None, wfRoutine},
-    {"stored", TWordId::None, wfProperty | wfPropertyOperand},
-    {"strict", TWordId::Strict, wfVisibility},
-    {"unsafe", TWordId::None, wfRoutine},
-    {"varargs", TWordId::None, wfRoutine},
-    {"virtual", TWordId::None, wfRoutine},
-    {"winapi", TWordId::None, wfRoutine},
-    {"write", TWordId::None, wfProperty | wfPropertyOperand},
-    {"writeonly", TWordId::None, wfProperty},
+// The word context's own id of a word: the cross-reference's words are plain
+// words of their kind to it, but for bitpacked, which it reads as packed.
+constexpr TWordId ReadingId(TWordId id)
+{
+    if (id == TWordId::Bitpacked)
+        return TWordId::Packed;
+    return id < FirstCrossReferenceId ? id : TWordId::None;
+}
 
-    {"objcclass", TWordId::ClassWord, wfClassWord},
-    {"objcprotocol", TWordId::ClassWord, wfClassWord},
-    {"objccategory", TWordId::ClassWord, wfClassWord},
-    {"cppclass", TWordId::ClassWord, wfClassWord},
-}};
+constexpr std::uint16_t ReadingFlags(const TPascalWord& word)
+{
+    // A reserved word's roles change nothing: it is reserved wherever it is.
+    if (word.Reserved == TReservedIn::Always)
+        return wfReserved;
+    const std::uint32_t roles = word.Roles;
+    std::uint16_t flags = 0;
+    if (roles & (wrRoutine | wrVariable | wrHint))
+        flags |= wfRoutine;
+    if (roles & wrVisibility)
+        flags |= wfVisibility;
+    if (roles & wrProperty)
+        flags |= wfProperty;
+    if (roles & wrPropertyOperand)
+        flags |= wfPropertyOperand;
+    if (roles & wrHint)
+        flags |= wfHint;
+    if (roles & wrExternalPart)
+        flags |= wfExternalPart;
+    if (roles & wrClassWord)
+        flags |= wfClassWord;
+    if (roles & wrColonOperand)
+        flags |= wfColonOperand;
+    if (roles & wrSyscallPart)
+        flags |= wfSyscallPart;
+    if (word.Reserved == TReservedIn::InModes)
+        flags |= wfModeReserved;
+    return flags;
+}
+
+// The words the modern reading tells apart from identifiers: those with a
+// kind or a role of their own there. A word longer than a key holds (the
+// one, "sysv_abi_default") reads as an identifier.
+constexpr bool IsModernWord(const TPascalWord& word)
+{
+    return word.Name.size() <= MaxWordLength && (ReadingFlags(word) != 0 || ReadingId(word.Id) != TWordId::None);
+}
+
+constexpr std::size_t ModernWordCount()
+{
+    std::size_t count = 0;
+    for (const TPascalWord& word : PascalWords())
+        count += IsModernWord(word);
+    return count;
+}
+
+constexpr std::array<TModernWord, ModernWordCount()> MakeModernWords()
+{
+    std::array<TModernWord, ModernWordCount()> words{};
+    std::size_t i = 0;
+    for (const TPascalWord& word : PascalWords())
+        if (IsModernWord(word))
+            words[i++] = {word.Name, ReadingId(word.Id), ReadingFlags(word),
+                          word.Reserved == TReservedIn::InModes ? word.FpcModes : std::uint16_t{0}};
+    return words;
+}
+
+}  // namespace lexicon
+
+// The modern reading's words, in the order of the Pascal words: the reserved
+// ones, the directive words, which are identifiers except where the word
+// context finds them acting, and the words reserved only in some modes.
+inline constexpr auto ModernWords = lexicon::MakeModernWords();
 
 // What ModernWordLookup gives besides the index (in its low byte): the
 // word's TWordId from bit 10 up, and
@@ -322,7 +253,8 @@ enum TWordLookup : unsigned {
 constexpr bool IsNotedOnly(TWordId id)
 {
     return id == TWordId::None || id == TWordId::Of || id == TWordId::To || id == TWordId::For ||
-           id == TWordId::Packed || id == TWordId::Const || id == TWordId::Var;
+           id == TWordId::Packed || id == TWordId::Const || id == TWordId::Var || id == TWordId::String ||
+           id == TWordId::File;
 }
 
 namespace lexicon {
@@ -330,20 +262,16 @@ namespace lexicon {
 // A slot holds the entry's key (all zero when empty), and the slot's place
 // in Lookup what ModernWordLookup gives for it: the entry's index in
 // ModernWords plus one, its TWordLookup bits and its TWordId.
-inline constexpr int ModernSlotBits = 9;
-// Found by trying odd multipliers until no two entries shared a slot.
-inline constexpr std::uint64_t ModernMultiplier = 0xe2e15677bc278ff5ull;
-static_assert(static_cast<unsigned>(TWordId::ClassWord) < 64, "a word's id must fit six bits");
+// 1,024 slots: in 512, no multiplier parts 162 words.
+inline constexpr int ModernSlotBits = 10;
+// Found by trying odd multipliers (splitmix64's sequence) until no two
+// entries shared a slot; a change of the words calls for a new search.
+inline constexpr std::uint64_t ModernMultiplier = 0x79cfb2e95d0d323bull;
+static_assert(static_cast<unsigned>(FirstCrossReferenceId) <= 64, "the reading's ids must fit six bits");
 static_assert(ModernWords.size() < 255, "the index must fit a byte");
-constexpr bool ModernWordsFit()
-{
-    for (const TModernWord& word : ModernWords)
-        if (word.Name.size() > MaxWordLength)
-            return false;
-    return true;
-}
-// A word cut to one byte more than the longest entry still fits a key.
-static_assert(ModernWordsFit() && MaxWordLength < 16, "a modern word must fit a key");
+// A word cut to one byte more than the longest entry still fits a key, and
+// FoldedKey's masks shift by at most 56 bits.
+static_assert(MaxWordLength < 15, "a modern word must fit a key");
 
 struct TModernTable {
     TWordKey Slot[std::size_t{1} << ModernSlotBits]{};

@@ -14,6 +14,13 @@ bool IsWordBody(unsigned char c)
     return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || static_cast<unsigned char>(c - '0') < 10 || c == '_';
 }
 
+// A reserved word that counts no block and starts nothing: an operator,
+// "string" and other words of a type, "nil".
+bool IsTypeWord(TWordId id)
+{
+    return id == TWordId::None || id == TWordId::String || id == TWordId::File;
+}
+
 // What follows a declared name rather than a directive: "Name: T", "A, B",
 // "T = ...", "T<X>", "A.B", a call or a parameter list.
 bool Declares(char c)
@@ -307,7 +314,7 @@ void TWordContext::Reserved(TWordId id, const char* after)
         // keep the heading going. Any other word in the parameters means
         // they were left open (branches of conditional code): they end.
         const bool parameters = parens_ > modeParens_;
-        if (id == TWordId::None || id == TWordId::Of || id == TWordId::Object ||
+        if (IsTypeWord(id) || id == TWordId::Of || id == TWordId::Object ||
             (parameters && (id == TWordId::Const || id == TWordId::Var || id == TWordId::Procedure ||
                             id == TWordId::Function || id == TWordId::Packed))) {
             if (parens_ == modeParens_)
@@ -320,7 +327,7 @@ void TWordContext::Reserved(TWordId id, const char* after)
         gate_.mode = Mode::Normal;  // a body, or a heading without its ';'
         parens_ = modeParens_;
     } else if (gate_.mode == Mode::Property) {
-        if (id == TWordId::None || (parens_ > modeParens_ && id == TWordId::Const)) {
+        if (IsTypeWord(id) || (parens_ > modeParens_ && id == TWordId::Const)) {
             prev_ = Prev::Reserved;
             prevWord_ = id;
             return;
@@ -328,7 +335,7 @@ void TWordContext::Reserved(TWordId id, const char* after)
         gate_.mode = Mode::Normal;
         parens_ = modeParens_;
     } else if (gate_.mode == Mode::Raise || gate_.mode == Mode::Exports) {
-        if (id != TWordId::None)
+        if (!IsTypeWord(id))
             gate_.mode = Mode::Normal;
     }
 
@@ -505,17 +512,17 @@ bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
 {
     const TWordId id = word.Id;
     if (bracketDirectives_)
-        return (word.Flags & wfRoutine) != 0 || id == TWordId::Alias;
+        return (word.Flags & wfRoutine) != 0;
 
     if (gate_.itemStart) {
         const char* next = Ahead(after);
         const char c = next < end_ ? *next : ';';
-        if (id == TWordId::Alias) {
-            // Free Pascal: "procedure P; public; alias: 'P';"
-            if (c != ':' || !afterHeading_)
+        if ((word.Flags & wfColonOperand) && c == ':' && !(end_ - next >= 2 && next[1] == '=')) {
+            // Free Pascal: "procedure P; public; alias: 'P';", "compilerproc: fpc_in_x;"
+            if (!afterHeading_)
                 return false;
             const char* value = Ahead(next + 1);
-            return directiveItem_ = value < end_ && *value == '\'';
+            return directiveItem_ = value < end_ && (*value == '\'' || StartsWord(value));
         }
         if (id == TWordId::Strict) {
             if (!(InMembers() || depth_ == 0))
@@ -565,9 +572,13 @@ bool TWordContext::ActsInNormal(const TModernWord& word, const char* after)
 
     // Inside a directive's item: external 'm' name 'sin' delayed; and
     // "{$ifdef wince}cdecl{$else}stdcall{$endif};"
-    const bool externalClause =
-        itemHead_ == TWordId::External || itemHead_ == TWordId::Public || itemHead_ == TWordId::Export;
+    const bool externalClause = itemHead_ == TWordId::External || itemHead_ == TWordId::WeakExternal ||
+                                itemHead_ == TWordId::Public || itemHead_ == TWordId::Export;
     if ((externalClause && (word.Flags & wfExternalPart)) || ((listItem_ || externalClause) && (word.Flags & wfRoutine)))
+        return true;
+
+    // "syscall sysvbase LibBase 100": the call's convention.
+    if ((word.Flags & wfSyscallPart) && prev_ == Prev::Directive && prevWord_ == TWordId::Syscall)
         return true;
 
     switch (id) {

@@ -14,8 +14,9 @@ packages=(
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
   # The Free Pascal sources: the reading's property test and the parser check
-  # read them, the benchmark converts them.
-  fpc-source
+  # read them, the benchmark converts them. The compiler checks the facts of
+  # the Pascal words.
+  fpc-source fp-compiler
   xvfb openbox xdotool python3-xlib x11-utils
 )
 # shellcheck source=packages.sh

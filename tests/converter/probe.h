@@ -6,6 +6,7 @@
 #include "tessivohtml.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -152,6 +153,20 @@ inline std::string ListingOf(TTessivoHTML& c, std::string source)
 inline void RecordProgress(TTessivoHTML& c, std::vector<int>& reports)
 {
     c.SetOnProgress([&reports](TTessivoHTML&, int percent) { reports.push_back(percent); });
+}
+
+// The token stream of source in the reading; nothing when the run stopped.
+inline std::optional<std::string> TokenStream(std::string source, TReading reading = TReading::Modern)
+{
+    TTessivoHTML c;
+    TOutputOptions options;
+    options.Format = TOutputFormat::Tokens;
+    options.Reading = reading;
+    c.SetOutputOptions(options);
+    c.SetPlain(std::move(source));
+    if (!c.Convert())
+        return std::nullopt;
+    return c.HTML();
 }
 
 // One line of the token stream: its kind, offset and length.

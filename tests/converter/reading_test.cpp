@@ -40,17 +40,12 @@ std::string Label(std::string_view kind)
 // the source exactly.
 std::string Tokens(const std::string& source, TReading reading)
 {
-    TTessivoHTML c;
-    TOutputOptions options;
-    options.Format = TOutputFormat::Tokens;
-    options.Reading = reading;
-    c.SetOutputOptions(options);
-    c.SetPlain(source);
-    if (!c.Convert())
+    const std::optional<std::string> stream = probe::TokenStream(source, reading);
+    if (!stream)
         return "<stopped>";
     std::string out;
     std::size_t at = 0;
-    for (const probe::StreamToken& token : probe::StreamTokens(c.HTML())) {
+    for (const probe::StreamToken& token : probe::StreamTokens(*stream)) {
         if (token.offset != at)
             return out + "<gap or overlap at " + std::to_string(at) + ">";
         const std::string text = source.substr(token.offset, token.length);

@@ -32,15 +32,11 @@ bool IsDirectiveWord(std::string_view text)
 // The source with every directive word that came out reserved in «».
 std::string Marked(const std::string& source)
 {
-    TTessivoHTML c;
-    TOutputOptions options;
-    options.Format = TOutputFormat::Tokens;
-    c.SetOutputOptions(options);
-    c.SetPlain(source);
-    if (!c.Convert())
+    const std::optional<std::string> stream = probe::TokenStream(source);
+    if (!stream)
         return "<stopped>";
     std::string out;
-    for (const probe::StreamToken& token : probe::StreamTokens(c.HTML())) {
+    for (const probe::StreamToken& token : probe::StreamTokens(*stream)) {
         const std::string text = source.substr(token.offset, token.length);
         if (token.kind == "reserved" && IsDirectiveWord(text))
             out += std::string(Open) + text + std::string(Close);
@@ -96,10 +92,21 @@ TEST(DirectiveWords, ActInARoutineHeadingsDirectiveList)
         "function F: Integer; «dispid» -4;",
         "procedure P; «forward»;",
         "procedure P; «assembler»; «nostackframe»;",
-        // Between a heading's directives: Free Pascal words of no list and macros.
-        "procedure fpc_x; compilerproc; inline; «overload»;",
+        // Between a heading's directives: words of no list (another Free
+        // Pascal's "saveregisters", a macro) are directives all the same.
+        "procedure fpc_x; saveregisters; inline; «overload»;",
         "procedure P; {$ifdef A}«cdecl»{$else}«stdcall»{$endif}; «external» 'x';",
         "function F(X: Integer): Integer; extdecl «stdcall»;",
+        // Free Pascal's other calling conventions and directives.
+        "procedure P; «vectorcall»; procedure Q; «mwpascal»; «external» 'c' «name» 'q';",
+        "function F(A: LongInt): LongInt; «syscall» LibBase 42; function G: LongInt; «syscall» «sysvbase» B 6;",
+        "function F: LongInt; «syscall» «legacy» B 6; «cdecl»; var sysv, legacy: Integer;",
+        "procedure P; «cppdecl»; «noreturn»; «rtlproc»; «iocheck»; «hardfloat»; «softfloat»; «far16»;",
+        "procedure P; «ms_abi_default»; procedure Q; «sysv_abi_cdecl»; «weakexternal» 'c' «name» 'q';",
+        "function MoveNext: Boolean; «enumerator» MoveNext;",
+        "function Hi(Q: QWord): DWord; [«internproc»: fpc_in_hi_qword]; function SPtr: Pointer; [«internconst»: x];",
+        "procedure fpc_delete(var S: RawByteString); «compilerproc»: fpc_in_delete_x_y_z; «rtlproc»;",
+        "procedure P; «unimplemented»; procedure Q; noinline; «cdecl»;",
         // The heading's directives end at the next declaration.
         "procedure A; «virtual»; Index: Integer;",
         "procedure A; «cdecl»; begin Read(Name); end;",
@@ -183,7 +190,9 @@ TEST(DirectiveWords, ActAsHintsAndVariableDirectives)
         "type TOld = class end «deprecated» 'use TNew';",
         "var v: Integer «platform» = 5; platform: Integer;",
         "var X: Integer «absolute» Y; Port: Byte «absolute» $40; Z: TRegs «absolute» (Base + 4);",
-        "var x: cint; cvar; «external»;",
+        "var x: cint; «cvar»; «external»;",
+        "var y: Integer; «section» '.data'; z: Integer; «public» «name» 'z' «section» '.z';",
+        "var Section: string; cvar: Integer; const Enumerator = 5; C = 1 «unimplemented»;",
         "var v: Pointer; «public» «name» 'v';",
         "var acs_map: tacs_map «external» libncurses «name» 'acs_map';",
         "faVolumeId = $08 «platform» «deprecated»;",
@@ -199,7 +208,7 @@ TEST(DirectiveWords, FreePascalForms)
         "; «operator» := (X: Integer) R: TFoo;",
         "; «operator» and (A, B: T) R: T;",
         "var operator: Integer; x: operator;",
-        "procedure P; [«public», «alias»: 'P']; compilerproc;",
+        "procedure P; [«public», «alias»: 'P']; «compilerproc»;",
         "function F: cint; «public»; «alias»: 'f';",
         "type «generic» TList<T> = class end; TInts = «specialize» TList<Integer>;",
         "«generic» function Max<T>(A, B: T): T;",
