@@ -50,6 +50,7 @@ std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex
             piece.code = info.code;
             piece.reserved = info.reserved;
             piece.directive = info.directive;
+            piece.specifier = info.propertySpecifier;
             break;
         }
         default:

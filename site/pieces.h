@@ -28,6 +28,7 @@ struct Piece {
     Code code = cNone;
     bool reserved = false;
     bool directive = false;
+    bool specifier = false;  // a property's
     char symbol = 0;   // a one-character symbol; '=' + 128 for ":=", '.' + 128 for ".."
     NameKey name = 0;  // words: their key; include markers: the file
 };

@@ -71,14 +71,8 @@ private:
         case cFunction: case cConstructor: case cDestructor: case cOperator:
             return true;
         default:
-            return Has(i) && EqualsExports(i);
+            return pieces_[i]->code == cExports;
         }
-    }
-    bool EqualsExports(std::size_t i) const { return Has(i) && pieces_[i]->reserved && pieces_[i]->name == ExportsKey(); }
-    static NameKey ExportsKey()
-    {
-        static const NameKey key = KeyOf("exports");
-        return key;
     }
 
     // --- declaring, scopes, linking
@@ -806,20 +800,13 @@ private:
             scopes_.pop_back();
         }
         // The specifiers: their words are no names, what follows them may be.
-        static const std::unordered_set<NameKey> specifiers = [] {
-            std::unordered_set<NameKey> keys;
-            for (const char* word : {"read", "write", "stored", "default", "nodefault", "index", "implements",
-                                     "readonly", "writeonly", "dispid", "add", "remove"})
-                keys.insert(KeyOf(word));
-            return keys;
-        }();
         int depth = 0;
         while (Has(p_) && !(depth == 0 && Sym(p_, ';')) && !Is(p_, cEnd)) {
             if (Sym(p_, '(') || Sym(p_, '['))
                 ++depth;
             else if (Sym(p_, ')') || Sym(p_, ']'))
                 --depth;
-            if (IsWord(p_) && specifiers.contains(pieces_[p_]->name) && !Sym(p_ - 1, '.')) {
+            if (IsWord(p_) && pieces_[p_]->specifier && !Sym(p_ - 1, '.')) {
                 ++p_;
                 continue;
             }

@@ -1,70 +1,102 @@
 #include "xrefwords.h"
 
-#include <string_view>
 #include <unordered_map>
-#include <utility>
+
+#include "pascalwords.h"
 
 namespace site {
 namespace {
 
-const std::unordered_map<std::string_view, WordInfo>& Words()
+// The walker's code of a word the model tells apart.
+Code CodeOf(const TPascalWord& word)
 {
-    static const std::unordered_map<std::string_view, WordInfo> words = [] {
-        std::unordered_map<std::string_view, WordInfo> table;
-        for (const std::string_view word :
-             {"and", "array", "as", "div", "downto", "except", "exports", "file", "finally", "goto", "if", "in", "is",
-              "mod", "nil", "not", "or", "raise", "repeat", "set", "shl", "shr", "string", "then", "to", "until",
-              "while", "xor", "inline", "inherited"})
-            table[word].reserved = true;
-        const std::pair<std::string_view, Code> reserved[] = {
-            {"asm", cAsm}, {"begin", cBegin}, {"case", cCase}, {"class", cClass}, {"const", cConst},
-            {"constructor", cConstructor}, {"destructor", cDestructor}, {"dispinterface", cDispinterface},
-            {"do", cDo}, {"else", cElse}, {"end", cEnd}, {"except", cExcept}, {"finalization", cFinalization},
-            {"finally", cFinally}, {"for", cFor}, {"function", cFunction}, {"goto", cGoto},
-            {"implementation", cImplementation}, {"in", cIn}, {"inherited", cInherited},
-            {"initialization", cInitialization}, {"interface", cInterface}, {"label", cLabel}, {"library", cLibrary},
-            {"object", cObject}, {"of", cOf}, {"operator", cOperator}, {"out", cOut}, {"packed", cPacked},
-            {"procedure", cProcedure}, {"program", cProgram}, {"property", cProperty}, {"record", cRecord},
-            {"resourcestring", cResourcestring}, {"threadvar", cThreadvar}, {"to", cTo}, {"try", cTry},
-            {"type", cType}, {"unit", cUnit}, {"until", cUntil}, {"uses", cUses}, {"var", cVar}, {"with", cWith},
-        };
-        for (const auto& [word, code] : reserved) {
-            table[word].code = code;
-            table[word].reserved = true;
-        }
-        const std::pair<std::string_view, Code> plain[] = {
-            {"abstract", cAbstract}, {"bitpacked", cBitpacked}, {"constref", cConstref}, {"contains", cContains},
-            {"default", cDefault}, {"external", cExternal}, {"forward", cForward}, {"generic", cGeneric},
-            {"helper", cHelper}, {"on", cOn}, {"package", cPackage}, {"reference", cReference},
-            {"requires", cRequires}, {"sealed", cSealed}, {"private", cPrivate}, {"protected", cProtected},
-            {"public", cPublic}, {"published", cPublished}, {"automated", cAutomated}, {"strict", cStrict},
-            // Classes of other runtimes, read as classes.
-            {"objcclass", cClass}, {"objcprotocol", cClass}, {"objccategory", cClass}, {"cppclass", cClass},
-        };
-        for (const auto& [word, code] : plain)
-            table[word].code = code;
-        for (const std::string_view word :
-             {"abstract", "alias", "assembler", "cdecl", "cppdecl", "cvar", "compilerproc", "deprecated", "dispid",
-              "dynamic", "enumerator", "experimental", "export", "external", "far", "far16", "final", "forward",
-              "hardfloat", "inline", "interrupt", "iocheck", "local", "message", "ms_abi_default", "ms_abi_cdecl",
-              "mwpascal", "near", "noinline", "noreturn", "nostackframe", "oldfpccall", "overload", "override",
-              "pascal", "platform", "public", "register", "reintroduce", "rtlproc", "safecall", "saveregisters",
-              "softfloat", "static", "stdcall", "syscall", "sysv_abi_default", "sysv_abi_cdecl", "unimplemented",
-              "varargs", "vectorcall", "virtual", "weakexternal", "winapi", "internproc", "internconst", "library",
-              "unsafe", "delayed", "section"})
-            table[word].directive = true;
-        return table;
-    }();
-    return words;
+    switch (word.Id) {
+    case TWordId::Abstract: return cAbstract;
+    case TWordId::Asm: return cAsm;
+    case TWordId::Begin: return cBegin;
+    case TWordId::Bitpacked: return cBitpacked;
+    case TWordId::Case: return cCase;
+    case TWordId::Class: case TWordId::ClassWord: return cClass;
+    case TWordId::Const: return cConst;
+    case TWordId::Constref: return cConstref;
+    case TWordId::Constructor: return cConstructor;
+    case TWordId::Contains: return cContains;
+    case TWordId::Default: return cDefault;
+    case TWordId::Destructor: return cDestructor;
+    case TWordId::Dispinterface: return cDispinterface;
+    case TWordId::Do: return cDo;
+    case TWordId::Else: return cElse;
+    case TWordId::End: return cEnd;
+    case TWordId::Except: return cExcept;
+    case TWordId::External: return cExternal;
+    case TWordId::Finalization: return cFinalization;
+    case TWordId::Finally: return cFinally;
+    case TWordId::For: return cFor;
+    case TWordId::Forward: return cForward;
+    case TWordId::Function: return cFunction;
+    case TWordId::Generic: return cGeneric;
+    case TWordId::Goto: return cGoto;
+    case TWordId::Helper: return cHelper;
+    case TWordId::Implementation: return cImplementation;
+    case TWordId::In: return cIn;
+    case TWordId::Inherited: return cInherited;
+    case TWordId::Initialization: return cInitialization;
+    case TWordId::Interface: return cInterface;
+    case TWordId::Label: return cLabel;
+    case TWordId::Library: return cLibrary;
+    case TWordId::Object: return cObject;
+    case TWordId::Of: return cOf;
+    case TWordId::On: return cOn;
+    case TWordId::Operator: return cOperator;
+    case TWordId::Out: return cOut;
+    case TWordId::Package: return cPackage;
+    case TWordId::Packed: return cPacked;
+    case TWordId::Procedure: return cProcedure;
+    case TWordId::Program: return cProgram;
+    case TWordId::Property: return cProperty;
+    case TWordId::Record: return cRecord;
+    case TWordId::Reference: return cReference;
+    case TWordId::Requires: return cRequires;
+    case TWordId::Resourcestring: return cResourcestring;
+    case TWordId::Sealed: return cSealed;
+    case TWordId::Specialize: return cSpecialize;
+    case TWordId::Threadvar: return cThreadvar;
+    case TWordId::To: return cTo;
+    case TWordId::Try: return cTry;
+    case TWordId::Type: return cType;
+    case TWordId::Unit: return cUnit;
+    case TWordId::Until: return cUntil;
+    case TWordId::Uses: return cUses;
+    case TWordId::Var: return cVar;
+    case TWordId::With: return cWith;
+    case TWordId::Private: return cPrivate;
+    case TWordId::Protected: return cProtected;
+    case TWordId::Public: return cPublic;
+    case TWordId::Published: return cPublished;
+    case TWordId::Automated: return cAutomated;
+    case TWordId::Strict: return cStrict;
+    case TWordId::Raise: return cRaise;
+    case TWordId::Exports: return cExports;
+    case TWordId::String: return cString;
+    case TWordId::File: return cFile;
+    default: return cName;
+    }
 }
 
-// The parser's words by their keys.
+// Every word of the model by its key.
 const std::unordered_map<NameKey, WordInfo>& WordsByKey()
 {
     static const std::unordered_map<NameKey, WordInfo> words = [] {
         std::unordered_map<NameKey, WordInfo> table;
-        for (const auto& [word, info] : Words())
-            table.emplace(KeyOf(word), info);
+        for (const TPascalWord& word : PascalWords()) {
+            WordInfo info;
+            info.code = CodeOf(word);
+            // A word reserved only in some modes may be a name elsewhere.
+            info.reserved = word.Reserved == TReservedIn::Always;
+            info.directive = (word.Roles & wrAfterDeclaration) != 0;
+            info.propertySpecifier = (word.Roles & wrProperty) != 0;
+            table.emplace(KeyOf(word.Name), info);
+        }
         return table;
     }();
     return words;

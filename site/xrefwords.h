@@ -1,8 +1,9 @@
-// The words the cross-reference's walker knows by their spelling, each with
-// its code and whether it is reserved wherever it stands or may act as a
-// directive after a heading or a variable. The kinds the reading gave are
-// not relied on for them: an include file read alone may have had its
-// directive words read as identifiers.
+// The words the cross-reference's walker knows by their spelling, from the
+// one model of the Pascal words (converter/pascalwords.h): each with its
+// code and whether it is reserved wherever it stands, may act as a
+// directive after a heading or a variable, or as a property's specifier.
+// The kinds the reading gave are not relied on for them: an include file
+// read alone may have had its directive words read as identifiers.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ enum Code : std::uint8_t {
     cFunction, cGeneric, cGoto, cHelper, cImplementation, cIn, cInherited, cInitialization, cInterface, cLabel,
     cLibrary, cObject, cOf, cOn, cOperator, cOut, cPackage, cPacked, cProcedure, cProgram, cProperty, cRecord,
     cReference, cRequires, cResourcestring, cSealed, cThreadvar, cTo, cTry, cType, cUnit, cUntil, cUses, cVar,
-    cWith, cPrivate, cProtected, cPublic, cPublished, cAutomated, cStrict,
+    cWith, cPrivate, cProtected, cPublic, cPublished, cAutomated, cStrict, cSpecialize, cRaise, cExports, cString,
+    cFile,
     // Directives, and those that include a file of the tree.
     cDirective, cInclude,
 };
@@ -28,6 +30,7 @@ struct WordInfo {
     Code code = cName;
     bool reserved = false;   // reserved wherever it stands: never a name
     bool directive = false;  // may follow a heading or a variable as a directive
+    bool propertySpecifier = false;  // read, write, stored, default, index...
 };
 
 // What the walker knows of the word with this key (cName for any other).
