@@ -25,7 +25,20 @@ LINK = re.compile(rb'<a class="tv-ref"( href="([^"]*)")?( id="([^"]*)")?>(.*?)</
 TAG = re.compile(rb'<[^>]*>')
 ENTRY = re.compile(rb'<li id="([^"]*)"><a href="([^"]*)">([^<]*)</a> <i>([^<]*)</i>')
 HEADING = re.compile(r'^\s*(class\s+)?(procedure|function|constructor|destructor|operator)\s+[\w.&<>, ]*$', re.I)
-INACTIVE_OPEN = re.compile(rb'<span class="[^"]*\btv-x\b|<span style="[^"]*--tv-x')
+SPAN_TAG = re.compile(rb'<span\b([^>]*)>|</span>')
+INACTIVE_CLASS = re.compile(rb'class="(?:[^"]* )?tv-x[" ]')
+
+
+def inside_inactive(html):
+    """Whether the end of this piece of a line is inside a span of inactive code."""
+    stack = []
+    for tag in SPAN_TAG.finditer(html):
+        if tag.group(0).startswith(b"</"):
+            if stack:
+                stack.pop()
+        else:
+            stack.append(INACTIVE_CLASS.search(tag.group(0)) is not None)
+    return any(stack)
 
 
 def unescape(value):
@@ -58,7 +71,7 @@ def scan_listing(args):
             target = place if not path else os.path.normpath(
                 os.path.join(os.path.dirname(place), urllib.parse.unquote(path)))
             before = text_of(body[:link.start()])
-            inactive = INACTIVE_OPEN.search(body[:link.start()]) is not None
+            inactive = inside_inactive(body[:link.start()])
             links.append((target, urllib.parse.unquote(fragment), before, inactive))
     return place, links, anchors
 

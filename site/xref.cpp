@@ -196,6 +196,7 @@ Readings DeclareModules(Analysis& a, const std::vector<int>& moduleFiles, const 
     made.clear();
     a.exportedBy.Build(a.modules, moduleFiles, a.pool);
     a.ResolveAncestors();
+    a.ResolveTypes();
     return readings;
 }
 

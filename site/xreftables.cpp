@@ -11,7 +11,7 @@
 namespace site {
 namespace {
 
-bool IsRoutine(DeclarationKind kind)
+bool IsRoutineKind(DeclarationKind kind)
 {
     return kind == DeclarationKind::Procedure || kind == DeclarationKind::Function ||
            kind == DeclarationKind::Constructor || kind == DeclarationKind::Destructor ||
@@ -97,8 +97,6 @@ std::span<const std::pair<int, int>> Exporters::Of(NameKey key) const
     return std::span<const std::pair<int, int>>(shard.entries.data() + begin, end - begin);
 }
 
-namespace {
-
 // How Merge numbers the modules' declarations: a name an include file
 // declares for several units is one declaration, numbered where it is first
 // made, in module order.
@@ -110,6 +108,8 @@ struct Numbering {
     std::vector<Maker> makers;             // per declaration: the module and the Made that made it
     std::vector<std::vector<int>> number;  // per module and Made: its declaration
 };
+
+namespace {
 
 // Each module's made declarations by g, a number running over all modules;
 // each file's tables by offset lead to the g of the first made at that offset.
@@ -239,8 +239,10 @@ void FillMembers(std::vector<TypeInfo>& types, const std::vector<int>& typeOf, c
                 if (existing != d && existing != Ambiguous &&
                     (conditional[static_cast<std::size_t>(existing)] || conditional[static_cast<std::size_t>(d)]))
                     info.members.Set(one.key, Ambiguous);
-                if (IsRoutine(one.kind))
+                if (IsRoutineKind(one.kind))
                     info.routines[one.key].push_back(d);
+                if (one.defaultProperty)
+                    info.defaultProperty = d;
             }
         }
     });
@@ -262,6 +264,7 @@ void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std
     signatureOf.resize(count);
     types.resize(static_cast<std::size_t>(typeCount));
     MarkConditional(readings, numbering.number);
+    TakeTypeFacts(made, numbering);
     const auto ownerOfMade = [&](std::size_t r, const Made& one) {
         return one.owner >= 0 ? numbering.number[r][static_cast<std::size_t>(one.owner)] : -1;
     };
@@ -291,6 +294,14 @@ void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std
         }
     });
     FillMembers(types, typeOf, memberOf, made, numbering, conditional, pool);
+    enumerationOf.assign(count, -1);
+    for (std::size_t d = 0; d < count; ++d) {
+        const Made& one = made[numbering.makers[d].module][numbering.makers[d].made];
+        if (one.enumeration)
+            enumerationOf[d] = memberOf[d];
+        if (!one.genericParams.empty())
+            genericParamsOf[static_cast<int>(d)] = one.genericParams;
+    }
     // Each module's names, from all its readings: an include file's
     // declarations belong to every unit that reads it.
     std::vector<std::size_t> firstReadings;  // of each module, in readings' order
@@ -306,8 +317,11 @@ void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std
                 const int d = numbering.number[r][i];
                 const int owner = ownerOfMade(r, one);
                 const Numbering::Maker& maker = numbering.makers[static_cast<std::size_t>(d)];
-                if (maker.module == r && maker.made == i && IsRoutine(one.kind) && owner < 0 && one.exported)
-                    module.exportedRoutines[one.key].push_back(d);
+                if (maker.module == r && maker.made == i && IsRoutineKind(one.kind) && owner < 0) {
+                    module.routines[one.key].push_back(d);
+                    if (one.exported)
+                        module.exportedRoutines[one.key].push_back(d);
+                }
                 // An enumeration's values stand at the level of the type itself.
                 const bool unitLevel =
                     one.owner < 0 || (one.enumeration && ownerOf[static_cast<std::size_t>(owner)] < 0);
@@ -319,6 +333,49 @@ void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std
             }
         }
     });
+}
+
+// What each declaration's Made says of types, from the reading that made it
+// first; the parameters of all in one list.
+void Analysis::TakeTypeFacts(const std::vector<std::vector<Made>>& made, const Numbering& numbering)
+{
+    const std::size_t count = numbering.makers.size();
+    typeRefOf.resize(count);
+    formOf.resize(count);
+    literalOf.resize(count);
+    arityOf.resize(count);
+    flagsOf.resize(count);
+    paramsOf.resize(count);
+    std::uint32_t total = 0;
+    for (std::size_t d = 0; d < count; ++d) {
+        const Made& one = made[numbering.makers[d].module][numbering.makers[d].made];
+        paramsOf[d].first = total;
+        paramsOf[d].count = static_cast<std::uint16_t>(std::min<std::size_t>(one.params.size(), 0xFFFF));
+        total += paramsOf[d].count;
+    }
+    params.resize(total);
+    pool.ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
+        for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
+            const Made& one = made[numbering.makers[d].module][numbering.makers[d].made];
+            typeRefOf[d] = one.type;
+            formOf[d] = one.form;
+            literalOf[d] = one.literal;
+            arityOf[d] = one.arity;
+            flagsOf[d] = static_cast<std::uint8_t>((one.overload ? Overloaded : 0) |
+                                                   (one.defaultProperty ? DefaultProperty : 0) |
+                                                   (one.helper ? Helper : 0));
+            ParamRange& range = paramsOf[d];
+            std::copy_n(one.params.begin(), range.count, params.begin() + range.first);
+            range.required = static_cast<std::uint16_t>(
+                std::count_if(one.params.begin(), one.params.begin() + range.count,
+                              [](const Param& p) { return !p.hasDefault; }));
+        }
+    });
+}
+
+bool Analysis::IsRoutine(int declaration) const
+{
+    return declaration >= 0 && IsRoutineKind(declarations[static_cast<std::size_t>(declaration)].kind);
 }
 
 // A declaration made by only one of the two readings of a module is

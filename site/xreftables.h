@@ -16,10 +16,12 @@
 #include "pieces.h"
 #include "preprocess.h"
 #include "xref.h"
+#include "xreftypes.h"
 
 namespace site {
 
 class WorkPool;
+struct Numbering;
 
 // A table's value for a name that two readings of a module declare
 // differently: it names nothing for sure.
@@ -38,6 +40,7 @@ struct Module {
     KeyTable all;                 // unit-level declarations of every section
     KeyTable exported;            // those of the interface
     std::unordered_map<NameKey, std::vector<int>> exportedRoutines;  // the interface's routines, overloads all
+    std::unordered_map<NameKey, std::vector<int>> routines;  // every unit-level routine, overloads all
 };
 
 struct TypeInfo {
@@ -45,6 +48,17 @@ struct TypeInfo {
     std::unordered_map<NameKey, std::vector<int>> routines;  // its methods by name, overloads all
     std::vector<NameKey> ancestors;  // the last part of each ancestor's name
     std::vector<int> resolvedAncestors;
+    int defaultProperty = -1;  // the array property marked default: A[i] is A.Items[i]
+};
+
+// What a type declaration declares.
+enum class TypeForm : std::uint8_t {
+    None,         // no type
+    Structured,   // a record, class, object, interface or helper: it has members
+    Enumeration,
+    Alias,        // another type as written (its TypeRef): a name, a pointer, an array, a specialisation
+    Procedural,   // procedure(...) of object, reference to function...
+    Other,        // a set, a range, a string[n]...
 };
 
 struct Resolution {
@@ -65,6 +79,18 @@ struct Made {
     bool isType = false;
     NameKey signature = 0;  // a routine's parameter list
     std::vector<NameKey> ancestors;
+    // Variables, fields, typed constants, properties: their type; functions
+    // and procedural types: their result; alias types: what they are;
+    // helpers: the type they extend.
+    TypeRef type;
+    std::vector<Param> params;  // routines; a property's index parameters
+    TypeForm form = TypeForm::None;
+    Builtin literal = Builtin::None;  // an untyped constant's value
+    std::uint8_t arity = 0;           // a generic type's parameters
+    bool overload = false;            // a routine with the overload directive
+    bool defaultProperty = false;     // an array property marked default
+    bool helper = false;              // a class, record or type helper
+    std::vector<NameKey> genericParams;  // a generic type's: T of TList<T>
 };
 
 // A token a module's second pass links.
@@ -117,6 +143,36 @@ struct Analysis {
     std::vector<std::vector<int>> madeBy;
     Exporters exportedBy;
 
+    // Per declaration, what its Made says of types (see Made).
+    std::vector<TypeRef> typeRefOf;
+    std::vector<TypeForm> formOf;
+    std::vector<Builtin> literalOf;
+    std::vector<std::uint8_t> arityOf;
+    std::vector<std::uint8_t> flagsOf;  // Overloaded, DefaultProperty, Helper
+    struct ParamRange {
+        std::uint32_t first = 0;
+        std::uint16_t count = 0;
+        std::uint16_t required = 0;  // those without a default
+    };
+    std::vector<ParamRange> paramsOf;
+    std::vector<Param> params;
+    // Per declaration, its type resolved (see ResolveTypes): a variable's,
+    // a function's result, what an alias type is.
+    std::vector<ValueType> valueTypeOf;
+    std::vector<int> enumerationOf;  // per declaration: an enumeration value's type, or -1
+    std::unordered_map<int, std::vector<NameKey>> genericParamsOf;  // of the generic types
+    std::unordered_map<int, ValueType> extendedBy;  // of the helpers: the type each extends
+    // The helpers of each type, and of each built-in type by its name.
+    std::unordered_map<int, std::vector<int>> helpersOfType;
+    std::unordered_map<NameKey, std::vector<int>> helpersOfBuiltin;
+    static constexpr std::uint8_t Overloaded = 1, DefaultProperty = 2, Helper = 4;
+
+    bool IsRoutine(int declaration) const;
+    std::span<const Param> ParamsOf(int declaration) const
+    {
+        const ParamRange& range = paramsOf[static_cast<std::size_t>(declaration)];
+        return {params.data() + range.first, range.count};
+    }
     // The type a declaration is, or null.
     const TypeInfo* TypeOf(int declaration) const
     {
@@ -145,7 +201,10 @@ struct Analysis {
     // Takes each reading's first-pass declarations into the tree's.
     void Merge(const std::vector<ModuleReading>& readings, std::vector<std::vector<Made>>& made);
     void ResolveAncestors();
+    // Every declaration's TypeRef resolved in the scope it is declared in.
+    void ResolveTypes();
     void MarkConditional(const std::vector<ModuleReading>& readings, const std::vector<std::vector<int>>& number);
+    void TakeTypeFacts(const std::vector<std::vector<Made>>& made, const Numbering& numbering);
     // Puts a name's declaration into a module's table; two of one name of
     // which one is conditional make it Ambiguous.
     void Enter(KeyTable& table, NameKey key, int declaration) const;

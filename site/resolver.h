@@ -1,0 +1,155 @@
+// Binding names as Free Pascal binds them: the scopes of a unit (its own
+// declarations, then its uses' interfaces from the last to the first), of a
+// routine (its locals and parameters, then the members of the type a method
+// belongs to, then the routines around it), of a with statement; members
+// through a value's type, its ancestors and the helpers in scope; overloads
+// chosen by the count and the known types of the arguments. Whatever is in
+// doubt (a type not known, two overloads that fit, a with of an unknown
+// type) binds nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "xreftables.h"
+#include "xreftypes.h"
+
+namespace site {
+
+// What a name names at the level of a unit: its own declarations, then its
+// uses' interfaces, the last used first. A declaration, Ambiguous, or -1.
+int UnitLevel(const Analysis& a, int module, const std::vector<UsesEntry>& uses, NameKey key);
+
+// Where a type as written is resolved: a unit with its uses, and the type
+// whose members a declaration belongs to (its nested types are in scope).
+struct TypeScope {
+    int module = 0;
+    const std::vector<UsesEntry>* uses = nullptr;
+    int owner = -1;
+};
+
+// A type as written, resolved in a scope; unknown when its name is not
+// found, or names no type.
+ValueType ResolveType(const Analysis& a, const TypeRef& ref, const TypeScope& scope, int depth = 0);
+
+// The type a type declaration stands for: itself, or what its alias is.
+ValueType TypeOfDeclaration(const Analysis& a, int type, int depth = 0);
+
+// What a member lookup finds: the member, or nothing (-1), or Ambiguous
+// (two that could be meant, in a helper and the type, say).
+int MemberOf(const Analysis& a, int type, NameKey key, int depth = 0);
+
+// The methods of that name a type and its ancestors offer: those of the
+// nearest type that has one, and farther ones only as their overloads.
+std::vector<int> TypeRoutines(const Analysis& a, int type, NameKey key);
+
+// The second pass's scopes and bindings over one reading's pieces: the
+// walker says where scopes open and close and which pieces are expressions,
+// the binder links what they name.
+class Binder {
+public:
+    Binder(const Analysis& a, const ModuleReading& reading, std::size_t readingIndex,
+           const std::vector<UsesEntry>& uses, std::vector<Note>& notes);
+
+    // A routine's body: its declaration (its result and own name; -1 for a
+    // nested routine), the type whose method it is (-1: none, or that of
+    // the routine around it).
+    void EnterRoutine(int routine, int methodOf);
+    void LeaveRoutine();
+    bool InRoutine() const { return !frames_.empty(); }
+    // A name of the innermost routine: a parameter, a local variable or
+    // constant (of a type as written), a local type or routine (typeless).
+    void Local(std::size_t piece, const TypeRef& type = {});
+    void LocalValue(std::size_t piece, const ValueType& type);
+    // A with statement's expressions, each of a type perhaps unknown.
+    void PushWith(const ValueType& type);
+    void PopWiths(std::size_t count);
+    std::size_t Withs() const { return withs_.size(); }
+
+    // Links what the expression that starts at begin names; gives where it
+    // ends (the first piece of no expression) and its type when asked.
+    std::size_t Expression(std::size_t begin, ValueType* type = nullptr);
+    // Links a type as written that starts at begin (a name, a dotted name, a
+    // specialisation); gives where it ends.
+    std::size_t TypeName(std::size_t begin) { return TypeName(begin, nullptr); }
+    // A type as written, resolved where the walker is.
+    ValueType Resolve(const TypeRef& ref) const;
+    // Links the piece to a declaration (not to one that only another
+    // reading of its module makes).
+    void LinkTo(std::size_t piece, int declaration);
+    void LinkToFile(std::size_t piece, int file);
+    // The unit a dotted name starting at i names (a uses unit or this one):
+    // its file and the index of its last part.
+    bool UnitAt(std::size_t i, int& file, std::size_t& last) const;
+    // The member a method heading's name names: "procedure TFoo.Bar(...)".
+    int TypeNamed(std::size_t piece) const;
+
+private:
+    struct LocalName {
+        NameKey key = 0;
+        ValueType type;
+        bool result = false;  // the function's Result
+    };
+    struct Frame {
+        std::vector<LocalName> names;
+        int routine = -1;
+        int methodOf = -1;
+        std::size_t withs = 0;  // withs_ when it opened
+    };
+    struct With {
+        ValueType type;
+    };
+    // What an expression's part is while it is read.
+    struct Entity {
+        enum class Kind { None, Unit, Type, Value, Routines } kind = Kind::None;
+        int file = -1;  // Unit
+        ValueType type;  // Type: itself; Value: the value's type
+        int declaration = -1;
+        std::vector<int> candidates;  // Routines: the overloads in scope, nearest first
+        ValueType owner;  // a member's: the type it was looked up on (a constructor's result)
+        bool result = false;  // Value: the result of the routine being read (Result, its own name)
+    };
+
+    // The unqualified name at i, as the scopes in effect name it.
+    Entity Lookup(std::size_t i) const;
+    bool LookupInFrames(NameKey key, Entity& found) const;
+    Entity Declared(int declaration) const;
+    Entity MemberEntity(const Entity& of, NameKey key) const;
+    std::vector<int> Overloads(NameKey key, int first) const;
+    // The operand that starts at i and its postfixes; gives where it ends.
+    std::size_t Operand(std::size_t i, Entity& entity);
+    std::size_t Named(std::size_t i, Entity& entity, bool typeOnly);
+    std::size_t Literal(std::size_t i, Entity& entity);
+    std::size_t Parenthesised(std::size_t open, Entity& entity);
+    std::size_t SkipTo(std::size_t i, char close) const;
+    // name: the piece whose binding waits for what follows (a call's
+    // arguments), or none. typeOnly: a type's name, no expression.
+    std::size_t Postfix(std::size_t i, Entity& entity, std::size_t name, bool typeOnly);
+    void Index(Entity& entity) const;
+    std::size_t Arguments(std::size_t open, char close, std::vector<ValueType>* types);
+    std::size_t Call(std::size_t open, std::size_t name, Entity& entity);
+    ValueType ResultOf(int routine, const ValueType& owner) const;
+    int Choose(const std::vector<int>& candidates, const std::vector<ValueType>& arguments) const;
+    std::size_t GenericArguments(std::size_t open);
+    std::size_t TypeName(std::size_t begin, Entity* type);
+    std::size_t Inherited(std::size_t i, Entity& entity);
+    void Settle(std::size_t name, Entity& entity, bool assigned);
+    ValueType ValueOf(int declaration) const;
+    int MethodType() const;
+    // What Self is in a method of the type: the type, or what a helper extends.
+    ValueType SelfType(int methodOf) const;
+    bool Descends(int a, int b) const;
+
+    const Analysis& a_;
+    const PieceView view_;
+    const int module_;
+    const std::string& mode_;
+    const std::size_t reading_;
+    const std::vector<UsesEntry>& uses_;
+    std::vector<Note>& notes_;
+    std::vector<Frame> frames_;
+    std::vector<With> withs_;
+};
+
+}  // namespace site

@@ -1,0 +1,131 @@
+#include "xreftypes.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace site {
+namespace {
+
+// A literal's type is a name no declaration has.
+constexpr std::string_view LiteralNames[] = {"", "0 integer", "0 float", "0 string", "0 char", "0 boolean",
+                                             "0 nil", "0 variant"};
+
+const std::unordered_map<NameKey, Builtin>& Builtins()
+{
+    static const std::unordered_map<NameKey, Builtin> table = [] {
+        std::unordered_map<NameKey, Builtin> names;
+        const auto add = [&](Builtin family, std::initializer_list<std::string_view> words) {
+            for (const std::string_view word : words)
+                names.emplace(KeyOf(word), family);
+        };
+        add(Builtin::Integer, {"byte", "shortint", "smallint", "word", "longint", "longword", "cardinal", "integer",
+                               "int64", "qword", "uint64", "nativeint", "nativeuint", "sizeint", "sizeuint",
+                               "ptrint", "ptruint", "int8", "int16", "int32", "uint8", "uint16", "uint32", "dword",
+                               "valsint", "valuint", "codepointer"});
+        add(Builtin::Float, {"single", "double", "extended", "real", "real48", "comp", "currency", "valreal"});
+        add(Builtin::String, {"string", "ansistring", "shortstring", "widestring", "unicodestring", "rawbytestring",
+                              "utf8string", "openstring"});
+        add(Builtin::Char, {"char", "ansichar", "widechar", "unicodechar"});
+        add(Builtin::Boolean, {"boolean", "bytebool", "wordbool", "longbool", "qwordbool", "boolean8", "boolean16",
+                               "boolean32", "boolean64"});
+        add(Builtin::Pointer, {"pointer"});
+        add(Builtin::Variant, {"variant", "olevariant"});
+        for (std::size_t family = 1; family < std::size(LiteralNames); ++family)
+            names.emplace(KeyOf(LiteralNames[family]), static_cast<Builtin>(family));
+        return names;
+    }();
+    return table;
+}
+
+bool IsLiteral(NameKey name)
+{
+    for (std::size_t family = 1; family < std::size(LiteralNames); ++family)
+        if (name == KeyOf(LiteralNames[family]))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TypeRef TypeRef::Around(char form) const
+{
+    TypeRef around = *this;
+    if (!Known() || depth >= 4)
+        return TypeRef{};
+    std::copy_backward(shape, shape + depth, around.shape + depth + 1);
+    around.shape[0] = form;
+    ++around.depth;
+    return around;
+}
+
+Builtin BuiltinOf(NameKey name)
+{
+    const auto& table = Builtins();
+    const auto found = table.find(name);
+    return found == table.end() ? Builtin::None : found->second;
+}
+
+ValueType ValueType::Inside(char form) const
+{
+    if (depth == 0 || shape[0] != form)
+        return ValueType{};
+    ValueType inside = *this;
+    std::copy(shape + 1, shape + depth, inside.shape);
+    inside.shape[--inside.depth] = 0;
+    return inside;
+}
+
+ValueType ValueType::Around(char form) const
+{
+    if (!Known() || depth >= 4)
+        return ValueType{};
+    ValueType around = *this;
+    std::copy_backward(shape, shape + depth, around.shape + depth + 1);
+    around.shape[0] = form;
+    ++around.depth;
+    return around;
+}
+
+bool ValueType::operator==(const ValueType& other) const
+{
+    return type == other.type && builtin == other.builtin && depth == other.depth &&
+           std::equal(shape, shape + depth, other.shape);
+}
+
+ValueType LiteralType(Builtin family)
+{
+    ValueType literal;
+    literal.builtin = KeyOf(LiteralNames[static_cast<std::size_t>(family)]);
+    return literal;
+}
+
+Fit FitOf(const ValueType& argument, const ValueType& parameter, Param::Modifier modifier,
+          const DescendsFrom& descends)
+{
+    if (argument == parameter && !IsLiteral(argument.builtin))
+        return Fit::Exact;
+    if (modifier == Param::Var || modifier == Param::Out)
+        return Fit::No;
+    const Builtin from = argument.Bare() ? BuiltinOf(argument.builtin) : Builtin::None;
+    const Builtin to = parameter.Bare() ? BuiltinOf(parameter.builtin) : Builtin::None;
+    // nil, and any pointer, fits a pointer; nil a class too.
+    const bool nil = argument.builtin == KeyOf(LiteralNames[static_cast<std::size_t>(Builtin::Pointer)]);
+    if (nil && (to == Builtin::Pointer || parameter.depth > 0 || parameter.type >= 0))
+        return Fit::Convertible;
+    if (from != Builtin::None && to != Builtin::None) {
+        if (from == to)
+            return Fit::Family;
+        if ((from == Builtin::Integer && to == Builtin::Float) || (from == Builtin::Char && to == Builtin::String) ||
+            to == Builtin::Variant)
+            return Fit::Convertible;
+        return Fit::No;
+    }
+    // A class where its ancestor is asked for.
+    if (argument.type >= 0 && parameter.type >= 0 && argument.depth == parameter.depth &&
+        std::equal(argument.shape, argument.shape + argument.depth, parameter.shape) &&
+        descends(argument.type, parameter.type))
+        return Fit::Convertible;
+    return Fit::No;
+}
+
+}  // namespace site
