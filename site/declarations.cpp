@@ -636,9 +636,10 @@ NameKey Walker::Parameters(std::vector<NamedParam>* params)
         return 0;
     const std::size_t open = p_;
     ++p_;
+    std::vector<NamedParam> list;
     while (Has(p_) && !Sym(p_, ')')) {
         const std::size_t at = p_;
-        ParameterGroup(params);
+        ParameterGroup(&list);
         if (Sym(p_, ';'))
             ++p_;
         else if (p_ == at)
@@ -646,15 +647,20 @@ NameKey Walker::Parameters(std::vector<NamedParam>* params)
         else if (!Sym(p_, ')'))
             break;
     }
-    NameKey signature = 0x5bd1e995;
-    for (std::size_t i = open + 1; i < p_ && Has(i); ++i) {
-        const Piece& piece = view_.At(i);
-        signature = Dotted(signature, piece.name != 0     ? piece.name
-                                      : piece.symbol != 0 ? static_cast<NameKey>(static_cast<unsigned char>(piece.symbol))
-                                                          : KeyOf(view_.Text(i)));
-    }
+    (void)open;
     if (Sym(p_, ')'))
         ++p_;
+    // The parameters' modifiers and types as written: a body may leave out
+    // the defaults, and call its parameters otherwise.
+    NameKey signature = 0x5bd1e995;
+    for (const NamedParam& named : list) {
+        const TypeRef& type = named.param.type;
+        signature = Dotted(Dotted(Dotted(signature, named.param.modifier), type.name), type.qualifier);
+        for (std::uint8_t k = 0; k < type.depth; ++k)
+            signature = Dotted(signature, static_cast<NameKey>(type.shape[k]));
+    }
+    if (params)
+        params->insert(params->end(), list.begin(), list.end());
     return signature;
 }
 

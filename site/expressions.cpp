@@ -80,6 +80,14 @@ std::size_t Binder::Expression(std::size_t begin, ValueType* type)
     return i;
 }
 
+std::size_t Binder::Statement(std::size_t begin)
+{
+    call_ = view_.IsName(begin) ? begin : ~std::size_t{0};
+    const std::size_t end = Expression(begin);
+    call_ = ~std::size_t{0};
+    return end;
+}
+
 std::size_t Binder::Operand(std::size_t i, Entity& entity)
 {
     if (!view_.Has(i))
@@ -129,6 +137,11 @@ std::size_t Binder::Named(std::size_t i, Entity& entity, bool typeOnly)
         entity = {};
         entity.kind = Entity::Kind::Type;
         entity.type.builtin = KeyOf("string");
+        return Postfix(i + 1, entity, NoName, typeOnly);
+    }
+    // A member of what was not understood names nothing for sure.
+    if (i > 0 && view_.Sym(i - 1, '.')) {
+        entity = {};
         return Postfix(i + 1, entity, NoName, typeOnly);
     }
     entity = Lookup(i);
@@ -352,9 +365,9 @@ std::size_t Binder::Call(std::size_t open, std::size_t name, Entity& entity)
     result.kind = Entity::Kind::Value;
     switch (entity.kind) {
     case Entity::Kind::Routines:
-        if (const int chosen = entity.candidates.size() == 1 ? entity.candidates.front()
-                               : counted                      ? Choose(entity.candidates, arguments)
-                                                              : -1;
+        if (const int chosen = counted || entity.candidates.size() == 1
+                                   ? Choose(entity.candidates, arguments, counted)
+                                   : -1;
             chosen >= 0) {
             LinkTo(name, chosen);
             result.type = ResultOf(chosen, entity.owner);
@@ -398,7 +411,9 @@ void Binder::Settle(std::size_t name, Entity& entity, bool assigned)
                     entity.type = ValueOf(frame->routine);
                     return;
                 }
-        const int chosen = Choose(entity.candidates, {});
+        // Called alone, as a statement or after inherited: without arguments.
+        const bool called = name == call_ && !view_.Sym(name + 1, '.');
+        const int chosen = Choose(entity.candidates, {}, called);
         LinkTo(name, chosen);
         const ValueType owner = entity.owner;
         entity = {};
@@ -423,14 +438,22 @@ void Binder::Settle(std::size_t name, Entity& entity, bool assigned)
 // Of the overloads in scope, the one the arguments fit: by count (defaults
 // counted), then by the types known. One that fits every argument at least
 // as well as each other one, and one of them better, is chosen; else none.
-int Binder::Choose(const std::vector<int>& candidates, const std::vector<ValueType>& arguments) const
+int Binder::Choose(const std::vector<int>& candidates, const std::vector<ValueType>& arguments, bool counted) const
 {
-    // A name that has one routine in scope names it, called as it may be.
-    if (candidates.size() == 1)
-        return candidates.front();
+    // A name that has one routine in scope names it, called as it may be
+    // (but with a count of arguments it cannot take: an overload outside
+    // the tree, an ancestor's, is meant).
+    const bool exactly = openWorld_ && std::any_of(candidates.begin(), candidates.end(), [&](int r) {
+        return a_.ownerOf[static_cast<std::size_t>(r)] < 0 && (a_.flagsOf[static_cast<std::size_t>(r)] & Analysis::Overloaded);
+    });
+    if (candidates.size() == 1 && !(exactly && counted)) {
+        const auto& range = a_.paramsOf[static_cast<std::size_t>(candidates.front())];
+        const bool fits = arguments.size() >= range.required && arguments.size() <= range.count;
+        return fits || !counted ? candidates.front() : -1;
+    }
     struct Scored {
         int routine;
-        std::vector<Fit> fits;  // per argument; Exact for an argument of a type not known
+        std::vector<Fit> fits;  // per argument; Maybe where a type is not known
         std::vector<ValueType> params;
     };
     std::vector<Scored> fitting;
@@ -447,7 +470,7 @@ int Binder::Choose(const std::vector<int>& candidates, const std::vector<ValueTy
         for (std::size_t k = 0; k < arguments.size() && fits; ++k) {
             const ValueType param = ResolveType(a_, params[k].type, scope);
             scored.params.push_back(param);
-            Fit fit = Fit::Exact;
+            Fit fit = Fit::Maybe;
             if (arguments[k].Known() && param.Known())
                 fit = FitOf(arguments[k], param, params[k].modifier, [this](int x, int y) { return Descends(x, y); });
             fits = fit != Fit::No;
@@ -456,6 +479,11 @@ int Binder::Choose(const std::vector<int>& candidates, const std::vector<ValueTy
         if (fits)
             fitting.push_back(std::move(scored));
     }
+    // Where overloads may come from outside the tree, only an exact fit is sure.
+    if (exactly)
+        std::erase_if(fitting, [](const Scored& c) {
+            return std::any_of(c.fits.begin(), c.fits.end(), [](Fit f) { return f != Fit::Exact; });
+        });
     if (fitting.size() == 1)
         return fitting.front().routine;
     // One better than every other: at least as good at each argument (and
@@ -466,7 +494,7 @@ int Binder::Choose(const std::vector<int>& candidates, const std::vector<ValueTy
                 return true;
             bool better = false;
             for (std::size_t k = 0; k < arguments.size(); ++k) {
-                const bool unknown = !arguments[k].Known() || !c.params[k].Known() || !o.params[k].Known();
+                const bool unknown = c.fits[k] == Fit::Maybe || o.fits[k] == Fit::Maybe;
                 if (unknown ? !(c.params[k] == o.params[k] && c.params[k].Known()) : c.fits[k] < o.fits[k])
                     return false;
                 better = better || (!unknown && c.fits[k] > o.fits[k]);
@@ -492,11 +520,14 @@ std::size_t Binder::Inherited(std::size_t i, Entity& entity)
     if (found >= 0) {
         entity = Declared(found);
         if (entity.kind == Entity::Kind::Routines) {
-            entity.candidates = TypeRoutines(a_, a_.ownerOf[static_cast<std::size_t>(found)], key);
+            entity.candidates = TypeRoutines(a_, a_.ownerOf[static_cast<std::size_t>(found)], key, ImplicitOverloads());
             entity.owner = SelfType(MethodType());
         }
     }
-    return Postfix(i + 2, entity, i + 1, false);
+    call_ = i + 1;
+    const std::size_t end = Postfix(i + 2, entity, i + 1, false);
+    call_ = ~std::size_t{0};
+    return end;
 }
 
 }  // namespace site

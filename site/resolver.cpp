@@ -23,11 +23,13 @@ bool SameParams(const Analysis& a, int x, int y)
 }
 
 // Adds the routines of a farther scope that overload those found nearer:
-// those marked overload whose parameters no nearer one has.
-void AddOverloads(const Analysis& a, std::vector<int>& candidates, const std::vector<int>& farther)
+// those marked overload (any, with implicit) whose parameters no nearer
+// one has.
+void AddOverloads(const Analysis& a, std::vector<int>& candidates, const std::vector<int>& farther,
+                  bool implicit = false)
 {
     for (const int routine : farther) {
-        if (!(a.flagsOf[static_cast<std::size_t>(routine)] & Analysis::Overloaded))
+        if (!implicit && !(a.flagsOf[static_cast<std::size_t>(routine)] & Analysis::Overloaded))
             continue;
         if (std::none_of(candidates.begin(), candidates.end(),
                          [&](int nearer) { return nearer == routine || SameParams(a, nearer, routine); }))
@@ -75,7 +77,7 @@ int UnitLevel(const Analysis& a, int module, const std::vector<UsesEntry>& uses,
     return best;
 }
 
-std::vector<int> TypeRoutines(const Analysis& a, int type, NameKey key)
+std::vector<int> TypeRoutines(const Analysis& a, int type, NameKey key, bool implicitOverloads)
 {
     std::vector<int> candidates;
     for (int depth = 0; type >= 0 && depth < 32; ++depth) {
@@ -86,8 +88,8 @@ std::vector<int> TypeRoutines(const Analysis& a, int type, NameKey key)
             if (candidates.empty())
                 candidates = found->second;
             else
-                AddOverloads(a, candidates, found->second);
-            if (!AnyOverloaded(a, candidates))
+                AddOverloads(a, candidates, found->second, implicitOverloads);
+            if (!implicitOverloads && !AnyOverloaded(a, candidates))
                 break;
         }
         type = info->resolvedAncestors.empty() ? -1 : info->resolvedAncestors.front();
@@ -199,6 +201,10 @@ Binder::Binder(const Analysis& a, const ModuleReading& reading, std::size_t read
     : a_(a), view_(reading.pieces, a.files), module_(reading.module), mode_(reading.mode), reading_(readingIndex),
       uses_(uses), notes_(notes)
 {
+    const NameKey system = KeyOf("system");
+    openWorld_ = a.modules[static_cast<std::size_t>(module_)].key != system &&
+                 (std::any_of(uses.begin(), uses.end(), [](const UsesEntry& use) { return use.file < 0; }) ||
+                  std::none_of(uses.begin(), uses.end(), [&](const UsesEntry& use) { return use.key == system; }));
 }
 
 void Binder::EnterRoutine(int routine, int methodOf)
@@ -270,6 +276,11 @@ int Binder::MethodType() const
     return -1;
 }
 
+bool Binder::ImplicitOverloads() const
+{
+    return mode_ != "delphi" && mode_ != "delphiunicode";
+}
+
 ValueType Binder::SelfType(int methodOf) const
 {
     if (const auto extended = a_.extendedBy.find(methodOf); extended != a_.extendedBy.end())
@@ -279,15 +290,25 @@ ValueType Binder::SelfType(int methodOf) const
     return self;
 }
 
-bool Binder::Descends(int type, int ancestor) const
+Fit Binder::Descends(int type, int ancestor) const
 {
     for (int depth = 0; type >= 0 && depth < 32; ++depth) {
         if (type == ancestor)
-            return true;
+            return Fit::Exact;
         const TypeInfo* info = a_.TypeOf(type);
-        type = info && !info->resolvedAncestors.empty() ? info->resolvedAncestors.front() : -1;
+        if (!info)
+            return Fit::No;
+        // Interfaces inherit from all they name.
+        for (std::size_t k = 1; k < info->resolvedAncestors.size(); ++k)
+            if (Descends(info->resolvedAncestors[k], ancestor) != Fit::No)
+                return Fit::Convertible;
+        // A parent outside the tree, or none written (TObject, perhaps not
+        // in the tree either): not known.
+        if (info->resolvedAncestors.empty())
+            return Fit::Maybe;
+        type = info->resolvedAncestors.empty() ? -1 : info->resolvedAncestors.front();
     }
-    return false;
+    return Fit::No;
 }
 
 void Binder::LinkTo(std::size_t piece, int declaration)
@@ -510,7 +531,7 @@ Binder::Entity Binder::MemberEntity(const Entity& of, NameKey key) const
     Entity member = Declared(found.front());
     if (member.kind == Entity::Kind::Routines) {
         const int owner = a_.ownerOf[static_cast<std::size_t>(found.front())];
-        member.candidates = TypeRoutines(a_, owner >= 0 ? owner : type.type, key);
+        member.candidates = TypeRoutines(a_, owner >= 0 ? owner : type.type, key, ImplicitOverloads());
         if (member.candidates.empty())
             member.candidates = {found.front()};
         member.owner = type;

@@ -41,8 +41,11 @@ ValueType TypeOfDeclaration(const Analysis& a, int type, int depth = 0);
 int MemberOf(const Analysis& a, int type, NameKey key, int depth = 0);
 
 // The methods of that name a type and its ancestors offer: those of the
-// nearest type that has one, and farther ones only as their overloads.
-std::vector<int> TypeRoutines(const Analysis& a, int type, NameKey key);
+// nearest type that has one, and farther ones as their overloads (all of
+// them with implicitOverloads, as Free Pascal's own modes have it; only
+// those marked overload in Delphi's), but where a nearer one has their
+// parameters.
+std::vector<int> TypeRoutines(const Analysis& a, int type, NameKey key, bool implicitOverloads);
 
 // The second pass's scopes and bindings over one reading's pieces: the
 // walker says where scopes open and close and which pieces are expressions,
@@ -70,6 +73,9 @@ public:
     // Links what the expression that starts at begin names; gives where it
     // ends (the first piece of no expression) and its type when asked.
     std::size_t Expression(std::size_t begin, ValueType* type = nullptr);
+    // The same for an expression that is a statement: a routine named there
+    // alone is called without arguments.
+    std::size_t Statement(std::size_t begin);
     // Links a type as written that starts at begin (a name, a dotted name, a
     // specialisation); gives where it ends.
     std::size_t TypeName(std::size_t begin) { return TypeName(begin, nullptr); }
@@ -130,16 +136,19 @@ private:
     std::size_t Arguments(std::size_t open, char close, std::vector<ValueType>* types);
     std::size_t Call(std::size_t open, std::size_t name, Entity& entity);
     ValueType ResultOf(int routine, const ValueType& owner) const;
-    int Choose(const std::vector<int>& candidates, const std::vector<ValueType>& arguments) const;
+    // counted: the arguments are those of a call (else: a name not called).
+    int Choose(const std::vector<int>& candidates, const std::vector<ValueType>& arguments, bool counted) const;
     std::size_t GenericArguments(std::size_t open);
     std::size_t TypeName(std::size_t begin, Entity* type);
     std::size_t Inherited(std::size_t i, Entity& entity);
     void Settle(std::size_t name, Entity& entity, bool assigned);
     ValueType ValueOf(int declaration) const;
     int MethodType() const;
+    // Whether methods overload their ancestors' without the directive.
+    bool ImplicitOverloads() const;
     // What Self is in a method of the type: the type, or what a helper extends.
     ValueType SelfType(int methodOf) const;
-    bool Descends(int a, int b) const;
+    Fit Descends(int a, int b) const;
 
     const Analysis& a_;
     const PieceView view_;
@@ -150,6 +159,13 @@ private:
     std::vector<Note>& notes_;
     std::vector<Frame> frames_;
     std::vector<With> withs_;
+    // The piece of a statement's first name, called alone ("Foo;",
+    // "inherited Create;"), or none.
+    std::size_t call_ = ~std::size_t{0};
+    // Overloads may come from units outside the tree (one of the uses is
+    // not in it, or System is not): a routine marked overload fits only
+    // exactly.
+    bool openWorld_ = false;
 };
 
 }  // namespace site

@@ -113,18 +113,11 @@ int Walker::DeclareRoutine(const Heading& heading, bool nested)
     const std::size_t name = heading.parts.front();
     std::vector<int>& earlier = routinesMade_[Key(name)];
     if (section_ == Section::Implementation) {
-        int body = -1, count = 0;
+        std::vector<int> waiting;
         for (const int made : earlier)
-            if ((*made_)[static_cast<std::size_t>(made)].kind == RoutineKind(heading.code) && awaitingBody_.contains(made)) {
-                ++count;
-                if ((*made_)[static_cast<std::size_t>(made)].signature == heading.signature)
-                    body = made;
-            }
-        if (body < 0 && !heading.hasParams && count == 1)
-            for (const int made : earlier)
-                if (awaitingBody_.contains(made))
-                    body = made;
-        if (body >= 0) {
+            if ((*made_)[static_cast<std::size_t>(made)].kind == RoutineKind(heading.code) && awaitingBody_.contains(made))
+                waiting.push_back(made);
+        if (const int body = BodyOf(waiting, heading); body >= 0) {
             awaitingBody_.erase(body);
             return body;
         }
@@ -149,7 +142,7 @@ int Walker::BindHeading(const Heading& heading, int& methodOf)
         const auto routines = module.routines.find(piece.name);
         if (routines == module.routines.end())
             return -1;
-        const int declared = Overload(routines->second, heading.signature);
+        const int declared = Overload(routines->second, heading);
         binder_->LinkTo(heading.parts.front(), declared);
         return declared;
     }
@@ -170,28 +163,67 @@ int Walker::BindHeading(const Heading& heading, int& methodOf)
         const auto routines = a_.TypeOf(type)->routines.find(key);
         if (routines == a_.TypeOf(type)->routines.end())
             return -1;
-        const int declared = Overload(routines->second, heading.signature);
+        const int declared = Overload(routines->second, heading);
         binder_->LinkTo(heading.parts[k], declared);
         return declared;
     }
     return -1;
 }
 
-// Of a name's routines, the one a body with this parameter list belongs
-// to: the only one, or the overload of the same list; -1 when unsure.
-int Walker::Overload(const std::vector<int>& routines, NameKey signature) const
+namespace {
+
+// Of the routines, the one a body with this heading belongs to: the only
+// one (with lone); the one of the same parameter types as written; else the only one
+// of as many parameters with the same modifiers (a type may be written
+// through another alias); a body without a list: the only one. -1: none,
+// or more than one.
+template <class Signature, class Params>
+int Matching(const std::vector<int>& routines, const Heading& heading, Signature signature, Params params,
+             bool lone = true)
 {
-    if (routines.size() == 1)
+    if (lone && routines.size() == 1)
         return routines.front();
-    int found = -1;
-    for (const int routine : routines) {
-        if (a_.signatureOf[static_cast<std::size_t>(routine)] != signature)
-            continue;
-        if (found >= 0)
-            return -1;
-        found = routine;
-    }
-    return found;
+    const auto unique = [&](auto fits) {
+        int found = -1;
+        for (const int routine : routines)
+            if (fits(routine)) {
+                if (found >= 0)
+                    return -2;
+                found = routine;
+            }
+        return found;
+    };
+    if (const int same = unique([&](int r) { return signature(r) == heading.signature; }); same != -1)
+        return same < 0 ? -1 : same;
+    if (!heading.hasParams)
+        return -1;
+    const int counted = unique([&](int r) {
+        const auto list = params(r);
+        return list.size() == heading.params.size() &&
+               std::equal(list.begin(), list.end(), heading.params.begin(),
+                          [](const Param& p, const NamedParam& q) { return p.modifier == q.param.modifier; });
+    });
+    return counted < 0 ? -1 : counted;
+}
+
+}  // namespace
+
+int Walker::Overload(const std::vector<int>& routines, const Heading& heading) const
+{
+    return Matching(
+        routines, heading, [&](int r) { return a_.signatureOf[static_cast<std::size_t>(r)]; },
+        [&](int r) { return a_.ParamsOf(r); });
+}
+
+int Walker::BodyOf(const std::vector<int>& waiting, const Heading& heading) const
+{
+    if (waiting.empty())
+        return -1;
+    if (waiting.size() == 1 && !heading.hasParams)
+        return waiting.front();
+    return Matching(
+        waiting, heading, [&](int m) { return (*made_)[static_cast<std::size_t>(m)].signature; },
+        [&](int m) { return std::span<const Param>((*made_)[static_cast<std::size_t>(m)].params); }, false);
 }
 
 void Walker::Routine(bool nested)
@@ -333,6 +365,21 @@ void Walker::Handler()
     }
 }
 
+bool Walker::AtStatementStart(std::size_t i) const
+{
+    if (i == 0)
+        return true;
+    if (Sym(i - 1, ';') || Sym(i - 1, ':'))
+        return true;
+    switch (view_.At(i - 1).code) {
+    case cBegin: case cDo: case cElse: case cTry: case cExcept: case cFinally:
+        return true;
+    default:
+        return IsWord(i - 1) && (Key(i - 1) == KeyOf("then") || Key(i - 1) == KeyOf("repeat") ||
+                                 Key(i - 1) == KeyOf("otherwise"));
+    }
+}
+
 // Statements up to the "end" that closes depth blocks; with depth 0, those
 // of an initialization section, up to the next section or "end.".
 void Walker::Statements(int depth)
@@ -433,6 +480,18 @@ void Walker::Statements(int depth)
         if (Sym(p_, ';')) {
             endWiths();
             ++p_;
+            continue;
+        }
+        // A statement's routine named alone is called without arguments.
+        if (Linking() && IsName(p_) && AtStatementStart(p_)) {
+            const std::size_t end = binder_->Statement(p_);
+            p_ = end > p_ ? end : p_ + 1;
+            continue;
+        }
+        // "(X as T).Y := ...": an expression starts at its parenthesis too.
+        if (Linking() && Sym(p_, '(')) {
+            const std::size_t end = binder_->Expression(p_);
+            p_ = end > p_ ? end : p_ + 1;
             continue;
         }
         Step();

@@ -44,7 +44,7 @@ void Walker::Declare(std::size_t i, DeclarationKind kind, int owner, bool enumer
 
 void Walker::Step()
 {
-    if (Linking() && (IsName(p_) || Is(p_, cInherited))) {
+    if (Linking() && (IsName(p_) || Is(p_, cInherited) || Sym(p_, '@'))) {
         const std::size_t end = binder_->Expression(p_);
         p_ = end > p_ ? end : p_ + 1;
         return;

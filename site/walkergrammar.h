@@ -128,11 +128,13 @@ private:
     void Routine(bool nested);
     int DeclareRoutine(const Heading& heading, bool nested);
     int BindHeading(const Heading& heading, int& methodOf);
-    int Overload(const std::vector<int>& routines, NameKey signature) const;
+    int Overload(const std::vector<int>& routines, const Heading& heading) const;
+    int BodyOf(const std::vector<int>& waiting, const Heading& heading) const;
     void RoutineBody();
     void LocalTypes();
     void Block();
     void Statements(int depth);
+    bool AtStatementStart(std::size_t i) const;
     void With(std::vector<std::size_t>& withCounts);
     void Handler();
 

@@ -99,6 +99,16 @@ ValueType LiteralType(Builtin family)
     return literal;
 }
 
+namespace {
+
+// Whether a value of this type is a pointer to a character: PChar, PWideChar...
+bool PointsToCharacter(const ValueType& type)
+{
+    return type.depth == 1 && type.shape[0] == 'p' && BuiltinOf(type.builtin) == Builtin::Char;
+}
+
+}  // namespace
+
 Fit FitOf(const ValueType& argument, const ValueType& parameter, Param::Modifier modifier,
           const DescendsFrom& descends)
 {
@@ -108,23 +118,30 @@ Fit FitOf(const ValueType& argument, const ValueType& parameter, Param::Modifier
         return Fit::No;
     const Builtin from = argument.Bare() ? BuiltinOf(argument.builtin) : Builtin::None;
     const Builtin to = parameter.Bare() ? BuiltinOf(parameter.builtin) : Builtin::None;
-    // nil, and any pointer, fits a pointer; nil a class too.
-    const bool nil = argument.builtin == KeyOf(LiteralNames[static_cast<std::size_t>(Builtin::Pointer)]);
-    if (nil && (to == Builtin::Pointer || parameter.depth > 0 || parameter.type >= 0))
+    const bool pointerLike = !argument.Bare() || argument.type >= 0 || from == Builtin::Pointer;
+    // An untyped pointer takes any pointer, class, interface or nil, and
+    // gives itself to any pointer; a PChar takes a string or a character.
+    if (to == Builtin::Pointer)
+        return pointerLike ? Fit::Convertible : Fit::No;
+    if (from == Builtin::Pointer && (!parameter.Bare() || parameter.type >= 0))
         return Fit::Convertible;
+    if (PointsToCharacter(parameter) && (from == Builtin::String || from == Builtin::Char))
+        return Fit::Convertible;
+    if (to == Builtin::Variant || from == Builtin::Variant)
+        return from != Builtin::None || to != Builtin::None ? Fit::Convertible : Fit::No;
     if (from != Builtin::None && to != Builtin::None) {
         if (from == to)
             return Fit::Family;
-        if ((from == Builtin::Integer && to == Builtin::Float) || (from == Builtin::Char && to == Builtin::String) ||
-            to == Builtin::Variant)
+        if ((from == Builtin::Integer && to == Builtin::Float) || (from == Builtin::Char && to == Builtin::String))
             return Fit::Convertible;
         return Fit::No;
     }
-    // A class where its ancestor is asked for.
+    // A class (or interface) where one of its ancestors is asked for.
     if (argument.type >= 0 && parameter.type >= 0 && argument.depth == parameter.depth &&
-        std::equal(argument.shape, argument.shape + argument.depth, parameter.shape) &&
-        descends(argument.type, parameter.type))
-        return Fit::Convertible;
+        std::equal(argument.shape, argument.shape + argument.depth, parameter.shape)) {
+        const Fit fit = descends(argument.type, parameter.type);
+        return fit == Fit::Exact ? Fit::Convertible : fit;
+    }
     return Fit::No;
 }
 

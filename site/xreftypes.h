@@ -72,12 +72,15 @@ struct Param {
     bool hasDefault = false;
 };
 
-// How an argument fits a parameter: not at all, convertible (an integer to
-// a float), of the same family (two integer types), or exactly.
-enum class Fit : std::uint8_t { No, Convertible, Family, Exact };
+// How an argument fits a parameter: not at all; perhaps (what decides it,
+// an ancestor, is not in the tree); convertible (an integer to a float);
+// of the same family (two integer types); exactly.
+enum class Fit : std::uint8_t { No, Maybe, Convertible, Family, Exact };
 
-// Whether the class (or object, or interface) a is b or descends from it.
-using DescendsFrom = std::function<bool(int a, int b)>;
+// Whether the class (or object, or interface) a is b or descends from it:
+// Exact, Convertible (an ancestor), No, or Maybe when its ancestors leave
+// the tree before b is met.
+using DescendsFrom = std::function<Fit(int a, int b)>;
 
 // The fit of an argument of type argument to a parameter of type parameter;
 // var and out parameters take only their own type. Both must be known.
