@@ -21,6 +21,7 @@ Usage: check_bindings.py XREF_DUMP CLI TREE [--units DIR]... [--max-faults N] [-
   compiles as it stands is compiled with the hints. Exits 0 when there are
   at most N faults (default 0), 77 when fpc is not installed.
 """
+import bisect
 import os
 import re
 import shutil
@@ -74,6 +75,7 @@ class Source:
                 self.tokens.append((kind, offset + k, n, word[k:k + n]))
                 k += n
         self.at = {t[1]: i for i, t in enumerate(self.tokens)}
+        self.offsets = [t[1] for t in self.tokens]
         # Each ")"'s "(", and each token's depth in parentheses.
         self.opener, self.closer, self.depth, stack = {}, {}, [], []
         brackets = 0
@@ -372,12 +374,13 @@ def claim(source, path, position, name, claimed):
     arguments), or the last before it. exact: whether the first two or a
     call or name that ends right at the position matched."""
     candidates = []
-    for k, (kind, offset, length, word) in enumerate(source.tokens):
-        if offset > position:
-            break
-        if word in (";", "begin") and offset < position:
-            candidates = []
-        elif word.lstrip("&") == name and (path, offset) not in claimed and \
+    last = bisect.bisect_right(source.offsets, position)
+    first = last
+    while first > 0 and not (source.tokens[first - 1][3] in (";", "begin") and source.tokens[first - 1][1] < position):
+        first -= 1
+    for k in range(first, last):
+        kind, offset, length, word = source.tokens[k]
+        if word.lstrip("&") == name and (path, offset) not in claimed and \
                 not any(a <= offset < b for a, b in INACTIVE.get(path, [])):
             end = offset + length
             if source.word(k + 1) == "(":
@@ -403,8 +406,8 @@ def claim(source, path, position, name, claimed):
     ending = [(e, o) for o, e in candidates if e <= position]
     if ending:
         e, o = max(ending)
-        next_token = next((t[1] for t in source.tokens if t[1] >= e), None)
-        return o, next_token == position
+        k = bisect.bisect_left(source.offsets, e)
+        return o, k < len(source.offsets) and source.offsets[k] == position
     return candidates[-1][0], False
 
 
