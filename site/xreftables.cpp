@@ -254,10 +254,14 @@ void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std
 {
     const Numbering numbering = Number(made, files.size(), declaredIn, pool);
     const std::size_t count = numbering.makers.size();
-    int typeCount = 0;
     typeOf.resize(count);
-    for (std::size_t d = 0; d < count; ++d)
-        typeOf[d] = made[numbering.makers[d].module][numbering.makers[d].made].isType ? typeCount++ : -1;
+    pool.ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
+        for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d)
+            typeOf[d] = made[numbering.makers[d].module][numbering.makers[d].made].isType ? 1 : -1;
+    });
+    int typeCount = 0;
+    for (int& type : typeOf)
+        type = type > 0 ? typeCount++ : -1;
     declarations.resize(count);
     ownerOf.resize(count);
     moduleOf.resize(count);
@@ -269,6 +273,8 @@ void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std
         return one.owner >= 0 ? numbering.number[r][static_cast<std::size_t>(one.owner)] : -1;
     };
     std::vector<int> memberOf(count);  // the type it is in (an enumeration's values too), or -1
+    enumerationOf.assign(count, -1);
+    std::vector<std::vector<int>> generic((count + Slice - 1) / Slice);  // per slice
     // Each declaration from the reading that made it first.
     pool.ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
         for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
@@ -291,17 +297,18 @@ void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std
             signatureOf[d] = one.signature;
             if (typeOf[d] >= 0)
                 types[static_cast<std::size_t>(typeOf[d])].ancestors = std::move(one.ancestors);
+            if (one.enumeration)
+                enumerationOf[d] = owner;
+            if (!one.genericParams.empty())
+                generic[slice].push_back(static_cast<int>(d));
         }
     });
     FillMembers(types, typeOf, memberOf, made, numbering, conditional, pool);
-    enumerationOf.assign(count, -1);
-    for (std::size_t d = 0; d < count; ++d) {
-        const Made& one = made[numbering.makers[d].module][numbering.makers[d].made];
-        if (one.enumeration)
-            enumerationOf[d] = memberOf[d];
-        if (!one.genericParams.empty())
-            genericParamsOf[static_cast<int>(d)] = one.genericParams;
-    }
+    for (const std::vector<int>& slice : generic)
+        for (const int d : slice) {
+            const auto [r, i] = numbering.makers[static_cast<std::size_t>(d)];
+            genericParamsOf[d] = std::move(made[r][i].genericParams);
+        }
     // Each module's names, from all its readings: an include file's
     // declarations belong to every unit that reads it.
     std::vector<std::size_t> firstReadings;  // of each module, in readings' order
@@ -346,14 +353,22 @@ void Analysis::TakeTypeFacts(const std::vector<std::vector<Made>>& made, const N
     arityOf.resize(count);
     flagsOf.resize(count);
     paramsOf.resize(count);
-    std::uint32_t total = 0;
-    for (std::size_t d = 0; d < count; ++d) {
-        const Made& one = made[numbering.makers[d].module][numbering.makers[d].made];
-        paramsOf[d].first = total;
-        paramsOf[d].count = static_cast<std::uint16_t>(std::min<std::size_t>(one.params.size(), 0xFFFF));
-        total += paramsOf[d].count;
-    }
-    params.resize(total);
+    // The parameters' places: counted per slice, then each slice's start.
+    const std::size_t slices = (count + Slice - 1) / Slice;
+    std::vector<std::uint32_t> sliceFirst(slices + 1, 0);
+    pool.ForEach(slices, [&](std::size_t slice) {
+        std::uint32_t total = 0;
+        for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
+            const Made& one = made[numbering.makers[d].module][numbering.makers[d].made];
+            paramsOf[d].first = total;
+            paramsOf[d].count = static_cast<std::uint16_t>(std::min<std::size_t>(one.params.size(), 0xFFFF));
+            total += paramsOf[d].count;
+        }
+        sliceFirst[slice + 1] = total;
+    });
+    for (std::size_t slice = 0; slice < slices; ++slice)
+        sliceFirst[slice + 1] += sliceFirst[slice];
+    params.resize(sliceFirst[slices]);
     pool.ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
         for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
             const Made& one = made[numbering.makers[d].module][numbering.makers[d].made];
@@ -365,6 +380,7 @@ void Analysis::TakeTypeFacts(const std::vector<std::vector<Made>>& made, const N
                                                    (one.defaultProperty ? DefaultProperty : 0) |
                                                    (one.helper ? Helper : 0));
             ParamRange& range = paramsOf[d];
+            range.first += sliceFirst[slice];
             std::copy_n(one.params.begin(), range.count, params.begin() + range.first);
             range.required = static_cast<std::uint16_t>(
                 std::count_if(one.params.begin(), one.params.begin() + range.count,
