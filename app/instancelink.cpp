@@ -2,7 +2,6 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 #include "platform.h"
 
@@ -13,11 +12,15 @@ constexpr int Offset = 32;
 
 // One request line out, one reply line back: "OPEN" and a path per line,
 // ended by an empty line, is answered "OK"; "WHERE" is answered "AT x y".
+// Only a window of this user's is asked.
 std::optional<QByteArray> Ask(const QByteArray& request)
 {
+    const QString name = InstanceLink::ServerName();
+    if (name.isEmpty())
+        return std::nullopt;
     QLocalSocket socket;
-    socket.connectToServer(InstanceLink::ServerName());
-    if (!socket.waitForConnected(TimeoutMs))
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(TimeoutMs) || !platform::PeerIsThisUser(socket.socketDescriptor()))
         return std::nullopt;
     socket.write(request);
     if (!socket.waitForBytesWritten(TimeoutMs))
@@ -33,7 +36,7 @@ std::optional<QByteArray> Ask(const QByteArray& request)
 
 InstanceLink::InstanceLink(QObject* parent) : QObject(parent) {}
 
-QString InstanceLink::ServerName()
+QString InstanceLink::ServerName(QString* why)
 {
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty())
@@ -41,9 +44,12 @@ QString InstanceLink::ServerName()
     for (QChar& c : display)
         if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-'))
             c = QLatin1Char('_');
-    const QString name = QStringLiteral("tessivohtml-%1-%2").arg(platform::UserKey(), display);
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? name : runtime + QLatin1Char('/') + name;
+    QString reason;
+    const QString name = platform::HandOverName(QStringLiteral("tessivohtml-%1-%2").arg(platform::UserKey(), display),
+                                                reason);
+    if (why)
+        *why = reason;
+    return name;
 }
 
 bool InstanceLink::HandOver(const QStringList& files)
@@ -71,18 +77,21 @@ bool InstanceLink::listen()
 {
     if (server_)
         return server_->isListening();
+    const QString name = ServerName();
+    if (name.isEmpty())
+        return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &InstanceLink::serve);
-    if (server_->listen(ServerName()))
+    if (server_->listen(name))
         return true;
     // A name left by a window that crashed: nobody answers on it.
     QLocalSocket probe;
-    probe.connectToServer(ServerName());
+    probe.connectToServer(name);
     if (probe.waitForConnected(200))
         return false;
-    QLocalServer::removeServer(ServerName());
-    return server_->listen(ServerName());
+    QLocalServer::removeServer(name);
+    return server_->listen(name);
 }
 
 bool InstanceLink::listening() const
@@ -93,6 +102,12 @@ bool InstanceLink::listening() const
 void InstanceLink::serve()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // Another user's program never gets an answer.
+        if (!platform::PeerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // The whole request first: OPEN ends with an empty line.

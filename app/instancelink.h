@@ -1,7 +1,7 @@
 // One running window per user and display takes the files of later starts:
 // `tessivohtml FILE` hands FILE to it through a local socket and ends, as
-// desktop editors do. The socket lives in the user's runtime folder and only
-// the user may connect.
+// desktop editors do. The socket lives in a folder only the user can enter,
+// and both ends drop a peer of another user.
 #pragma once
 
 #include <functional>
@@ -20,8 +20,10 @@ class InstanceLink : public QObject {
 public:
     explicit InstanceLink(QObject* parent = nullptr);
 
-    // The socket's name for this user and display.
-    static QString ServerName();
+    // The socket's name for this user and display; empty when there is no
+    // folder of the user's own for it (why then says why), and this window
+    // runs alone.
+    static QString ServerName(QString* why = nullptr);
 
     // Hands the files (absolute paths) to the running window; true when it
     // took them. False at once when none runs.

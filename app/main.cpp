@@ -95,6 +95,10 @@ int main(int argc, char* argv[])
     QStringList files;
     for (const QString& file : options.sourceFiles)
         files << QFileInfo(file).absoluteFilePath();
+    if (QString why; InstanceLink::ServerName(&why).isEmpty())
+        std::fprintf(stderr, "tessivohtml: no private folder for the running window's socket (%s); this window runs "
+                             "alone and takes no files from later starts\n",
+                     qPrintable(why));
     // A running window takes the files, as an editor's does; a start without
     // files, or with --new-instance, opens a window of its own beside it.
     if (!options.newInstance && !files.isEmpty() && InstanceLink::HandOver(files))

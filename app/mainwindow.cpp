@@ -187,7 +187,8 @@ void MainWindow::showEvent(QShowEvent* event)
     // The stored placement first, so that the first-show move sees it; the
     // command line's files then win over the stored paths.
     if (!firstShown_) {
-        settings_->restoreForm();
+        if (const QString failure = settings_->restoreForm(); !failure.isEmpty())
+            status_->setStatus(failure);
         if (placement_)
             move(*placement_);
     }
@@ -271,7 +272,7 @@ void MainWindow::bringToFront()
 
 QString MainWindow::saveSettings()
 {
-    return settings_->saveNow(true);
+    return settings_->saveAtExit();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -279,7 +280,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Nothing is left half written: a run ends with its old target kept.
     runner_->stopAndWait();
     actions_->setRunning(false);
-    const QString failure = settings_->saveNow(true);
+    const QString failure = settings_->saveAtExit();
     if (!failure.isEmpty())
         dialogs_->error(this, failure);
     QMainWindow::closeEvent(event);

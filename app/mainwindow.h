@@ -50,7 +50,7 @@ public:
     void setPlacement(QPoint topLeft) { placement_ = topLeft; }
 
     // Saves every setting with the placement now, as at logout or on SIGTERM;
-    // the store's error, empty for none.
+    // the store's error (said on standard error too), empty for none.
     QString saveSettings();
 
     // Replaces the message boxes and the desktop opener (tests answer through it).

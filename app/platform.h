@@ -24,6 +24,17 @@ bool RunningAsRoot();
 // This user, as a part of names other users' instances must not share.
 QString UserKey();
 
+// Where this user's running window takes the files of later starts: the
+// socket name inside a folder that no other user can enter or plant anything
+// in (the runtime folder when it is the user's own with mode 0700, else a
+// folder "tessivohtml-<user>" of the user's own with that mode in the
+// temporary folder, made when missing). Empty when there is no such folder,
+// and why then says why. On Windows the name of a pipe the user alone may open.
+QString HandOverName(const QString& name, QString& why);
+
+// Whether the other end of the connected local socket runs as this user.
+bool PeerIsThisUser(qintptr socket);
+
 // Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT into the requested signal on the
 // interface thread (the handler only writes to a pipe), so that the program
 // can save its settings and clean up before it ends. A second such signal

@@ -5,8 +5,12 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include "files.h"
@@ -44,6 +48,56 @@ bool RunningAsRoot()
 QString UserKey()
 {
     return QString::number(::getuid());
+}
+
+namespace {
+
+// Why folder is no place for the socket, or empty: it must be a folder of
+// this user's own (no link), which group and others cannot enter.
+QString WhyNotPrivate(const QByteArray& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0)
+        return QStringLiteral("cannot open the folder \"%1\": %2")
+            .arg(QFile::decodeName(folder), qt_error_string(errno));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("\"%1\" is no folder").arg(QFile::decodeName(folder));
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("the folder \"%1\" belongs to another user").arg(QFile::decodeName(folder));
+    if ((st.st_mode & 077) != 0)
+        return QStringLiteral("others may enter the folder \"%1\"").arg(QFile::decodeName(folder));
+    return {};
+}
+
+}  // namespace
+
+QString HandOverName(const QString& name, QString& why)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && WhyNotPrivate(runtime).isEmpty())
+        return QFile::decodeName(runtime) + QLatin1Char('/') + name;
+    // The folder is made private from the start; one that is there already
+    // is used only as it would have been made.
+    const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/tessivohtml-" + QByteArray::number(::geteuid());
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) {
+        why = QStringLiteral("cannot create the folder \"%1\": %2").arg(QFile::decodeName(own), qt_error_string(errno));
+        return {};
+    }
+    why = WhyNotPrivate(own);
+    return why.isEmpty() ? QFile::decodeName(own) + QLatin1Char('/') + name : QString();
+}
+
+bool PeerIsThisUser(qintptr socket)
+{
+#ifdef SO_PEERCRED
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+#else
+    uid_t user = 0;
+    gid_t group = 0;
+    return ::getpeereid(int(socket), &user, &group) == 0 && user == ::geteuid();
+#endif
 }
 
 namespace {

@@ -29,6 +29,18 @@ QString UserKey()
     return qEnvironmentVariable("USERNAME");
 }
 
+QString HandOverName(const QString& name, QString&)
+{
+    // A pipe has no folder; the server makes it with an access list of the
+    // user alone (QLocalServer::UserAccessOption).
+    return name;
+}
+
+bool PeerIsThisUser(qintptr)
+{
+    return true;
+}
+
 TerminationWatch::TerminationWatch(QObject* parent) : QObject(parent) {}
 
 TerminationWatch::~TerminationWatch() = default;

@@ -1,5 +1,6 @@
 #include "settingskeeper.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "colorspage.h"
@@ -41,10 +42,16 @@ void SettingsKeeper::load()
     timer_.stop();
 }
 
-void SettingsKeeper::restoreForm()
+QString SettingsKeeper::restoreForm()
 {
-    form_.restore();
+    QString failure;
+    try {
+        form_.restore();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
     timer_.stop();
+    return failure;
 }
 
 QString SettingsKeeper::saveNow(bool withPlacement)
@@ -69,6 +76,16 @@ QString SettingsKeeper::saveNow(bool withPlacement)
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+QString SettingsKeeper::saveAtExit()
+{
+    const QString failure = saveNow(true);
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "tessivohtml: the settings were not saved: %s\n", qPrintable(failure));
+        std::fflush(stderr);
+    }
+    return failure;
 }
 
 void SettingsKeeper::saveSoon()

@@ -30,12 +30,17 @@ public:
     // (the form storage restores its own at the first show). Throws what the
     // store throws.
     void load();
-    // The form storage's values and the placement, at the first show.
-    void restoreForm();
+    // The form storage's values and the placement, at the first show. The
+    // store's error, empty for none (the controls then keep their values).
+    QString restoreForm();
 
     // Saves now: every changed value, the others as the store holds them,
     // and the placement when asked. Returns the store's error, empty for none.
     QString saveNow(bool withPlacement);
+    // The last save, as the window goes (closed, at logout, on a signal):
+    // saveNow with the placement, a failure said on standard error as well,
+    // where it is seen when no window is left to show it.
+    QString saveAtExit();
     // Saves within DelayMs; the first change starts the clock.
     void saveSoon();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "codeblocks.h"
 #include "progress.h"
 #include "schemes.h"
 #include "run.h"
@@ -118,6 +119,8 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     }
     if (!SetUpOutput(prototype, options, report))
         return 1;
+    if (options.codeBlocks)
+        return RunCodeBlocks(prototype, options, site::Streams{io.in, io.out, io.readIn}, report);
     site::BatchOptions batch;
     batch.inputs = options.inputs;
     batch.output = options.output;

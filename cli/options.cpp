@@ -108,6 +108,7 @@ constexpr Option Options[] = {
     {"--include-path",
      [](CliOptions& o, std::string_view v) { o.includePaths.push_back(ParseFolder("--include-path", v)); }, nullptr,
      true},
+    {"--code-blocks", nullptr, &CliOptions::codeBlocks},
 };
 
 const Option* FindOption(std::string_view name)
@@ -132,23 +133,29 @@ unsigned ParseJobs(std::string_view name, std::string_view text)
     return jobs;
 }
 
+// The first option given of those that say how the sources compile, or "".
+std::string_view CompilingOption(const CliOptions& options)
+{
+    if (options.target)
+        return "--target";
+    if (!options.defines.empty())
+        return "--define";
+    if (!options.undefines.empty())
+        return "--undefine";
+    if (!options.includePaths.empty())
+        return "--include-path";
+    if (!options.unitPaths.empty())
+        return "--unit-path";
+    return {};
+}
+
 // Conditional compilation shows in the HTML5 pages of the modern reading;
 // search paths are the cross-reference's, a site's.
 void CheckConditionals(const CliOptions& options, bool html5, bool dirGiven)
 {
-    std::string_view given;
-    if (options.target)
-        given = "--target";
-    else if (!options.defines.empty())
-        given = "--define";
-    else if (!options.undefines.empty())
-        given = "--undefine";
-    else if (!options.includePaths.empty())
-        given = "--include-path";
     if (!options.unitPaths.empty() && !(html5 && dirGiven))
         throw UsageError("--unit-path needs a site: --format inline or css and -d DIR with a folder as input");
-    if (!options.unitPaths.empty())
-        given = "--unit-path";
+    const std::string_view given = CompilingOption(options);
     if (given.empty())
         return;
     if (!html5)
@@ -198,6 +205,25 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
     if (darkGiven && options.format != TOutputFormat::Css)
         throw UsageError("--dark-scheme needs --format css");
     CheckConditionals(options, html5, dirGiven);
+}
+
+// A document's code blocks become listings inside the document: fragments
+// of an HTML5 format, with no page texts of their own and no line marks,
+// which would mark the same lines in every block.
+void CheckCodeBlocks(const CliOptions& options, bool dirGiven, std::string_view pageText)
+{
+    if (dirGiven)
+        throw UsageError("--code-blocks writes one document, to -o FILE or standard output; not -d");
+    if (options.format != TOutputFormat::Inline && options.format != TOutputFormat::Css)
+        throw UsageError("--code-blocks needs --format inline or css (css when not given)");
+    if (options.fragment)
+        throw UsageError("--fragment does not go with --code-blocks: the listings are fragments of the document");
+    if (!pageText.empty())
+        throw UsageError(std::string(pageText) + " does not go with --code-blocks: the document keeps its own texts");
+    if (!options.highlightLines.empty())
+        throw UsageError("--highlight-lines does not go with --code-blocks: it would mark the same lines in every block");
+    if (const std::string_view given = CompilingOption(options); !given.empty())
+        throw UsageError(std::string(given) + " does not go with --code-blocks: each block is a piece of code on its own");
 }
 
 }  // namespace
@@ -281,6 +307,11 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
     for (std::string_view name : {"--title", "--header", "--body-start", "--body-end"})
         if (pageText.empty() && given(name))
             pageText = name;
+    if (options.codeBlocks) {
+        if (!given("--format"))
+            options.format = TOutputFormat::Css;
+        CheckCodeBlocks(options, given("-d"), pageText);
+    }
     CheckCombination(options, given("-o"), given("-d"), given("--stylesheet"), given("--dark-scheme"), pageText);
     return options;
 }
@@ -391,6 +422,11 @@ std::string UsageText()
            "                     desktop prefers a dark colour scheme\n"
            "  --id-prefix TEXT   inline/css: put TEXT before every id of the listing and\n"
            "                     every link to one, so that listings can share a page\n"
+           "  --code-blocks      INPUT is an HTML document: highlight its Pascal code\n"
+           "                     blocks (<pre><code class=\"language-pascal\">, pandoc's\n"
+           "                     <pre class=\"pascal\">; also delphi, objectpascal, fpc)\n"
+           "                     and keep every other byte; css (the default here) or\n"
+           "                     inline; the rules go into its head once\n"
            "  --max-size SIZE    refuse sources larger than SIZE (default 2G; K, M, G\n"
            "                     and T count in 1024s, plain numbers in bytes)\n"
            "  --target OS-CPU    inline/css: read the source as Free Pascal 3.2.2 compiles\n"
@@ -421,7 +457,7 @@ std::string UsageText()
            "  tessivohtml-cli --format css --stylesheet site/listing.css --dark-scheme twilight \\\n"
            "                  -d site src/*.pas\n"
            "  tessivohtml-cli --reading classic old.pas -o old.html\n"
-           "  tessivohtml-cli --format css --dark-scheme twilight -d site src\n"
+           "  tessivohtml-cli --format css --dark-scheme twilight -d site src\n"           "  tessivohtml-cli --code-blocks --dark-scheme twilight notes.html -o notes.hl.html\n"
            "\n"
            "The listing of  if 'a'  in each format (--fragment; css adds its <style>):\n"
            "  classic  <PRE><B>if </B><FONT COLOR=\"Blue\">'a'</FONT></PRE>\n"

@@ -50,6 +50,9 @@ struct CliOptions {
     // after the including file's folder (--unit-path, --include-path).
     std::vector<std::string> unitPaths;
     std::vector<std::string> includePaths;
+    // The input is an HTML document whose Pascal code blocks are highlighted
+    // in place (the format then defaults to css).
+    bool codeBlocks = false;
 
     bool operator==(const CliOptions&) const = default;
 };

@@ -208,7 +208,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
         output_.reserve(estimate);
 
     const bool html5 = format == TOutputFormat::Inline || format == TOutputFormat::Css;
-    const bool utf8 = html5 && PageIsUtf8(*this);
+    const bool utf8 = html5 && PageCharset(*this) == TPageCharset::Utf8;
     if (format == TOutputFormat::Classic)
         AppendClassicStart(output_, *this, table, options);
     else if (html5)

@@ -141,9 +141,13 @@ std::string StyleDeclarations(Look look, TColor pageText, bool complete)
     return text;
 }
 
-std::string ListingColors(const TElementTable& table)
+// priority: empty, or " !important" for a fragment's rule, which must hold
+// against a host page's pre rules of any weight (an id's outweighs every
+// class a fragment could carry).
+std::string ListingColors(const TElementTable& table, std::string_view priority = {})
 {
-    return Join({"color:", CssColor(table[ekIdentifier].Color), ";background:", CssColor(table[ekWhitespace].Color)});
+    return Join({"color:", CssColor(table[ekIdentifier].Color), priority, ";background:",
+                 CssColor(table[ekWhitespace].Color), priority});
 }
 
 // The css format's class of each switching state. Kinds that look alike (in
@@ -267,6 +271,18 @@ void AppendInactiveRules(std::string& out, const TElementTable& table, const Css
         rule(Join({".tv-z", std::to_string(n)}), (complete ? classes.Own[n].second : classes.Own[n].first).Color);
 }
 
+// Within a fragment's scope, the selector of its listing's descendants
+// (".tv-s1a2b3c4 ") and of the listing itself (".tv-s1a2b3c4"); empty for a page.
+std::string Inside(const RuleSet& set)
+{
+    return set.Scope.empty() ? std::string() : Join({".", set.Scope, " "});
+}
+
+std::string Listing(const RuleSet& set)
+{
+    return set.Scope.empty() ? std::string() : Join({".", set.Scope});
+}
+
 // The rules of one table; `complete` restates every property so that a dark
 // block overrides the light rules wherever they differ.
 void AppendSchemeRules(std::string& out, const TElementTable& table, const CssClasses& classes, const RuleSet& set,
@@ -274,11 +290,11 @@ void AppendSchemeRules(std::string& out, const TElementTable& table, const CssCl
 {
     const TColor pageText = table[ekIdentifier].Color;
     // Within a scope: ".tv-s1a2b3c4 .tv-c"; a fragment has no page body.
-    const std::string inside = set.Scope.empty() ? std::string() : Join({".", set.Scope, " "});
+    const std::string inside = Inside(set);
     if (set.Scope.empty())
         out += Join({"pre.", ListingClass, ",.", PageClass, "{", ListingColors(table), "}\n"});
     else
-        out += Join({"pre.", ListingClass, ".", set.Scope, "{", ListingColors(table), "}\n"});
+        out += Join({"pre.", ListingClass, ".", set.Scope, "{", ListingColors(table, " !important"), "}\n"});
     for (int k = 0; k < ElementKindCount; ++k) {
         const auto kind = static_cast<TElementKind>(k);
         if (!classes.KindRule[k])
@@ -309,21 +325,23 @@ void AppendSchemeRules(std::string& out, const TElementTable& table, const CssCl
 
 void AppendLineRules(std::string& out, const RuleSet& set)
 {
+    const std::string inside = Inside(set);
+    const std::string gutter = Join({Listing(set), ".", GutterClass});
     if (set.Lines)
-        out += Join({".", LineClass, "{display:block}\n"});
+        out += Join({inside, ".", LineClass, "{display:block}\n"});
     if (set.Gutter)
         // The number sits in the line's padding, out of the text's flow, so
         // tabs keep their stops; drawn, it is never selected, copied or
         // found, and its empty alternative keeps screen readers from reading
         // a number a line (the first content is for browsers that know none).
-        out += Join({".", GutterClass, "{counter-reset:tv-line}\n.", GutterClass, ">.", LineClass,
-                     "{position:relative;padding-left:6ch}\n.", GutterClass, ">.", LineClass,
+        out += Join({gutter, "{counter-reset:tv-line}\n", gutter, ">.", LineClass,
+                     "{position:relative;padding-left:6ch}\n", gutter, ">.", LineClass,
                      "::before{counter-increment:tv-line;content:counter(tv-line);content:counter(tv-line) / \"\";"
                      "position:absolute;left:0;width:4ch;text-align:right;opacity:.6;cursor:pointer;"
                      "-webkit-user-select:none;user-select:none}\n"});
     if (set.Links)
-        out += Join({"a.", LinkClass, "{color:inherit;text-decoration:none}a.", LinkClass, "[href]:hover,a.",
-                     LinkClass, "[href]:focus{text-decoration:underline}\n"});
+        out += Join({inside, "a.", LinkClass, "{color:inherit;text-decoration:none}", inside, "a.", LinkClass,
+                     "[href]:hover,", inside, "a.", LinkClass, "[href]:focus{text-decoration:underline}\n"});
     if (set.Print)
         out += "@media print{pre{white-space:pre-wrap;overflow-wrap:anywhere}}\n";
 }
@@ -380,8 +398,10 @@ RuleSet RulesFor(const TElementTable& table, const TOutputOptions& options)
 {
     RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty(), options.Site,
                 !options.Fragment, options.MarkInactive, {}};
-    // A linked sheet's rules hold for every page that links it.
-    if (options.Fragment && options.Format == TOutputFormat::Css && options.StylesheetHref.empty())
+    // A linked sheet's rules hold for every page that links it. An inline
+    // fragment has rules only for its lines.
+    if (options.Fragment && options.StylesheetHref.empty() &&
+        (options.Format == TOutputFormat::Css || MarksLines(options)))
         set.Scope = ScopeClass(table, options);
     return set;
 }
@@ -394,7 +414,7 @@ std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& opti
     std::string out;
     AppendLineRules(out, set);
     if (set.Lines)
-        out += Join({".", LineClass, ":target{background:", CssColor(MarkColor(table)), "}\n"});
+        out += Join({Inside(set), ".", LineClass, ":target{background:", CssColor(MarkColor(table)), "}\n"});
     return out;
 }
 
@@ -402,13 +422,13 @@ std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& opti
 std::string ListingStartTag(const TElementTable& table, const TOutputOptions& options)
 {
     const std::string_view gutter = options.LineNumbers ? GutterClass : std::string_view();
-    if (options.Format == TOutputFormat::Css) {
-        const std::string scope = RulesFor(table, options).Scope;
+    const std::string scope = RulesFor(table, options).Scope;
+    if (options.Format == TOutputFormat::Css)
         return Join({"<pre class=\"", ListingClass, scope.empty() ? "" : " ", scope, gutter.empty() ? "" : " ",
                      gutter, "\""});
-    }
-    if (options.LineNumbers)
-        return Join({"<pre class=\"", gutter, "\" style=\"", ListingColors(table), "\""});
+    if (!scope.empty() || !gutter.empty())
+        return Join({"<pre class=\"", scope, scope.empty() || gutter.empty() ? "" : " ", gutter, "\" style=\"",
+                     ListingColors(table), "\""});
     return Join({"<pre style=\"", ListingColors(table), "\""});
 }
 
@@ -418,6 +438,30 @@ std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions&
         return Join({" class=\"", PageClass, "\""});
     return Join({" style=\"", ListingColors(table), "\""});
 }
+
+void AppendLink(std::string& out, const std::string& href)
+{
+    out += "<link rel=\"stylesheet\" href=\"";
+    AppendEscaped(out, href.data(), href.data() + href.size());
+    out += "\">\n";
+}
+
+// The character of the valid UTF-8 sequence at p as a reference: "&#xE4;".
+void AppendReference(std::string& html, const char* p, int length)
+{
+    static constexpr unsigned char LeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t code = static_cast<unsigned char>(p[0]) & LeadBits[length];
+    for (int i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(p[i]) & 0x3F);
+    char digits[8];
+    const auto last = std::to_chars(digits, digits + sizeof digits, code, 16).ptr;
+    html += "&#x";
+    for (const char* d = digits; d < last; ++d)
+        html += static_cast<char>(*d >= 'a' ? *d - 'a' + 'A' : *d);
+    html += ';';
+}
+
+}  // namespace
 
 bool IsValidUtf8(std::string_view text)
 {
@@ -435,15 +479,6 @@ bool IsValidUtf8(std::string_view text)
     }
     return true;
 }
-
-void AppendLink(std::string& out, const std::string& href)
-{
-    out += "<link rel=\"stylesheet\" href=\"";
-    AppendEscaped(out, href.data(), href.data() + href.size());
-    out += "\">\n";
-}
-
-}  // namespace
 
 std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading, bool markInactive)
 {
@@ -558,10 +593,45 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     BodyAttributes = PageBodyAttributes(table, options);
 }
 
-bool PageIsUtf8(const TTessivoHTML& c)
+TPageCharset PageCharset(const TTessivoHTML& c)
 {
+    if (c.OutputOptions().Format == TOutputFormat::Classic)
+        return TPageCharset::Undeclared;
     return IsValidUtf8(c.Plain()) && IsValidUtf8(c.Title()) && IsValidUtf8(c.AddHeader()) &&
-           IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd());
+                   IsValidUtf8(c.AddBodyStart()) && IsValidUtf8(c.AddBodyEnd())
+               ? TPageCharset::Utf8
+               : TPageCharset::Windows1252;
+}
+
+void AppendHtmlText(std::string& html, std::string_view text, TPageCharset charset)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto plain = [charset](unsigned char c) {
+        return c != '&' && c != '<' && c != '>' && c != '"' &&
+               (charset == TPageCharset::Undeclared || (c >= 0x20 && c < 0x7F));
+    };
+    while (p < end) {
+        const char* run = p;
+        while (run < end && plain(static_cast<unsigned char>(*run)))
+            ++run;
+        html.append(p, run);
+        if (run == end)
+            break;
+        p = run;
+        const auto c = static_cast<unsigned char>(*p);
+        const int length = c >= 0x80 ? bytescan::Utf8Length(p, end) : 1;
+        static constexpr std::string_view Entities[] = {"&amp;", "&lt;", "&gt;", "&quot;"};
+        if (c == '&' || c == '<' || c == '>' || c == '"')
+            html += Entities[c == '&' ? 0 : c == '<' ? 1 : c == '>' ? 2 : 3];
+        else if (length == 0 || c < 0x80)
+            html += charset == TPageCharset::Utf8 ? "\xEF\xBF\xBD" : "&#xFFFD;";
+        else if (charset == TPageCharset::Utf8)
+            html.append(p, static_cast<std::size_t>(length));
+        else
+            AppendReference(html, p, length);
+        p += length == 0 ? 1 : length;
+    }
 }
 
 void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOptions& options,
@@ -604,7 +674,7 @@ void AppendHtml5Start(std::string& out, const TTessivoHTML& c, const TOutputOpti
     out += tables.ListingStart;
     if (options.Site && !c.ListingLabel().empty()) {
         out += " aria-label=\"";
-        AppendEscaped(out, c.ListingLabel().data(), c.ListingLabel().data() + c.ListingLabel().size());
+        AppendHtmlText(out, c.ListingLabel(), utf8 ? TPageCharset::Utf8 : TPageCharset::Windows1252);
         out += '"';
     }
     out += '>';

@@ -78,15 +78,10 @@ struct THtml5Tables {
     std::string BodyAttributes;
 };
 
-// Whether an HTML5 page can be declared UTF-8: its source and page texts are.
-// Old Delphi sources are not; their bytes are then declared windows-1252, not
-// re-encoded.
-bool PageIsUtf8(const TTessivoHTML& converter);
-
 // Everything in front of the listing's first byte: the page's head and body
 // tag (for a fragment only the rules or the style sheet's link), then the
 // listing's <pre> start tag.
-// utf8: the page is declared UTF-8 (PageIsUtf8).
+// utf8: the page is declared UTF-8 (PageCharset).
 void AppendHtml5Start(std::string& out, const TTessivoHTML& converter, const TOutputOptions& options,
                       const THtml5Tables& tables, bool utf8);
 // "</pre>", then (not for a fragment) the page's end.
@@ -180,8 +175,8 @@ private:
             text.remove_prefix(1);
         }
         if (local)
-            out_.PutEscaped(tables_.IdPrefix.data(), tables_.IdPrefix.data() + tables_.IdPrefix.size());
-        out_.PutEscaped(text.data(), text.data() + text.size());
+            out_.PutEscaped(tables_.IdPrefix);
+        out_.PutEscaped(text);
     }
 
     // A step that is a linked token: its own span inside the link, so the

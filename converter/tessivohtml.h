@@ -322,3 +322,21 @@ inline constexpr std::string_view HTMLSourceRefusal = "Source stream is already 
 // "<!DOCTYPE html" or "<html" in any case. Markup inside a Pascal string or
 // comment is no page.
 bool IsHTMLDocument(std::string_view text);
+
+// Whether text is UTF-8: shortest forms only, no surrogates, nothing past
+// U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// The charset a page of the converter's next run declares. An HTML5 page is
+// UTF-8 when its source and page texts are valid UTF-8, and windows-1252
+// otherwise (old Delphi sources): the bytes are never re-encoded. The classic
+// page declares none.
+enum class TPageCharset { Utf8, Windows1252, Undeclared };
+TPageCharset PageCharset(const TTessivoHTML& converter);
+
+// Appends text (bytes, such as a file name) as HTML text for a page of that
+// charset: & < > " as entities; on a UTF-8 page bytes that are no UTF-8, and
+// control characters, as U+FFFD, as a browser could not show them either; on
+// a windows-1252 page the same, and every other character beyond ASCII as a
+// character reference; on the classic page every other byte as it is.
+void AppendHtmlText(std::string& html, std::string_view text, TPageCharset charset = TPageCharset::Utf8);

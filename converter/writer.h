@@ -310,17 +310,24 @@ public:
 
     // Source bytes with & < > " written as entities, so that markup in the
     // source stays text in the page. Makes its own room.
-    void PutEscaped(const char* p, const char* end) { PutEscaped<bytescan::Markup>(p, end, nullptr); }
+    void PutEscaped(const char* p, const char* end) { PutEscaped<bytescan::Markup>(p, end, sourceEnd_, nullptr); }
     // The same, with each NUL byte written as nul (8 bytes readable, the
     // text's length in its last byte).
     void PutEscaped(const char* p, const char* end, const TNulText& nul)
     {
-        PutEscaped<bytescan::MarkupOrNul>(p, end, &nul);
+        PutEscaped<bytescan::MarkupOrNul>(p, end, sourceEnd_, &nul);
+    }
+    // A text of its own (a link's address, an id), escaped the same way: its
+    // block reads stay inside it, as nothing is known to follow it.
+    void PutEscaped(std::string_view text)
+    {
+        PutEscaped<bytescan::Markup>(text.data(), text.data() + text.size(), text.data() + text.size(), nullptr);
     }
 
 private:
+    // readEnd: how far p's buffer may be read in whole blocks.
     template <class Special>
-    void PutEscaped(const char* p, const char* end, const TNulText* nul);
+    void PutEscaped(const char* p, const char* end, const char* readEnd, const TNulText* nul);
 
     std::size_t Used() const { return static_cast<std::size_t>(cur_ - out_.data()); }
 
@@ -375,13 +382,12 @@ private:
 };
 
 template <class Special>
-inline void TOutputCursor::PutEscaped(const char* p, const char* end, const TNulText* nul)
+inline void TOutputCursor::PutEscaped(const char* p, const char* end, const char* readEnd, const TNulText* nul)
 {
     // Worst case every byte becomes "&quot;" (or an 8-byte NUL): room is made
     // per block of the input, so a huge comment does not ask for eight times
     // its size at once.
     constexpr std::size_t block = 4096;
-    const char* const readEnd = sourceEnd_;
     while (p < end) {
         const char* const stop = end - p > static_cast<std::ptrdiff_t>(block) ? p + block : end;
         char* out = Room(static_cast<std::size_t>(stop - p) * 8);

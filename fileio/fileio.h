@@ -168,6 +168,22 @@ private:
 // that name is not followed. The file gets mode 0600. Throws FileError.
 void WritePrivateFile(const std::string& folder, const std::string& name, std::string_view data);
 
+// Makes the folder, and the folders above it that are missing, as
+// std::filesystem::create_directories does. A link among them, the folder
+// itself included, is followed only as SaveFile follows the link of a file:
+// in a sticky folder that others may write, only a link of the user's own or
+// of that folder's owner. Returns why the folder is not there, for a message
+// that names path ("Permission denied", or which link is not followed);
+// empty when it is.
+std::string MakeFolders(const std::string& path);
+// The same for the folder alone, in a folder that is there (one made by
+// MakeFolders, say): for the many folders of a tree, each after its parent.
+std::string MakeFolder(const std::string& path);
+
+// The longest name of a file or folder the system opens or makes (in bytes,
+// with its folders): PATH_MAX less one on POSIX.
+std::size_t LongestName();
+
 // Whether both names reach one file (another spelling, a link, a hard link).
 // False when either does not exist.
 bool SameFile(const std::string& a, const std::string& b);

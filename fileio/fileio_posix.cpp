@@ -607,34 +607,34 @@ std::string ReadToEnd(int fd, const std::string& name, std::uint64_t limit)
         throw TooLarge(name, limit);
 
     std::string text;
-    // The reported size only sizes the buffer: the file is read to its end,
-    // and one byte past the limit tells a source that is too large.
-    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
-    std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-    GrowForRead(text, std::min(capacity, most));
+    // The reported size only sizes the buffer: the file is read to its end.
+    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1));
+    const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+    GrowForRead(text, sized ? std::min(static_cast<std::size_t>(st.st_size) + 1, most) : FirstReadSize(most));
     std::size_t used = 0;
     for (;;) {
-        if (used == text.size()) {
-            if (used == most)
-                throw TooLarge(name, limit);
-            GrowForRead(text, std::min(text.size() * 2, most));
-        }
-        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (used == text.size() && used < most)
+            GrowForRead(text, NextReadSize(text.size(), most));
+        // At the limit, one byte more tells a source that is too large.
+        char probe;
+        char* const into = used < text.size() ? text.data() + used : &probe;
+        const ssize_t n = ::read(fd, into, used < text.size() ? text.size() - used : 1);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             Fail("Cannot read", name, errno);
         if (n == 0)
             break;
+        if (into == &probe)
+            throw TooLarge(name, limit);
         used += static_cast<std::size_t>(n);
     }
-    if (used > limit)
-        throw TooLarge(name, limit);
     const std::size_t spare = text.size() - used;
     text.resize(used);
     // Giving back the one byte kept to see the end would copy the whole file;
-    // only the room a stream's doubling left is worth it.
-    if (spare > 65536 && spare > used / 4)
+    // only the room a stream's doubling left is worth it, and only while the
+    // copy beside the buffer stays within the limit.
+    if (spare > 65536 && spare > used / 4 && used <= most / 2)
         text.shrink_to_fit();
     return text;
 }
@@ -1065,6 +1065,49 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
         ::unlinkat(dir.get(), temporary.c_str(), 0);
         Fail("Cannot write", full, error);
     }
+}
+
+namespace {
+
+// One folder of MakeFolders: looked at when it is there, else made.
+std::string MakeOneFolder(const std::string& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT || (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
+            return std::strerror(errno);
+    } else if (S_ISLNK(st.st_mode) && !MayFollow(folder, st)) {
+        return "the link \"" + folder + "\" belongs to another user in a folder shared with others; it is not "
+               "followed";
+    }
+    if (::stat(folder.c_str(), &st) != 0)
+        return std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? std::string() : std::strerror(ENOTDIR);
+}
+
+}  // namespace
+
+std::string MakeFolders(const std::string& path)
+{
+    // Each folder of the path in turn, from the first.
+    for (std::size_t end = path.find_first_not_of('/');; end = path.find_first_not_of('/', end)) {
+        if (end != std::string::npos)
+            end = path.find('/', end);
+        if (std::string why = MakeOneFolder(path.substr(0, end)); !why.empty())
+            return why;
+        if (end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos)
+            return {};
+    }
+}
+
+std::string MakeFolder(const std::string& path)
+{
+    return MakeOneFolder(path);
+}
+
+std::size_t LongestName()
+{
+    return PATH_MAX - 1;
 }
 
 bool SameFile(const std::string& a, const std::string& b)

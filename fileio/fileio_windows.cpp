@@ -215,21 +215,19 @@ std::string ReadToEnd(HANDLE h, const std::string& name, std::uint64_t limit)
     if (sized && static_cast<std::uint64_t>(size.QuadPart) > limit)
         throw TooLarge(name, limit);
     std::string text;
-    // The reported size only sizes the buffer: the file is read to its end,
-    // and one byte past the limit tells a source that is too large.
-    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
-    GrowForRead(text, std::min<std::size_t>(sized ? static_cast<std::size_t>(size.QuadPart) + 1 : 65536, most));
+    // The reported size only sizes the buffer: the file is read to its end.
+    const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1));
+    GrowForRead(text, sized ? std::min(static_cast<std::size_t>(size.QuadPart) + 1, most) : FirstReadSize(most));
     std::size_t used = 0;
     for (;;) {
-        if (used == text.size()) {
-            if (used == most)
-                throw TooLarge(name, limit);
-            GrowForRead(text, std::min(text.size() * 2, most));
-        }
-        const std::size_t room = text.size() - used;
+        if (used == text.size() && used < most)
+            GrowForRead(text, NextReadSize(text.size(), most));
+        // At the limit, one byte more tells a source that is too large.
+        char probe;
+        char* const into = used < text.size() ? text.data() + used : &probe;
+        const std::size_t room = used < text.size() ? text.size() - used : 1;
         DWORD n = 0;
-        if (!::ReadFile(h, text.data() + used, room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room), &n,
-                        nullptr)) {
+        if (!::ReadFile(h, into, room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room), &n, nullptr)) {
             const DWORD error = GetLastError();
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
                 break;
@@ -237,15 +235,16 @@ std::string ReadToEnd(HANDLE h, const std::string& name, std::uint64_t limit)
         }
         if (n == 0)
             break;
+        if (into == &probe)
+            throw TooLarge(name, limit);
         used += n;
     }
-    if (used > limit)
-        throw TooLarge(name, limit);
     const std::size_t spare = text.size() - used;
     text.resize(used);
     // Giving back the one byte kept to see the end would copy the whole file;
-    // only the room a stream's doubling left is worth it.
-    if (spare > 65536 && spare > used / 4)
+    // only the room a stream's doubling left is worth it, and only while the
+    // copy beside the buffer stays within the limit.
+    if (spare > 65536 && spare > used / 4 && used <= most / 2)
         text.shrink_to_fit();
     return text;
 }
@@ -449,7 +448,38 @@ bool IdentityOf(const std::string& name, BY_HANDLE_FILE_INFORMATION& info)
     return h && GetFileInformationByHandle(h.get(), &info);
 }
 
+// Why the folder is not there once it was made (ec: how making it went), or empty.
+std::string WhyNoFolder(const std::filesystem::path& folder, std::error_code ec)
+{
+    if (!ec && !std::filesystem::is_directory(folder, ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    return ec ? ec.message() : std::string();
+}
+
 }  // namespace
+
+// No folder here lets others plant links and junctions in it that its users
+// would follow.
+std::string MakeFolders(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(PathOf(path), ec);
+    return WhyNoFolder(PathOf(path), ec);
+}
+
+std::string MakeFolder(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directory(PathOf(path), ec);
+    return WhyNoFolder(PathOf(path), ec);
+}
+
+std::size_t LongestName()
+{
+    // The system's own limit (32,767 characters) or the shorter one of the
+    // classic calls, as it is set up: left for the calls to tell.
+    return 32767;
+}
 
 bool SameFile(const std::string& a, const std::string& b)
 {

@@ -13,6 +13,10 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
+  # Code blocks in documents: the HTML parser and the JSON reader they are
+  # read with, pandoc to run the filter, Chromium to read the pages (and
+  # the site's, scripts run) back.
+  libgumbo-dev nlohmann-json3-dev pandoc chromium
   # The Free Pascal sources: the reading's property test and the parser check
   # read them, the benchmark converts them. The compiler checks the facts of
   # the Pascal words.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-compiles the engine, the file layer and the command-line converter for
 # 64-bit Windows with mingw-w64 and runs their tests under wine. The desktop
-# program and everything that needs Qt are left out. Arguments go to ctest.
+# program, everything that needs Qt and the code blocks of documents (their
+# HTML parser is built for Linux only) are left out. Arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-windows"
@@ -23,7 +24,7 @@ fi
 
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DTESSIVO_WITH_QT=OFF -DTESSIVO_BUILD_BENCH=OFF -DTESSIVO_GTEST_SOURCE=/usr/src/googletest ${TESSIVO_CMAKE_ARGS:-} >/dev/null
+  -DTESSIVO_WITH_QT=OFF -DTESSIVO_WITH_DOCUMENTS=OFF -DTESSIVO_BUILD_BENCH=OFF -DTESSIVO_GTEST_SOURCE=/usr/src/googletest ${TESSIVO_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
 ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "siteindex.h"
 #include "tessivohtml.h"
@@ -46,6 +47,15 @@ std::string Repeat(std::string_view piece, std::size_t times)
         text += piece;
     return text;
 }
+
+// A crumb's address climbs "../" once per folder up to its index, so that
+// the crumbs of a page n folders deep would take n * n bytes. Beyond this
+// many folders up (the root apart) a crumb holds the count instead, which a
+// line of script turns into its address; without script it is text.
+constexpr std::size_t CrumbClimbs = 16;
+constexpr std::string_view ClimbScript =
+    "<script>document.querySelectorAll(\".tv-crumbs a[data-up]\").forEach(function(a){"
+    "a.href=\"../\".repeat(+a.dataset.up)+\"index.html\"})</script>";
 
 // What every index page carries in its <style>, before the site's colours.
 constexpr std::string_view IndexRulesText =
@@ -211,7 +221,7 @@ std::string ReadableSize(std::uint64_t bytes)
     return text;
 }
 
-std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder)
+std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder, TPageCharset charset)
 {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0; start < place.size();) {
@@ -222,16 +232,25 @@ std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isF
     // The folder the page is in, counted from the root.
     const std::size_t depth = isFolder ? parts.size() : parts.empty() ? 0 : parts.size() - 1;
     std::string html = "<nav class=\"tv-crumbs\" aria-label=\"Breadcrumbs\"><ol>";
+    bool climbs = false;  // some crumb gets its address from the script
     const auto item = [&](std::string_view name, std::size_t level, bool current) {
+        const std::size_t up = depth - level;
         if (current) {
             html += "<li aria-current=\"page\">";
-            AppendText(html, name);
-        } else {
+            AppendText(html, name, charset);
+        } else if (level == 0 || up <= CrumbClimbs) {
             html += "<li><a href=\"";
-            html += Repeat("../", depth - level);
+            html += Repeat("../", up);
             html += "index.html\">";
-            AppendText(html, name);
+            AppendText(html, name, charset);
             html += "</a>";
+        } else {
+            html += "<li><a data-up=\"";
+            html += std::to_string(up);
+            html += "\">";
+            AppendText(html, name, charset);
+            html += "</a>";
+            climbs = true;
         }
         html += "</li>";
     };
@@ -239,31 +258,126 @@ std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isF
     for (std::size_t k = 0; k < parts.size(); ++k)
         item(parts[k], k + 1, k + 1 == parts.size());
     html += "</ol></nav>";
+    if (climbs)
+        html += ClimbScript;
     return html;
 }
 
-std::vector<std::pair<std::string, std::string>> IndexPages(const std::vector<PageEntry>& pages,
-                                                            const SiteFrame& frame)
+namespace {
+
+// Every folder that holds pages, with the folders and files it holds and
+// its totals. Each folder is counted once, not once per page below it, so
+// that a deep tree costs in proportion to its folders.
+std::map<std::string, Folder> FoldersOf(const std::vector<PageEntry>& pages)
 {
     std::map<std::string, Folder> folders;
     folders[""];
     for (const PageEntry& page : pages) {
-        std::string_view folder = Parent(page.place);
-        folders[std::string(folder)].files.push_back(&page);
-        // Every folder above the page counts it, and knows its way down.
-        for (std::string_view up = folder;; up = Parent(up)) {
-            Folder& counted = folders[std::string(up)];
-            ++counted.fileCount;
-            counted.sourceBytes += page.sourceSize;
-            counted.pageBytes += page.pageSize;
-            if (up.empty())
-                break;
-            folders[std::string(Parent(up))].folders.insert(std::string(LastPart(up)));
+        auto [at, added] = folders.try_emplace(std::string(Parent(page.place)));
+        Folder& folder = at->second;
+        folder.files.push_back(&page);
+        ++folder.fileCount;
+        folder.sourceBytes += page.sourceSize;
+        folder.pageBytes += page.pageSize;
+        // A new folder is one of its parent's, up to a folder known already.
+        while (added && !at->first.empty()) {
+            const std::string_view place = at->first;
+            std::tie(at, added) = folders.try_emplace(std::string(Parent(place)));
+            at->second.folders.insert(std::string(LastPart(place)));
         }
     }
+    // A folder's place sorts after its parent's: from the last, each
+    // folder's totals are whole when they go to its parent.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        if (folder->first.empty())
+            continue;
+        Folder& parent = folders.find(std::string(Parent(folder->first)))->second;
+        parent.fileCount += folder->second.fileCount;
+        parent.sourceBytes += folder->second.sourceBytes;
+        parent.pageBytes += folder->second.pageBytes;
+    }
+    return folders;
+}
 
-    std::vector<std::pair<std::string, std::string>> result;
-    for (auto& [place, folder] : folders) {
+// The root's list of every page of the tree, in natural order of their places.
+void AppendAllPages(std::string& html, const std::vector<PageEntry>& pages, const SiteFrame& frame)
+{
+    if (frame.symbols)
+        html += "<p><a href=\"symbols.html\">Every declaration of the tree, A to Z</a></p>\n";
+    html += "<section aria-labelledby=\"tv-all-heading\"><h2 id=\"tv-all-heading\">All files</h2>\n"
+            "<ul id=\"tv-all\">\n";
+    std::vector<const PageEntry*> all;
+    for (const PageEntry& page : pages)
+        all.push_back(&page);
+    std::sort(all.begin(), all.end(),
+              [](const PageEntry* x, const PageEntry* y) { return NaturalLess(x->place, y->place); });
+    for (const PageEntry* page : all) {
+        html += "<li><a href=\"";
+        html += PageAddress(page->place + frame.pageSuffix);
+        html += "\">";
+        AppendText(html, page->place);
+        html += "</a></li>\n";
+    }
+    html += "</ul></section>\n";
+}
+
+void AppendRow(std::string& html, std::string_view address, std::string_view name, std::string_view after,
+               std::uint64_t sourceBytes, std::uint64_t pageBytes, bool folder)
+{
+    html += folder ? "<tr class=\"tv-dir\"><td><a href=\"" : "<tr><td><a href=\"";
+    html += address;
+    html += "\">";
+    AppendText(html, name);
+    html += after;
+    html += "</td><td class=\"size\">";
+    html += ReadableSize(sourceBytes);
+    html += "</td><td class=\"size\">";
+    html += ReadableSize(pageBytes);
+    html += "</td></tr>\n";
+}
+
+// The table of a folder's index: its folders, then its files, then its totals.
+void AppendTable(std::string& html, const std::string& place, const Folder& folder,
+                 const std::map<std::string, Folder>& folders, const SiteFrame& frame)
+{
+    html += "<div class=\"tv-table\"><table>\n<thead><tr><th scope=\"col\">Name</th>"
+            "<th scope=\"col\" class=\"size\">Source</th><th scope=\"col\" class=\"size\">Page</th></tr>"
+            "</thead>\n<tbody>\n";
+    std::vector<std::string> inside(folder.folders.begin(), folder.folders.end());
+    std::sort(inside.begin(), inside.end(), [](const std::string& x, const std::string& y) { return NaturalLess(x, y); });
+    for (const std::string& name : inside) {
+        const Folder& sub = folders.at(place.empty() ? name : place + "/" + name);
+        AppendRow(html, PageAddress(name) + "/index.html", name,
+                  "/</a> <small>" + Counted(sub.fileCount, "file", "files") + "</small>", sub.sourceBytes,
+                  sub.pageBytes, true);
+    }
+    std::vector<const PageEntry*> files = folder.files;
+    std::sort(files.begin(), files.end(),
+              [](const PageEntry* x, const PageEntry* y) { return NaturalLess(LastPart(x->place), LastPart(y->place)); });
+    for (const PageEntry* file : files) {
+        const std::string_view name = LastPart(file->place);
+        AppendRow(html, PageAddress(std::string(name) + frame.pageSuffix), name, "</a>", file->sourceSize,
+                  file->pageSize, false);
+    }
+    html += "</tbody>\n<tfoot><tr><td>";
+    if (!inside.empty())
+        html += Counted(inside.size(), "folder", "folders") + ", ";
+    html += Counted(files.size(), "file", "files");
+    if (!inside.empty())
+        html += " here, " + Counted(folder.fileCount, "file", "files") + " in all";
+    html += "</td><td class=\"size\">";
+    html += ReadableSize(folder.sourceBytes);
+    html += "</td><td class=\"size\">";
+    html += ReadableSize(folder.pageBytes);
+    html += "</td></tr></tfoot>\n</table></div>\n";
+}
+
+}  // namespace
+
+void IndexPages(const std::vector<PageEntry>& pages, const SiteFrame& frame, const PageTaker& take)
+{
+    const std::map<std::string, Folder> folders = FoldersOf(pages);
+    for (const auto& [place, folder] : folders) {
         const bool root = place.empty();
         std::string html;
         const std::string title = root ? frame.treeName : frame.treeName + "/" + place;
@@ -279,83 +393,16 @@ std::vector<std::pair<std::string, std::string>> IndexPages(const std::vector<Pa
                     "aria-describedby=\"tv-count\" autocomplete=\"off\"> <span id=\"tv-count\" "
                     "aria-live=\"polite\"></span></div>\n";
         }
-        html += "<div class=\"tv-table\"><table>\n<thead><tr><th scope=\"col\">Name</th>"
-                "<th scope=\"col\" class=\"size\">Source</th><th scope=\"col\" class=\"size\">Page</th></tr>"
-                "</thead>\n<tbody>\n";
-        std::vector<std::string> inside(folder.folders.begin(), folder.folders.end());
-        std::sort(inside.begin(), inside.end(), [](const std::string& x, const std::string& y) { return NaturalLess(x, y); });
-        for (const std::string& name : inside) {
-            const Folder& sub = folders[root ? name : place + "/" + name];
-            html += "<tr class=\"tv-dir\"><td><a href=\"";
-            html += PageAddress(name);
-            html += "/index.html\">";
-            AppendText(html, name);
-            html += "/</a> <small>";
-            html += Counted(sub.fileCount, "file", "files");
-            html += "</small></td><td class=\"size\">";
-            html += ReadableSize(sub.sourceBytes);
-            html += "</td><td class=\"size\">";
-            html += ReadableSize(sub.pageBytes);
-            html += "</td></tr>\n";
-        }
-        std::vector<const PageEntry*> files = folder.files;
-        std::sort(files.begin(), files.end(),
-                  [](const PageEntry* x, const PageEntry* y) { return NaturalLess(LastPart(x->place), LastPart(y->place)); });
-        std::uint64_t sourceBytes = 0, pageBytes = 0;
-        for (const PageEntry* file : files) {
-            const std::string_view name = LastPart(file->place);
-            html += "<tr><td><a href=\"";
-            html += PageAddress(std::string(name) + frame.pageSuffix);
-            html += "\">";
-            AppendText(html, name);
-            html += "</a></td><td class=\"size\">";
-            html += ReadableSize(file->sourceSize);
-            html += "</td><td class=\"size\">";
-            html += ReadableSize(file->pageSize);
-            html += "</td></tr>\n";
-            sourceBytes += file->sourceSize;
-            pageBytes += file->pageSize;
-        }
-        html += "</tbody>\n<tfoot><tr><td>";
-        if (!inside.empty())
-            html += Counted(inside.size(), "folder", "folders") + ", ";
-        html += Counted(files.size(), "file", "files");
-        if (!inside.empty())
-            html += " here, " + Counted(folder.fileCount, "file", "files") + " in all";
-        html += "</td><td class=\"size\">";
-        html += ReadableSize(folder.sourceBytes);
-        html += "</td><td class=\"size\">";
-        html += ReadableSize(folder.pageBytes);
-        html += "</td></tr></tfoot>\n</table></div>\n";
-        (void)sourceBytes;
-        (void)pageBytes;
-        if (root) {
-            if (frame.symbols)
-                html += "<p><a href=\"symbols.html\">Every declaration of the tree, A to Z</a></p>\n";
-            html += "<section aria-labelledby=\"tv-all-heading\"><h2 id=\"tv-all-heading\">All files</h2>\n"
-                    "<ul id=\"tv-all\">\n";
-            std::vector<const PageEntry*> all;
-            for (const PageEntry& page : pages)
-                all.push_back(&page);
-            std::sort(all.begin(), all.end(),
-                      [](const PageEntry* x, const PageEntry* y) { return NaturalLess(x->place, y->place); });
-            for (const PageEntry* page : all) {
-                html += "<li><a href=\"";
-                html += PageAddress(page->place + frame.pageSuffix);
-                html += "\">";
-                AppendText(html, page->place);
-                html += "</a></li>\n";
-            }
-            html += "</ul></section>\n";
-        }
+        AppendTable(html, place, folder, folders, frame);
+        if (root)
+            AppendAllPages(html, pages, frame);
         html += "</main>\n";
         html += frame.bodyEnd;
         if (root)
             html += FilterScript;
         html += "</body>\n</html>\n";
-        result.emplace_back(place, std::move(html));
+        take(place, std::move(html));
     }
-    return result;
 }
 
 }  // namespace site

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,16 +50,23 @@ std::string ReadableSize(std::uint64_t bytes);
 // The way from the root down to the page (or folder) at place: each folder
 // of the place linking to its index, the first to the site's root, the last
 // part plain. From a page in folder "a/b", the root is "../../index.html".
-std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder);
+// The crumbs of folders far above the page find their address by script,
+// so that the crumbs grow with the page's depth, not with its square.
+// charset: the page's, for the names.
+std::string Breadcrumbs(std::string_view place, const SiteFrame& frame, bool isFolder,
+                        TPageCharset charset = TPageCharset::Utf8);
 
 // The start of a page of the site that is no listing, up to and with the
 // page texts' body start: its title, the look of index pages with rules of
 // its own and the site's colours, the page texts' header.
 void AppendPageStart(std::string& html, std::string_view title, const SiteFrame& frame, std::string_view rules = {});
 
-// An index page per folder that holds pages, the root's included: each
-// folder's place ("" for the root, "a/b") and its page.
-std::vector<std::pair<std::string, std::string>> IndexPages(const std::vector<PageEntry>& pages,
-                                                            const SiteFrame& frame);
+// Takes each page as it is made, so that a tree's pages are not all held at
+// once: its folder's place ("" for the root, "a/b") and its text.
+using PageTaker = std::function<void(const std::string& place, std::string html)>;
+
+// An index page per folder that holds pages, the root's included, in the
+// order of their places.
+void IndexPages(const std::vector<PageEntry>& pages, const SiteFrame& frame, const PageTaker& take);
 
 }  // namespace site

@@ -54,22 +54,29 @@ bool IsStdStream(std::string_view name)
     return name.empty() || name == StdStreamName;
 }
 
-std::string ReadAll(std::istream& in, std::uint64_t limit)
+}  // namespace
+
+std::string ReadStream(std::istream& in, std::uint64_t limit)
 {
     std::string text;
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > limit)
+        const auto n = static_cast<std::size_t>(in.gcount());
+        if (text.size() + n > limit)
             throw TessivoError("Cannot read standard input: it is larger than the size limit of " +
                                fileio::SizeText(limit));
+        // Grown to the limit at most, never past it by doubling.
+        if (text.size() + n > text.capacity()) {
+            const std::uint64_t doubled = std::max(text.size() + n, 2 * text.capacity());
+            text.reserve(static_cast<std::size_t>(std::min(limit, doubled)));
+        }
+        text.append(buffer, n);
     }
     if (in.bad())
         throw TessivoError("Cannot read standard input");
     return text;
 }
 
-// A failure as reported: a source over the size limit says how to raise it.
 std::string FailureText(const std::exception& e)
 {
     const auto* file = dynamic_cast<const fileio::FileError*>(&e);
@@ -79,9 +86,6 @@ std::string FailureText(const std::exception& e)
     return text;
 }
 
-
-// A link from a page in pageFolder to the file: relative, '/'-separated, with
-// the bytes a URL cannot hold as they are percent-encoded.
 std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
 {
     std::error_code ec;
@@ -94,6 +98,8 @@ std::string LinkTo(const fs::path& file, const fs::path& pageFolder)
     std::replace(link.begin(), link.end(), static_cast<char>(fs::path::preferred_separator), '/');
     return PageAddress(link);
 }
+
+namespace {
 
 // Where a save to the name writes: the place its last part's links lead to,
 // with the links among its folders resolved too.
@@ -176,23 +182,25 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
     return {};
 }
 
-// Makes the style sheet's folder when it is missing and writes the sheet.
+}  // namespace
+
 bool WriteStyleSheet(const std::string& sheet, const std::string& text, RunReport& report)
 {
     try {
-        const fs::path folder = fileio::PathOf(sheet).parent_path();
-        if (!folder.empty())
-            fs::create_directories(folder);
+        const std::string folder = fileio::NameOf(fileio::PathOf(sheet).parent_path());
+        if (const std::string why = folder.empty() ? std::string() : fileio::MakeFolders(folder); !why.empty()) {
+            report.Line(sheet, "Cannot create the folder \"" + folder + "\": " + why);
+            return false;
+        }
         fileio::SaveFile(sheet, text);
-    } catch (const fs::filesystem_error& e) {
-        report.Line(sheet, "Cannot create the folder \"" + fileio::NameOf(e.path1()) + "\": " + e.code().message());
-        return false;
     } catch (const std::exception& e) {
         report.Line(sheet, e.what());
         return false;
     }
     return true;
 }
+
+namespace {
 
 // Every worker converts with its own converter, set up as this prototype: the
 // options are applied and the scheme (the stored one perhaps) is read once,
@@ -229,7 +237,11 @@ struct RunSettings {
     {
         if (!site && prototype.Title().find('{') != std::string::npos) {
             const std::string path = job.page.empty() ? job.input : job.page.substr(0, job.page.rfind('.'));
-            converter.SetTitle(ExpandTitle(prototype.Title(), path, fileio::NameOf(fileio::PathOf(path).filename())));
+            // The source and the user's texts decide the charset, the names
+            // are then written for it.
+            converter.SetTitle(prototype.Title());
+            converter.SetTitle(ExpandTitle(prototype.Title(), path, fileio::NameOf(fileio::PathOf(path).filename()),
+                                           PageCharset(converter)));
         }
         if (stylesheet.empty())
             return;
@@ -328,7 +340,7 @@ public:
         Outcome outcome;
         try {
             if (IsStdStream(job.input)) {
-                converter_.SetPlain(io_.readIn ? io_.readIn(settings_.maxSize) : ReadAll(io_.in, settings_.maxSize));
+                converter_.SetPlain(io_.readIn ? io_.readIn(settings_.maxSize) : ReadStream(io_.in, settings_.maxSize));
             } else {
                 if (settings_.site)
                     settings_.site->Prepare(job, converter_);
@@ -434,6 +446,76 @@ bool SearchFolders(const BatchOptions& options, const SourcePlan& plan, CrossRef
     return false;
 }
 
+// Whether a page of the run failed where an earlier run's page stands: the
+// earlier indexes link it, the new ones would not.
+bool FailedOverAnOldPage(const Scheduler& runner)
+{
+    for (const Scheduler::Done& done : runner.Results()) {
+        if (done.job.kind != SourceJob::Kind::Convert || done.outcome.ok || IsStdStream(done.job.output))
+            continue;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(fileio::PathOf(done.job.output), ec);
+        if (fs::exists(status) && !fs::is_directory(status))
+            return true;
+    }
+    return false;
+}
+
+// The pages that are no listing, of the pages written: the index, or the
+// site's indexes and symbols.html. When pages failed where earlier ones
+// stand, the earlier indexes stay (new ones are written where there are
+// none), so that no page is left unlinked until a run succeeds. Adds what
+// it saves to written; false when a save failed.
+bool SaveIndexes(const Scheduler& runner, const SourcePlan& plan, SiteBuild* siteBuild, std::string_view suffix,
+                 const std::string& outputDir, RunReport& report, std::vector<std::string>& written)
+{
+    const bool keepOld = FailedOverAnOldPage(runner);
+    bool ok = true;
+    std::size_t kept = 0;
+    const auto save = [&](const std::string& file, const std::string& html) {
+        std::error_code ec;
+        if (keepOld && fs::exists(fs::symlink_status(fileio::PathOf(file), ec))) {
+            ++kept;
+            return;
+        }
+        try {
+            fileio::SaveFile(file, html, fileio::Durability::Deferred);
+            written.push_back(file);
+        } catch (const std::exception& e) {
+            report.Line(file, e.what());
+            ok = false;
+        }
+    };
+    std::vector<PageEntry> entries;
+    if (siteBuild) {
+        for (const Scheduler::Done& done : runner.Results())
+            if (done.outcome.ok && !done.job.page.empty())
+                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
+        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
+        siteBuild->OtherPages(entries, [&](const std::string& place, std::string html) { save(prefix + place, html); });
+    } else if (plan.writeIndex) {
+        save(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
+    }
+    bool symbolsKept = false;
+    if (siteBuild && siteBuild->CrossReferenced()) {
+        const SiteBuild::SavedPage symbols = siteBuild->SymbolsSaved(entries, keepOld);
+        symbolsKept = symbols.kept;
+        if (!symbols.failure.empty()) {
+            report.Line(symbols.file, symbols.failure);
+            ok = false;
+        } else if (!symbols.kept) {
+            written.push_back(symbols.file);
+        }
+    }
+    if (kept > 0 || symbolsKept) {
+        const char* what = kept == 0 ? "symbols.html" : symbolsKept ? "index pages and symbols.html" : "index pages";
+        report.Line(outputDir, std::string("Kept the earlier run's ") + what +
+                                   ": pages failed where it had written them; a run without failures brings them up "
+                                   "to date");
+    }
+    return ok;
+}
+
 int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Streams& io, RunReport& report,
                   const std::string& sheetText)
 {
@@ -453,10 +535,11 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
             return 2;
         }
     }
-    std::error_code ec;
-    fs::create_directories(fileio::PathOf(options.outputDir), ec);
-    if (ec) {
-        report.Line(options.outputDir, "Cannot create the folder: " + ec.message());
+    CrossReferenceOptions xref;
+    if (site && !SearchFolders(options, *planned, xref, report))
+        return 2;
+    if (const std::string why = fileio::MakeFolders(options.outputDir); !why.empty()) {
+        report.Line(options.outputDir, "Cannot create the folder: " + why);
         return 1;
     }
     if (!options.stylesheet.empty() && !WriteStyleSheet(options.stylesheet, sheetText, report))
@@ -467,9 +550,6 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     const unsigned workers = options.jobs ? options.jobs : CoresAvailable();
     std::optional<SiteBuild> siteBuild;
     if (site) {
-        CrossReferenceOptions xref;
-        if (!SearchFolders(options, *planned, xref, report))
-            return 2;
         KeepFreedMemory();
         siteBuild.emplace(settings.prototype, *planned, FrameOf(settings.prototype, options.inputs), options.maxSize,
                           workers, xref);
@@ -497,37 +577,8 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     const std::vector<std::string> folders = runner.Folders();
     written.insert(written.end(), folders.begin(), folders.end());
     written.push_back(options.outputDir);
-    // The pages that are no listing: the index, or the site's indexes and symbols.
-    std::vector<std::pair<std::string, std::string>> others;
-    if (siteBuild) {
-        std::vector<PageEntry> entries;
-        for (const Scheduler::Done& done : runner.Results())
-            if (done.outcome.ok && !done.job.page.empty())
-                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
-        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
-        for (auto& [place, html] : siteBuild->OtherPages(entries))
-            others.emplace_back(prefix + place, std::move(html));
-    } else if (plan.writeIndex) {
-        others.emplace_back(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
-    }
-    for (const auto& [file, html] : others) {
-        try {
-            fileio::SaveFile(file, html, fileio::Durability::Deferred);
-            written.push_back(file);
-        } catch (const std::exception& e) {
-            report.Line(file, e.what());
-            ok = false;
-        }
-    }
-    if (siteBuild && siteBuild->CrossReferenced()) {
-        const SiteBuild::SavedPage symbols = siteBuild->SymbolsSaved();
-        if (symbols.failure.empty()) {
-            written.push_back(symbols.file);
-        } else {
-            report.Line(symbols.file, symbols.failure);
-            ok = false;
-        }
-    }
+    if (!SaveIndexes(runner, plan, siteBuild ? &*siteBuild : nullptr, suffix, options.outputDir, report, written))
+        ok = false;
     try {
         flush.Flush(written);
     } catch (const std::exception& e) {
@@ -542,6 +593,14 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
 unsigned CoresAvailable()
 {
     return Cores();
+}
+
+std::string StyleSheetClash(const BatchOptions& options)
+{
+    SourceJob job;
+    job.input = options.inputs.empty() ? std::string(StdStreamName) : options.inputs.front();
+    job.output = options.output;
+    return StyleSheetClash(options, {job}, nullptr);
 }
 
 int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams io, RunReport& report)
@@ -577,7 +636,7 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
         job.size = ec ? 0 : size;
     }
     if (!options.stylesheet.empty()) {
-        if (const std::string clash = StyleSheetClash(options, {job}, nullptr); !clash.empty()) {
+        if (const std::string clash = StyleSheetClash(options); !clash.empty()) {
             report.Usage(clash);
             return 2;
         }

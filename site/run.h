@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -49,5 +51,22 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
 
 // The cores this process may run on, which a container or taskset can limit.
 unsigned CoresAvailable();
+
+// Parts of a run that the command line's other runs share.
+
+// The whole of a standard stream, refused (TessivoError naming standard
+// input) once more than limit bytes have come.
+std::string ReadStream(std::istream& in, std::uint64_t limit);
+// A failure as reported: a source over the size limit says how to raise it.
+std::string FailureText(const std::exception& e);
+// A link from a page in pageFolder to the file: relative, '/'-separated, with
+// the bytes a URL cannot hold as they are percent-encoded.
+std::string LinkTo(const std::filesystem::path& file, const std::filesystem::path& pageFolder);
+// Why the style sheet of a one-file run cannot go where it is asked to (it is
+// the input or the output), or empty.
+std::string StyleSheetClash(const BatchOptions& options);
+// Makes the style sheet's folder when it is missing and writes the sheet
+// atomically; reports a failure and returns false.
+bool WriteStyleSheet(const std::string& sheet, const std::string& text, RunReport& report);
 
 }  // namespace site

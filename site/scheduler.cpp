@@ -1,7 +1,6 @@
 #include "scheduler.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "fileio.h"
 
@@ -185,14 +184,11 @@ void Scheduler::Make(FolderTask& folder)
 {
     if (folder.parent)
         WaitFor(*folder.parent);
-    std::error_code ec;
-    std::filesystem::create_directory(fileio::PathOf(folder.path), ec);
-    if (ec)
-        folder.error = ec.message();
+    folder.error = fileio::MakeFolder(folder.path);
     bool last = false;
     {
         std::lock_guard lock(mutex_);
-        folder.state.store(ec ? Failed : Made, std::memory_order_release);
+        folder.state.store(folder.error.empty() ? Made : Failed, std::memory_order_release);
         last = ++foldersDone_ == folders_.size();
     }
     folderMade_.notify_all();
@@ -233,9 +229,16 @@ void Scheduler::Work(unsigned slot)
         if (!next.task)
             return;
         const SourceJob& job = next.task->job;
-        if (job.kind == SourceJob::Kind::Convert && next.task->folder)
-            WaitFor(*next.task->folder);
-        Outcome outcome = Run(*worker, job, slot);
+        const FolderTask* folder = job.kind == SourceJob::Kind::Convert ? next.task->folder : nullptr;
+        if (folder)
+            WaitFor(*folder);
+        // Where the folder was not made, whatever has its name (a link not
+        // to be followed) takes no page.
+        Outcome outcome;
+        if (folder && folder->state.load(std::memory_order_acquire) == Failed)
+            outcome.message = "Cannot write \"" + job.output + "\": its folder \"" + folder->path + "\" was not made";
+        else
+            outcome = Run(*worker, job, slot);
         partial_[slot].store(0, std::memory_order_relaxed);
         bool awaited = false;
         {

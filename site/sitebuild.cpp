@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <unordered_set>
 
 #include "fileio.h"
 #include "siteindex.h"
@@ -68,18 +69,31 @@ constexpr std::string_view ListingFrameRules =
     "header h1{font-size:1.25rem;margin:.3rem 0 .8rem;overflow-wrap:anywhere}\n"
     "@media print{.tv-crumbs{display:none}}\n";
 
+// The declarations of the pages that are there, with their uses on them.
+std::vector<Declaration> DeclaredOnPages(const std::vector<Declaration>& declarations, const std::vector<bool>& page)
+{
+    std::vector<Declaration> kept;
+    for (const Declaration& d : declarations) {
+        if (!page[static_cast<std::size_t>(d.file)] || !page[static_cast<std::size_t>(d.unit)])
+            continue;
+        Declaration& copy = kept.emplace_back(d);
+        std::erase_if(copy.usedBy, [&](const Use& use) { return !page[static_cast<std::size_t>(use.file)]; });
+    }
+    return kept;
+}
+
 }  // namespace
 
-std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name)
+std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name, TPageCharset charset)
 {
     std::string text;
     text.reserve(title.size() + path.size());
     for (std::size_t i = 0; i < title.size();) {
         if (title.substr(i).starts_with("{path}")) {
-            text += path;
+            AppendText(text, path, charset);
             i += 6;
         } else if (title.substr(i).starts_with("{name}")) {
-            text += name;
+            AppendText(text, name, charset);
             i += 6;
         } else {
             text += title[i++];
@@ -281,13 +295,16 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         xref.reset();
         std::vector<SourceFile>().swap(files);
     });
-    symbolsWriter_ = std::jthread([this, declarations = std::move(declarations)] {
+    declarations_ = std::move(declarations);
+    // Written meanwhile as if every page will be; it replaces the old one
+    // only once they are (SymbolsSaved).
+    symbolsWriter_ = std::jthread([this] {
         try {
-            fileio::FileSaver saver(symbols_.file, fileio::Durability::Deferred);
-            for (const std::string& piece : SymbolsPage(places_, declarations, frame_))
-                saver.Write(piece);
-            saver.Commit();
+            symbolsSaver_.emplace(symbols_.file, fileio::Durability::Deferred);
+            for (const std::string& piece : SymbolsPage(places_, declarations_, frame_))
+                symbolsSaver_->Write(piece);
         } catch (const std::exception& e) {
+            symbolsSaver_.reset();
             symbols_.failure = e.what();
         }
     });
@@ -315,12 +332,16 @@ void SiteBuild::Prepare(const SourceJob& job, TTessivoHTML& converter)
         LoadFromFile(converter, job.input, maxSize_);
     std::string().swap(page.text);
 
-    const std::string_view name = FileNameOf(page.place);
+    // The source and the texts the user gave decide the charset; the names
+    // are then written for it.
     converter.SetAddHeader(listingHeader_);
-    converter.SetTitle(prototype_.Title().empty() ? page.place : ExpandTitle(prototype_.Title(), page.place, name));
-    std::string header = Breadcrumbs(page.place, frame_, false);
+    converter.SetTitle(prototype_.Title());
+    const TPageCharset charset = PageCharset(converter);
+    const std::string_view title = prototype_.Title().empty() ? "{path}" : std::string_view(prototype_.Title());
+    converter.SetTitle(ExpandTitle(title, page.place, FileNameOf(page.place), charset));
+    std::string header = Breadcrumbs(page.place, frame_, false, charset);
     header += "<h1>";
-    AppendText(header, page.place);
+    AppendText(header, page.place, charset);
     header += "</h1>";
     converter.SetPageHeader(std::move(header));
     converter.SetListingLabel("Source of " + page.place);
@@ -330,18 +351,45 @@ void SiteBuild::Prepare(const SourceJob& job, TTessivoHTML& converter)
     std::vector<TTextRange>().swap(page.inactive);
 }
 
-std::vector<std::pair<std::string, std::string>> SiteBuild::OtherPages(const std::vector<PageEntry>& written) const
+void SiteBuild::OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const
 {
-    std::vector<std::pair<std::string, std::string>> pages;
-    for (auto& [folder, html] : IndexPages(written, frame_))
-        pages.emplace_back(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
-    return pages;
+    IndexPages(written, frame_, [&](const std::string& folder, std::string html) {
+        take(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
+    });
 }
 
-SiteBuild::SavedPage SiteBuild::SymbolsSaved()
+SiteBuild::SavedPage SiteBuild::SymbolsSaved(const std::vector<PageEntry>& written, bool keepOld)
 {
     if (symbolsWriter_.joinable())
         symbolsWriter_.join();
+    std::unordered_set<std::string_view> placesWritten;
+    for (const PageEntry& page : written)
+        placesWritten.insert(page.place);
+    std::vector<bool> pageWritten(places_.size());
+    for (std::size_t f = 0; f < places_.size(); ++f)
+        pageWritten[f] = placesWritten.contains(places_[f]);
+    const bool all = std::find(pageWritten.begin(), pageWritten.end(), false) == pageWritten.end();
+    try {
+        if (all) {
+            if (symbolsSaver_)
+                symbolsSaver_->Commit();
+            return symbols_;
+        }
+        // The page made meanwhile would list pages that are not there.
+        symbolsSaver_.reset();
+        symbols_.failure.clear();
+        std::error_code ec;
+        if (keepOld && fs::exists(fs::symlink_status(fileio::PathOf(symbols_.file), ec))) {
+            symbols_.kept = true;
+            return symbols_;
+        }
+        fileio::FileSaver saver(symbols_.file, fileio::Durability::Deferred);
+        for (const std::string& piece : SymbolsPage(places_, DeclaredOnPages(declarations_, pageWritten), frame_))
+            saver.Write(piece);
+        saver.Commit();
+    } catch (const std::exception& e) {
+        symbols_.failure = e.what();
+    }
     return symbols_;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "fileio.h"
 #include "indexpages.h"
 #include "sourcetree.h"
 #include "tessivohtml.h"
@@ -18,8 +20,11 @@
 
 namespace site {
 
-// "{path}" and "{name}" of a title replaced by the page's path and its file name.
-std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name);
+// "{path}" and "{name}" of a title replaced by the page's path and its file
+// name, written as text of a page of that charset (AppendText); the rest of
+// the title is the user's, as it is.
+std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name,
+                        TPageCharset charset = TPageCharset::Utf8);
 
 // The tree's name in headings: the last part of each folder input, never the
 // path as typed ("rtl" for "../fpc/rtl/"), joined by ", ".
@@ -57,18 +62,22 @@ public:
     // once; jobs of different threads at once.
     void Prepare(const SourceJob& job, TTessivoHTML& converter);
 
-    // The index pages, once the listings are written: each folder's
-    // index.html as (place in the site, text).
-    std::vector<std::pair<std::string, std::string>> OtherPages(const std::vector<PageEntry>& written) const;
+    // The index pages, once the listings are written, one after the other:
+    // each folder's index.html as its place in the site and its text.
+    void OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const;
 
-    // The symbols page is made and saved on a thread of its own while the
+    // The symbols page is made and written on a thread of its own while the
     // listings are converted: it depends on nothing they do. Waits for it and
-    // gives its file and, when saving it failed, why (empty when it was saved).
+    // puts it in place when every page was written; otherwise it keeps the
+    // old one (keepOld, when there is one) or writes one of the pages
+    // written. Gives its file and, when saving it failed, why (empty when it
+    // was saved).
     struct SavedPage {
         std::string file;
         std::string failure;
+        bool kept = false;  // the old one was kept
     };
-    SavedPage SymbolsSaved();
+    SavedPage SymbolsSaved(const std::vector<PageEntry>& written, bool keepOld);
 
     // Whether the tree was cross-referenced (there is a symbols page).
     bool CrossReferenced() const { return crossReferenced_; }
@@ -95,6 +104,8 @@ private:
     std::string listingHeader_;  // the frame's rules and the page texts' header
     bool crossReferenced_ = false;
     SavedPage symbols_;
+    std::vector<Declaration> declarations_;          // of every page read
+    std::optional<fileio::FileSaver> symbolsSaver_;  // its page, until the pages are written
     std::jthread disposer_;
     std::jthread symbolsWriter_;  // last: joined before anything it uses goes
 };

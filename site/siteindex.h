@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tessivohtml.h"
+
 struct IndexEntry {
     std::string page;  // address inside DIR, '/'-separated: "a/b.pp.html"
     std::uint64_t sourceSize = 0;
@@ -15,9 +17,13 @@ struct IndexEntry {
 
 namespace site {
 
-// HTML text: markup escaped, control characters and bytes that are no UTF-8
-// shown as U+FFFD, as a browser could not show them either.
-void AppendText(std::string& html, std::string_view text);
+// HTML text for a page (by default one declared UTF-8): markup escaped,
+// control characters and bytes that are no UTF-8 shown as U+FFFD, as a
+// browser could not show them either.
+inline void AppendText(std::string& html, std::string_view text, TPageCharset charset = TPageCharset::Utf8)
+{
+    AppendHtmlText(html, text, charset);
+}
 
 // title is shown as text (escaped). File names are bytes: the links keep every
 // byte (percent-encoded), the text shows bytes that are no UTF-8 as U+FFFD.

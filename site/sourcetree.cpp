@@ -201,11 +201,11 @@ public:
         root_.reset();
         rootName_ = input;
         std::error_code ec;
-        const fileio::FolderListing listing = fileio::ListFolder(input, ec);
+        fileio::FolderListing listing = fileio::ListFolder(input, ec);
         if (ec)
             Add(SourceJob::Kind::Fail, input, "Cannot read the folder: " + ec.message());
         else
-            Walk(input, listing, std::string());
+            Walk(input, std::move(listing), std::string());
     }
 
 private:
@@ -222,6 +222,11 @@ private:
     void AddPage(const std::string& input, const std::string& relative)
     {
         std::string page = relative + std::string(pageSuffix_);
+        if (input.size() > fileio::LongestName() || prefix_.size() + page.size() > fileio::LongestName()) {
+            Add(SourceJob::Kind::Fail, Shortened(input),
+                "Its page's name would be too long for the system; it is left out");
+            return;
+        }
         if (std::string taken = claims_.Claim(page, EarlierInput); !taken.empty()) {
             Add(SourceJob::Kind::Fail, input, std::move(taken));
             return;
@@ -241,36 +246,101 @@ private:
         sink_.Job(std::move(job));
     }
 
-    // dir: the folder's name as shown; relative: its place under the folder
-    // walked, "" or ending in '/'.
-    void Walk(const std::string& dir, const fileio::FolderListing& listing, const std::string& relative)
+    // A folder the walk is in: its name as shown, its entries and the next
+    // one to look at, and its place under the folder walked ("" or ending in '/').
+    struct Open {
+        std::string dir;
+        fileio::FolderListing listing;
+        std::string relative;
+        std::size_t next = 0;
+    };
+
+    // Depth first, each folder's entries in order. The folders the walk is in
+    // are kept on a list rather than on the call stack, which a tree as deep
+    // as the system's names allow would overflow.
+    void Walk(const std::string& dir, fileio::FolderListing listing, const std::string& relative)
+    {
+        std::vector<Open> walk;
+        walk.push_back({dir, std::move(listing), relative});
+        while (!walk.empty()) {
+            Open& folder = walk.back();
+            if (folder.next == folder.listing.entries.size()) {
+                walk.pop_back();
+                if (!walk.empty()) {
+                    open_.pop_back();
+                    committed_ = std::min(committed_, open_.size());
+                }
+                continue;
+            }
+            if (std::optional<Open> inner = Visit(folder, folder.listing.entries[folder.next++]))
+                walk.push_back(std::move(*inner));
+        }
+    }
+
+    // One entry of a folder: a page, a note, or (returned) a folder to walk.
+    std::optional<Open> Visit(const Open& folder, const fileio::FolderEntry& entry)
     {
         using Type = fileio::FolderEntry::Type;
-        for (const fileio::FolderEntry& entry : listing.entries) {
-            const std::string shown = InFolder(dir, entry.name);
-            if (entry.type == Type::Link) {
-                AddLink(shown, entry.name, relative + entry.name);
-            } else if (entry.type == Type::Folder) {
-                std::error_code ec;
-                const fileio::FolderListing inner = fileio::ListFolder(shown, ec);
-                // The pages of an earlier run, or of this one.
-                if (outputId_ && (ec ? fileio::IdOf(shown) == outputId_ : inner.id == *outputId_))
-                    continue;
-                if (ec) {
-                    Add(SourceJob::Kind::Fail, shown, "Cannot read the folder: " + ec.message());
-                    continue;
-                }
-                open_.push_back(prefix_ + OnDisk(relative) + entry.name);
-                Walk(shown, inner, relative + entry.name + '/');
-                open_.pop_back();
-                committed_ = std::min(committed_, open_.size());
-            } else if (IsPascalSourceName(entry.name)) {
-                if (entry.type == Type::File)
-                    AddPage(shown, relative + entry.name);
-                else
-                    Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
+        const std::string shown = InFolder(folder.dir, entry.name);
+        const std::string& relative = folder.relative;
+        if (entry.type == Type::Link) {
+            AddLink(shown, entry.name, relative + entry.name);
+        } else if (entry.type == Type::Folder) {
+            std::string pagesFolder = prefix_ + OnDisk(relative) + entry.name;
+            if (TooDeep(shown, pagesFolder, relative + entry.name))
+                return std::nullopt;
+            std::error_code ec;
+            fileio::FolderListing inner = fileio::ListFolder(shown, ec);
+            // The pages of an earlier run, or of this one.
+            if (outputId_ && (ec ? fileio::IdOf(shown) == outputId_ : inner.id == *outputId_))
+                return std::nullopt;
+            if (ec == std::errc::filename_too_long && TooDeep({}, {}, relative + entry.name, true))
+                return std::nullopt;
+            if (ec) {
+                Add(SourceJob::Kind::Fail, shown, "Cannot read the folder: " + ec.message());
+                return std::nullopt;
             }
+            open_.push_back(std::move(pagesFolder));
+            return Open{shown, std::move(inner), relative + entry.name + '/'};
+        } else if (IsPascalSourceName(entry.name)) {
+            if (entry.type == Type::File)
+                AddPage(shown, relative + entry.name);
+            else
+                Add(SourceJob::Kind::Skip, shown, "Skipped: not a regular file");
         }
+        return std::nullopt;
+    }
+
+    // Whether the folder at place (relative to the folder walked) or its
+    // folder of pages has a name too long for the system (or, tooLong, the
+    // system said so): then it is one short failure, and nothing below it is
+    // read or made. Nothing of it is written, so what is written is whole.
+    bool TooDeep(const std::string& shown, const std::string& pagesFolder, const std::string& place,
+                 bool tooLong = false)
+    {
+        // Room for a page's name in the folder, too.
+        constexpr std::size_t PageRoom = 16;
+        if (!tooLong && shown.size() + PageRoom <= fileio::LongestName() &&
+            pagesFolder.size() + PageRoom <= fileio::LongestName())
+            return false;
+        const std::size_t depth = static_cast<std::size_t>(std::count(place.begin(), place.end(), '/')) + 1;
+        Add(SourceJob::Kind::Fail, rootName_,
+            "The folder \"" + Shortened(place) + "\", " + std::to_string(depth) +
+                " folders down, is too deep: its name or its pages' would be too long for the system; it is left out");
+        return true;
+    }
+
+    // A long place with its middle left out: "a/b/c/…/x/y/z".
+    static std::string Shortened(const std::string& place)
+    {
+        constexpr std::size_t Shown = 40;
+        if (place.size() <= 2 * Shown + 8)
+            return place;
+        const std::size_t head = place.find('/', Shown);
+        const std::size_t tail = place.rfind('/', place.size() - Shown);
+        if (head == std::string::npos || tail == std::string::npos || tail <= head)
+            return place;
+        return place.substr(0, head + 1) + "\xE2\x80\xA6" + place.substr(tail);
     }
 
     // A link inside the tree to a file inside it is converted under the link's
@@ -283,8 +353,15 @@ private:
         const fs::file_status status = ec ? fs::file_status() : fs::status(target, ec);
         const bool pascal = IsPascalSourceName(name);
         if (fs::is_directory(status)) {
-            if (!Root().empty() && !IsWithin(target, Root()))
+            if (!Root().empty() && !IsWithin(target, Root())) {
                 Add(SourceJob::Kind::Skip, shown, "Skipped: the link leads out of \"" + rootName_ + "\"");
+            } else if (!Root().empty() && IsWithin(Root() / fileio::PathOf(relative).parent_path(), target)) {
+                // To its own folder or one above: a loop, which a walk through it would never leave.
+                const fs::path place = target.lexically_relative(Root());
+                Add(SourceJob::Kind::Skip, shown,
+                    "Skipped: the link loops back to \"" +
+                        (place == "." ? rootName_ : InFolder(rootName_, fileio::NameOf(place))) + "\"");
+            }
             return;
         }
         if (!pascal)

@@ -156,6 +156,22 @@ TEST(Program, SigtermSavesTheSettingsFirst)
     EXPECT_EQ(stored.value(QStringLiteral("Recent/Files")).toString(), file);
 }
 
+// A store that cannot be read or written (here a folder where the file
+// goes): the window starts all the same, and the save as it ends on SIGTERM
+// fails, which is said on standard error, once.
+TEST(Program, AFailedSaveAtTheEndIsSaidOnStandardError)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString store = runtime.filePath(QStringLiteral("config/Mirtavel/TessivoHTML.conf"));
+    ASSERT_TRUE(QDir().mkpath(store));
+    const EndedRun run = RunUntilThePreviewThenSignal(runtime.path(), SIGTERM);
+    ASSERT_FALSE(run.folder.isEmpty()) << "no preview page appeared: " << run.err.toStdString();
+    EXPECT_TRUE(run.signalled);
+    const QByteArray said = "tessivohtml: the settings were not saved: The settings \"" + QFile::encodeName(store);
+    EXPECT_EQ(run.err.count(said), 1) << run.err.toStdString();
+}
+
 TEST(QuietDiagnostic, KeepsTheEnginesStartupReportsAwayUnlessAsked)
 {
     qunsetenv("TESSIVOHTML_DIAGNOSTICS");

@@ -2,7 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <deque>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -316,6 +325,63 @@ TEST_F(WindowTest, StopInEveryPhaseKeepsTheOldTarget)
         expectIdle();
         EXPECT_EQ(strayFiles({"big.pas", "small.pas", "out.htm"}), QStringList());
     }
+}
+
+// A stop that comes when the page is made but not yet saved: the run ends
+// stopped, not completed. The target is a pipe whose reader holds the run in
+// its last write, the page's end with a long body end, while the stop comes.
+TEST_F(WindowTest, AStopAfterTheConversionBeforeTheSaveStops)
+{
+    const QString source = path("small.pas");
+    WriteBytes(source, PascalSource);
+    const QString pipe = path("out.pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString endMark = QStringLiteral("<!--the end-->");
+    auto* bodyEnd = window->findChild<QPlainTextEdit*>(QStringLiteral("BodyEnd"));
+    ASSERT_NE(bodyEnd, nullptr);
+    bodyEnd->setPlainText(endMark + QString(1 << 20, QLatin1Char('x')));
+    window->filesPage().setConfirmOverwrite(false);
+    useFiles(source, pipe);
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETFL, 0);
+    std::atomic<bool> stoppedInTheEnd{false};
+    std::thread drain([&] {
+        std::string got;
+        char buffer[4096];
+        // Until the run opens the pipe, a read finds no writer and ends at once.
+        for (int idle = 0; idle < 3000;) {
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n <= 0) {
+                if (!got.empty())
+                    break;
+                ++idle;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            got.append(buffer, std::size_t(n));
+            // The end is in the run's last write, which waits for this
+            // reader: the scan is over, the save not yet made.
+            if (!stoppedInTheEnd && got.find(endMark.toStdString()) != std::string::npos) {
+                std::promise<void> pressed;
+                QMetaObject::invokeMethod(
+                    window.get(),
+                    [&] {
+                        QTest::keyClick(window.get(), Qt::Key_Escape);
+                        pressed.set_value();
+                    },
+                    Qt::QueuedConnection);
+                pressed.get_future().wait();
+                stoppedInTheEnd = true;
+            }
+        }
+    });
+    const bool ended = run(Command::FileToFile);
+    drain.join();
+    ::close(reader);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(stoppedInTheEnd);
+    expectReport(qint64(std::strlen(PascalSource)), 0, {}, Ending::Stopped);
 }
 
 TEST_F(WindowTest, ClosingDuringARunStopsItAndClosesAtOnce)

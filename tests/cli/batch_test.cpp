@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "batch.h"
+#include "runbatch.h"
 #include "scheme.h"
 #include "testfiles.h"
 #include "tessivohtml.h"
@@ -18,23 +19,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunWith(const CliOptions& options, const std::string& input = {}, bool progress = false)
-{
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    Outcome run;
-    run.status = RunBatch(options, {in, out, err, progress});
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -363,6 +347,65 @@ TEST(RunBatch, FolderInAnHtml5FormatBecomesASiteOfLinkedPages)
         const std::string symbols = ReadFile(dir / "site/symbols.html");
         EXPECT_NE(symbols.find("<li id=\"lib/Lib.Strings.pas:Shout\">"), std::string::npos) << symbols;
     }
+}
+
+// A batch of single pages titled by their names: the names are text of the
+// page, in its charset; the rest of the title is the user's HTML.
+TEST(RunBatch, NamesInTheTitlesOfSinglePagesAreText)
+{
+    TempDir dir;
+    const std::string hostile = "a&amp;b.pas", umlaut = "T\xC3\xA4pfel.pas";
+    WriteFile(PathOf(dir / ("in/" + hostile)), "begin end");
+    WriteFile(PathOf(dir / ("in/" + umlaut)), "{ T\xE4pfel }");  // an old windows-1252 source
+    struct Row {
+        TOutputFormat format;
+        std::string name;
+        const char* title;
+    };
+    for (const Row& row : std::vector<Row>{
+             {TOutputFormat::Classic, hostile, "<TITLE><i>a&amp;amp;b.pas</i></TITLE>"},
+             {TOutputFormat::Classic, umlaut, "<TITLE><i>T\xC3\xA4pfel.pas</i></TITLE>"},
+             {TOutputFormat::Inline, hostile, "<title><i>a&amp;amp;b.pas</i></title>"},
+             {TOutputFormat::Inline, umlaut, "<title><i>T&#xE4;pfel.pas</i></title>"},
+         }) {
+        SCOPED_TRACE(row.name);
+        CliOptions options;
+        options.format = row.format;
+        options.title = "<i>{path}</i>";
+        options.inputs = {dir / ("in/" + row.name)};
+        options.outputDir = dir / "out";
+        const Outcome run = RunWith(options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string page = ReadFile(PathOf(dir / ("out/" + row.name + ".html")));
+        EXPECT_NE(page.find(row.title), std::string::npos) << page;
+    }
+}
+
+// A page that cannot be written, where none stood before: the indexes and
+// symbols.html are made of the pages written, and name nothing of it.
+TEST(RunBatch, APageNotWrittenIsInNoIndexAndNotInTheSymbols)
+{
+    TempDir dir;
+    WriteFile(dir / "src/a.pas",
+              "unit A;\ninterface\nuses B;\nprocedure P;\nimplementation\nprocedure P; begin Q; end;\nend.\n");
+    WriteFile(dir / "src/sub/b.pas",
+              "unit B;\ninterface\nprocedure Q;\nimplementation\nprocedure Q; begin end;\nend.\n");
+    fs::create_directories(PathOf(dir / "site/sub/b.pas.html"));  // no file can go there
+    CliOptions options;
+    options.format = TOutputFormat::Css;
+    options.inputs = {dir / "src"};
+    options.outputDir = dir / "site";
+    const Outcome run = RunWith(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(dir / "src/sub/b.pas"), std::string::npos) << run.err;
+    const std::string index = ReadFile(dir / "site/index.html");
+    EXPECT_NE(index.find("href=\"a.pas.html\""), std::string::npos) << index;
+    EXPECT_EQ(index.find("b.pas"), std::string::npos) << index;
+    const std::string symbols = ReadFile(dir / "site/symbols.html");
+    EXPECT_NE(symbols.find(">P</a>"), std::string::npos) << symbols;
+    EXPECT_EQ(symbols.find("href=\"sub/b.pas.html"), std::string::npos) << symbols;
+    EXPECT_EQ(symbols.find(">Q</a>"), std::string::npos) << symbols;
 }
 
 TEST(RunBatch, FolderOfPagesThatCannotBeMadeIsReportedFirstAndOnlyThePagesBelowItFail)

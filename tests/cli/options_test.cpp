@@ -89,6 +89,20 @@ TEST(ParseOptions, AcceptsValidForms)
         {"format", {"--format", "inline"}, With([](CliOptions& o) { o.format = TOutputFormat::Inline; })},
         {"format in any case", {"--format=CSS"}, With([](CliOptions& o) { o.format = TOutputFormat::Css; })},
         {"classic fragment", {"--fragment", "--format=classic"}, With([](CliOptions& o) { o.fragment = true; })},
+        {"code blocks, css by default", {"--code-blocks", "doc.html", "--dark-scheme", "twilight"},
+         With([](CliOptions& o) {
+             o.codeBlocks = true;
+             o.format = TOutputFormat::Css;
+             o.darkScheme = "twilight";
+             o.inputs = {"doc.html"};
+         })},
+        {"code blocks, inline and numbered", {"--code-blocks", "--format", "inline", "--line-numbers", "--id-prefix", "p"},
+         With([](CliOptions& o) {
+             o.codeBlocks = true;
+             o.format = TOutputFormat::Inline;
+             o.lineNumbers = true;
+             o.idPrefix = "p";
+         })},
         {"every output option of css",
          {"--format=css", "--fragment", "--line-numbers", "--highlight-lines", "3,10-12,7",
           "--stylesheet", "s.css", "--dark-scheme", "Twilight", "a.pas"},
@@ -197,6 +211,20 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
         {{"--reading"}, "--reading needs a value"},
         {{"--reading", "classic", "--reading", "modern"}, "--reading given more than once"},
         {{"--format", "tokens", "--fragment"}, "--fragment needs a page format, not --format tokens"},
+        {{"--code-blocks", "--format", "classic"}, "--code-blocks needs --format inline or css (css when not given)"},
+        {{"--code-blocks", "--format", "tokens"}, "--code-blocks needs --format inline or css (css when not given)"},
+        {{"--code-blocks", "a.html", "-d", "out"},
+         "--code-blocks writes one document, to -o FILE or standard output; not -d"},
+        {{"--code-blocks", "a.html", "b.html"}, "several input files need -d DIR"},
+        {{"--code-blocks", "--fragment"},
+         "--fragment does not go with --code-blocks: the listings are fragments of the document"},
+        {{"--code-blocks", "--title", "T"}, "--title does not go with --code-blocks: the document keeps its own texts"},
+        {{"--code-blocks", "--highlight-lines", "2"},
+         "--highlight-lines does not go with --code-blocks: it would mark the same lines in every block"},
+        {{"--code-blocks", "--define", "DEBUG"},
+         "--define does not go with --code-blocks: each block is a piece of code on its own"},
+        {{"--code-blocks", "--format", "inline", "--stylesheet", "s.css"}, "--stylesheet needs --format css"},
+        {{"--code-blocks", "--format", "inline", "--dark-scheme", "ocean"}, "--dark-scheme needs --format css"},
         {{"--format", "tokens", "--line-numbers"}, "--line-numbers needs --format inline or css"},
         {{"--format", "tokens", "--highlight-lines", "1"}, "--highlight-lines needs --format inline or css"},
         {{"--format", "tokens", "--stylesheet", "s.css"}, "--stylesheet needs --format css"},

@@ -6,6 +6,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -13,6 +16,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -323,6 +329,16 @@ TEST(CliProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
          "/home/gone.html\", which does not exist, in another folder", "", "", {"home/gone.html"}},
         {"the victim's dangling link in its own folder", {"home/s.pas", "-o", "shared/here.html"}, 0, "",
          "shared/here-real.html", "<HTML>", {}},
+        {"-d itself a planted link", {"home/s.pas", "-d", "shared/site"}, 1,
+         "shared/site: Cannot create the folder: the link \"shared/site\" " + refused, "", "",
+         {"home/site/s.pas.html"}},
+        {"-d below a planted link", {"home/s.pas", "-d", "shared/site/new/deeper"}, 1,
+         "the link \"shared/site\" " + refused, "", "", {"home/site/new"}},
+        {"a folder of pages a planted link", {"home/tree", "-d", "shared"}, 1,
+         "shared/sub: Cannot create the folder: the link \"shared/sub\" " + refused, "", "",
+         {"home/site/a.pas.html"}},
+        {"-d the victim's own link", {"home/s.pas", "-d", "shared/mysite"}, 0, "", "home/mysite/s.pas.html", "<HTML>",
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -350,6 +366,15 @@ TEST(CliProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
         link("../home/roots.html", "shared/roots.html", 0);
         link("../home/gone.html", "shared/gone.html", victim);
         link("here-real.html", "shared/here.html", victim);
+        for (const char* folder : {"home/site", "home/mysite", "home/tree", "home/tree/sub"}) {
+            fs::create_directory(dir / folder);
+            own(dir / folder, victim);
+        }
+        WriteFile(dir / "home/tree/sub/a.pas", "begin end.");
+        own(dir / "home/tree/sub/a.pas", victim);
+        link("../home/site", "shared/site", attacker);
+        link("../home/site", "shared/sub", attacker);
+        link("../home/mysite", "shared/mysite", victim);
 
         const Result result = RunCli(dir, row.args, {}, asVictim);
         EXPECT_EQ(result.status, row.status) << result.err;
@@ -364,6 +389,108 @@ TEST(CliProcess, AnotherUsersLinkInASharedFolderIsNotFollowed)
             EXPECT_FALSE(entry.path().filename().string().starts_with(".tessivohtml-")) << entry.path();
     }
 }
+
+#ifdef __linux__
+// A small file system of the test's own, mounted while it lives.
+class SmallDisk {
+public:
+    SmallDisk(const fs::path& at, const char* size) : at_(at)
+    {
+        fs::create_directory(at);
+        const std::string options = "size=" + std::string(size);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        error_ = errno;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    std::string Why() const { return std::strerror(error_); }
+
+    // Takes the room that is left but for about that many bytes.
+    void Fill(std::size_t leave) const
+    {
+        const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'x');
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;)
+            size += n;
+        EXPECT_EQ(::ftruncate(fd, size > static_cast<off_t>(leave) ? size - static_cast<off_t>(leave) : 0), 0);
+        ::close(fd);
+    }
+    void Empty() const { fs::remove(at_ / "filler"); }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+std::map<std::string, std::string> FilesUnder(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    return files;
+}
+
+// A re-run on a full disk fails page by page; the earlier site stays whole,
+// its indexes and symbols.html too, until a run succeeds.
+TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    const SmallDisk disk(dir.path() / "disk", "8m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here: " << disk.Why();
+    // Listings of a megabyte or more, indexes of a few kilobytes: on the
+    // nearly full disk the indexes would still fit.
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "// line " + std::to_string(i) + "\n";
+    WriteFile(dir / "src/a.pas",
+              "unit A;\ninterface\nuses B;\nprocedure P;\nimplementation\nprocedure P; begin Q; end;\n" + lines +
+                  "end.\n");
+    WriteFile(dir / "src/sub/b.pas",
+              "unit B;\ninterface\nprocedure Q;\nimplementation\nprocedure Q; begin end;\n" + lines + "end.\n");
+    const std::vector<std::string> args = {"--format", "css", "src", "-d", "disk/site"};
+    const Result first = RunCli(dir, args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::map<std::string, std::string> before = FilesUnder(dir.path() / "disk/site");
+    ASSERT_EQ(before.size(), 5u) << "two listings, two indexes and symbols.html";
+
+    WriteFile(dir / "src/c.pas", "unit C;\ninterface\nimplementation\nend.\n");
+    WriteFile(dir / "src/a.pas", ReadFile(dir.path() / "src/a.pas") + "{ changed }\n");
+    disk.Fill(256 * 1024);
+    const Result failed = RunCli(dir, args);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("a.pas: Cannot write"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("Kept the earlier run's index pages and symbols.html"), std::string::npos)
+        << failed.err;
+    // Every page, index and symbols.html as it was (the new small page may be there).
+    const std::map<std::string, std::string> after = FilesUnder(dir.path() / "disk/site");
+    for (const auto& [name, content] : before) {
+        ASSERT_TRUE(after.contains(name)) << name;
+        EXPECT_TRUE(after.at(name) == content) << name;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "disk"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".tessivohtml-")) << entry.path();
+
+    disk.Empty();
+    const Result again = RunCli(dir, args);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(ReadFile(dir.path() / "disk/site/index.html").find("c.pas.html"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.path() / "disk/site/a.pas.html").find("changed"), std::string::npos);
+}
+#endif
 
 // Runs the converter in dir and ends it with signal after delay. The child
 // gets the signals at their defaults and no core file.
@@ -467,6 +594,224 @@ TEST(CliProcess, AnEndlessSourceStopsAtTheSizeLimit)
     EXPECT_EQ(ReadFile(dir / "err.txt"), "tessivohtml-cli: standard input: Cannot read \"standard input\": it is "
                                          "larger than the size limit of 64 KiB (--max-size raises it)\n");
     EXPECT_EQ(ReadFile(dir / "out.html"), "");
+}
+
+// Under a sanitizer the program's peak memory is mostly the sanitizer's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// This process's resident memory in KiB: a child's peak counts what it had
+// from its parent until it started the program.
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+#ifdef __linux__
+// The signals a process catches, as the system shows them.
+unsigned long long CaughtSignals(pid_t process)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigCgt:"))
+            return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
+
+// Under nohup a hang-up is ignored from the start: the clean-up on signals
+// keeps it ignored, and the run goes on to its end.
+TEST(CliProcess, ARunUnderNohupOutlivesAHangUp)
+{
+    TempDir dir;
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN);
+        for (const int s : {SIGINT, SIGTERM, SIGQUIT})
+            ::signal(s, SIG_DFL);
+        if (::chdir(dir.path().c_str()) != 0 || ::dup2(input[0], 0) < 0)
+            ::_exit(126);
+        ::close(input[1]);
+        ::execl(TESSIVOHTML_CLI_PATH, TESSIVOHTML_CLI_PATH, "-", "-o", "out.html", nullptr);
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    // Once its handlers are in, it waits for its source.
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    for (int i = 0; i < 500 && (CaughtSignals(child) & term) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(CaughtSignals(child) & term, 0u) << "the clean-up on signals is not in place";
+    EXPECT_EQ(CaughtSignals(child) & (1ull << (SIGHUP - 1)), 0u);
+    ASSERT_EQ(::kill(child, SIGHUP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string source = "begin end.";
+    EXPECT_EQ(::write(input[1], source.data(), source.size()), static_cast<ssize_t>(source.size()));
+    ::close(input[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(ReadFile(dir / "out.html").find("begin"), std::string::npos);
+}
+#endif
+
+// A chain of depth folders "d" under root, holding one small source at the bottom.
+void MakeDeepTree(const fs::path& root, int depth)
+{
+    fs::create_directories(root);
+    int at = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(::mkdirat(at, "d", 0755), 0);
+        const int inner = ::openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        ASSERT_GE(inner, 0);
+        at = inner;
+    }
+    const int file = ::openat(at, "x.pas", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::close(at);
+    ASSERT_GE(file, 0);
+    const std::string_view source = "unit X;\ninterface\nimplementation\nend.\n";
+    EXPECT_EQ(::write(file, source.data(), source.size()), static_cast<ssize_t>(source.size()));
+    ::close(file);
+}
+
+// Removes what is too deep for a name: std::filesystem goes by names.
+void RemoveDeep(const fs::path& path)
+{
+    EXPECT_EQ(std::system(("rm -rf " + ShellQuoted(path.string())).c_str()), 0);
+}
+
+struct SiteFigures {
+    std::uintmax_t bytes = 0;         // of every file
+    std::uintmax_t deepestIndex = 0;  // the index of the deepest folder
+    long peakKiB = 0;
+};
+
+SiteFigures DeepSite(const TempDir& dir, int depth)
+{
+    const std::string tree = "t" + std::to_string(depth);
+    MakeDeepTree(dir.path() / tree, depth);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(dir.path().c_str()) != 0)
+            ::_exit(126);
+        const std::string site = "s" + std::to_string(depth);
+        ::execl(TESSIVOHTML_CLI_PATH, TESSIVOHTML_CLI_PATH, "-q", "--format", "css", tree.c_str(), "-d", site.c_str(),
+                nullptr);
+        ::_exit(127);
+    }
+    SiteFigures figures;
+    int status = 0;
+    struct rusage usage {};
+    EXPECT_EQ(::wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << depth;
+    figures.peakKiB = usage.ru_maxrss;
+    std::size_t deepest = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / ("s" + std::to_string(depth)))) {
+        if (!entry.is_regular_file())
+            continue;
+        figures.bytes += entry.file_size();
+        const std::size_t length = entry.path().native().size();
+        if (entry.path().filename() == "index.html" && length > deepest) {
+            deepest = length;
+            figures.deepestIndex = entry.file_size();
+        }
+    }
+    RemoveDeep(dir.path() / tree);
+    RemoveDeep(dir.path() / ("s" + std::to_string(depth)));
+    return figures;
+}
+
+// Each page of a deep tree holds its path and one crumb per folder above it:
+// a page grows with its depth, and the site with the sum of its pages'
+// depths, where every crumb repeating "../" made it the cube.
+TEST(CliProcess, ADeepTreesPagesGrowWithTheirDepth)
+{
+    TempDir dir;
+    const SiteFigures small = DeepSite(dir, 250), middle = DeepSite(dir, 500), large = DeepSite(dir, 1000);
+    EXPECT_LT(middle.deepestIndex, 2.2 * small.deepestIndex);
+    EXPECT_LT(large.deepestIndex, 2.2 * middle.deepestIndex);
+    // The sum of the depths: four times as much each time.
+    EXPECT_LT(middle.bytes, 4.4 * small.bytes);
+    EXPECT_LT(large.bytes, 4.4 * middle.bytes);
+    EXPECT_LT(large.bytes, 32u << 20) << "bytes of the site 1,000 folders deep";
+    if (!Sanitized) {
+        EXPECT_LT(large.peakKiB, ResidentKiB() + 64 * 1024) << "KiB at the peak for the site 1,000 folders deep";
+    }
+}
+
+// A folder whose name, or its pages', would be too long for the system is
+// one short failure; nothing of it is made, the rest of the site is whole.
+TEST(CliProcess, AFolderTooDeepIsOneShortFailure)
+{
+    TempDir dir;
+    MakeDeepTree(dir.path() / "tree", 2100);
+    WriteFile(dir / "tree/top.pas", "unit Top;");
+    const Result result = RunCli(dir, {"--format", "css", "tree", "-d", "site"});
+    RemoveDeep(dir.path() / "tree");
+    EXPECT_EQ(result.status, 1);
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> all;
+        std::istringstream stream(result.err);
+        for (std::string line; std::getline(stream, line);)
+            all.push_back(line);
+        return all;
+    }();
+    ASSERT_EQ(lines.size(), 1u) << result.err.size() << " bytes of errors";
+    EXPECT_LT(lines[0].size(), 300u) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with("tessivohtml-cli: tree: The folder \"d/d/d/")) << lines[0];
+    EXPECT_NE(lines[0].find(" folders down, is too deep"), std::string::npos) << lines[0];
+    EXPECT_TRUE(fs::exists(dir.path() / "site/top.pas.html"));
+    EXPECT_NE(ReadFile(dir.path() / "site/index.html").find("top.pas.html"), std::string::npos);
+    std::size_t folders = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "site"))
+        folders += entry.is_directory();
+    EXPECT_EQ(folders, 0u) << "no folder of pages that holds none";
+}
+
+// The peak memory of a refused endless source: the buffer never grows past
+// the limit, where doubling it took twice the limit and more.
+TEST(CliProcess, AnEndlessSourceTakesNoMoreMemoryThanTheLimit)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "the sanitizer's own memory hides the program's";
+    TempDir dir;
+    constexpr long limitKiB = 64 * 1024;
+    for (const bool standardInput : {false, true}) {
+        SCOPED_TRACE(standardInput);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int zero = ::open("/dev/zero", O_RDONLY);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (zero < 0 || null < 0 || ::dup2(zero, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+                ::_exit(126);
+            if (standardInput)
+                ::execl(TESSIVOHTML_CLI_PATH, TESSIVOHTML_CLI_PATH, "--max-size", "64M", "-", nullptr);
+            else
+                ::execl(TESSIVOHTML_CLI_PATH, TESSIVOHTML_CLI_PATH, "--max-size", "64M", "/dev/zero", nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        // The program itself takes a few megabytes besides.
+        EXPECT_LT(usage.ru_maxrss, ResidentKiB() + limitKiB + 16 * 1024) << "KiB at the peak";
+    }
 }
 
 #ifdef __linux__

@@ -265,7 +265,7 @@ TEST(Formats, WholePagesAndFragments)
     const std::size_t at = css.find("pre.tv.tv-s");
     ASSERT_NE(at, std::string::npos) << css;
     const std::string scope = css.substr(at + 7, 12);
-    EXPECT_EQ(css, "<style>\npre.tv." + scope + "{color:#000000;background:#ffffff}\n." + scope +
+    EXPECT_EQ(css, "<style>\npre.tv." + scope + "{color:#000000 !important;background:#ffffff !important}\n." + scope +
                        " .tv-c{color:#000080;font-style:italic}\n." + scope + " .tv-k{font-weight:bold}\n." + scope +
                        " .tv-s{color:#0000ff}\n." + scope + " .tv-d{color:#008000}\n</style>\n<pre class=\"tv " +
                        scope + "\"><span class=\"tv-k\">if</span></pre>");

@@ -117,8 +117,26 @@ TEST(SitePage, HasALanguageAHeaderAMainPartAndALabelledListing)
         EXPECT_EQ(plain.find(part), std::string::npos) << part;
 }
 
+// The rules in a fragment's <style>, one per line.
+std::vector<std::string> FragmentRules(const std::string& fragment)
+{
+    std::vector<std::string> rules;
+    const std::size_t open = fragment.find("<style>\n");
+    if (open == std::string::npos)
+        return rules;
+    const std::size_t close = fragment.find("</style>");
+    std::size_t line = open + 8;
+    while (line < close) {
+        const std::size_t end = fragment.find('\n', line);
+        rules.push_back(fragment.substr(line, end - line));
+        line = end + 1;
+    }
+    return rules;
+}
+
 // Two fragments of two schemes on one page: the rules of each apply within
-// its own listing only.
+// its own listing only, the marked target line and the line numbers' rules
+// included, in both HTML5 formats.
 TEST(Fragments, OfTwoSchemesKeepEachItsOwnRules)
 {
     TTessivoHTML light;
@@ -128,28 +146,78 @@ TEST(Fragments, OfTwoSchemesKeepEachItsOwnRules)
     table[ekIdentifier].Color = 0xFFFFFF;
     table[ekReservedWord].Color = 0x00FFFF;
     dark.SetElements(table);
+    struct Row {
+        const char* what;
+        TOutputFormat format;
+        bool lines;
+        std::vector<std::pair<int, int>> marked;
+    };
+    const Row rows[] = {
+        {"css", TOutputFormat::Css, false, {}},
+        {"css, numbered and marked lines", TOutputFormat::Css, true, {{1, 1}}},
+        {"inline, numbered lines", TOutputFormat::Inline, true, {}},
+        {"inline, marked lines", TOutputFormat::Inline, false, {{1, 1}}},
+    };
+    const std::regex scope("<pre class=\"(?:tv )?(tv-s[0-9a-f]{8})[ \"]");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TOutputOptions options = Css(row.lines);
+        options.Format = row.format;
+        options.HighlightLines = row.marked;
+        options.Fragment = true;
+        const std::string first = Convert(light, "begin x", options);
+        const std::string second = Convert(dark, "begin x", options);
+        std::smatch a, b;
+        ASSERT_TRUE(std::regex_search(first, a, scope)) << first;
+        ASSERT_TRUE(std::regex_search(second, b, scope)) << second;
+        EXPECT_NE(a[1].str(), b[1].str());
+        for (const auto& [page, name] : {std::pair{first, a[1].str()}, std::pair{second, b[1].str()}}) {
+            const std::vector<std::string> rules = FragmentRules(page);
+            EXPECT_FALSE(rules.empty()) << page;
+            for (const std::string& rule : rules) {
+                EXPECT_TRUE(rule.starts_with("pre.tv." + name + "{") || rule.starts_with("." + name + " ") ||
+                            rule.starts_with("." + name + ".tv-g"))
+                    << rule;
+                // Each selector of a rule, not only its first.
+                EXPECT_EQ(rule.find(",."), std::string::npos) << rule;
+            }
+            if (row.lines || !row.marked.empty()) {
+                EXPECT_NE(page.find("." + name + " .tv-l:target{background:"), std::string::npos) << page;
+            }
+        }
+        // The same scheme gets the same scope, so its fragments can share rules.
+        EXPECT_NE(Convert(light, "x", options).find(a[1].str()), std::string::npos);
+    }
+    // An inline fragment without lines needs no rules, and keeps no class.
+    TOutputOptions plain = Css();
+    plain.Format = TOutputFormat::Inline;
+    plain.Fragment = true;
+    EXPECT_EQ(Convert(light, "x", plain), "<pre style=\"color:#000000;background:#ffffff\">x</pre>");
+}
+
+// A css fragment's colours and background hold against a host page's pre
+// rules, which an id can weigh more than any class of the fragment.
+TEST(Fragments, ListingColoursOutweighAHostPagesRules)
+{
+    TTessivoHTML c;
     TOutputOptions options = Css();
     options.Fragment = true;
-    const std::string first = Convert(light, "begin x", options);
-    const std::string second = Convert(dark, "begin x", options);
-    const std::regex scope("class=\"tv (tv-s[0-9a-f]{8})\"");
-    std::smatch a, b;
-    ASSERT_TRUE(std::regex_search(first, a, scope)) << first;
-    ASSERT_TRUE(std::regex_search(second, b, scope)) << second;
-    EXPECT_NE(a[1].str(), b[1].str());
-    // Every rule of each is within its scope.
-    for (const auto& [page, name] : {std::pair{first, a[1].str()}, std::pair{second, b[1].str()}}) {
-        const std::string rules = page.substr(page.find("<style>\n") + 8, page.find("</style>") - page.find("<style>") - 8);
-        std::size_t line = 0;
-        while (line < rules.size()) {
-            const std::size_t end = rules.find('\n', line);
-            const std::string rule = rules.substr(line, end - line);
-            EXPECT_TRUE(rule.starts_with("pre.tv." + name + "{") || rule.starts_with("." + name + " ")) << rule;
-            line = end + 1;
-        }
-    }
-    // The same scheme gets the same scope, so its fragments can share rules.
-    EXPECT_EQ(Convert(light, "x", options).find(a[1].str()) != std::string::npos, true);
+    options.DarkScheme = c.Elements();
+    (*options.DarkScheme)[ekWhitespace].Color = 0x202020;
+    const std::string fragment = Convert(c, "x", options);
+    const std::vector<std::string> boxes = [&] {
+        std::vector<std::string> found;
+        for (const std::string& rule : FragmentRules(fragment))
+            if (rule.starts_with("pre.tv."))
+                found.push_back(rule.substr(rule.find('{')));
+        return found;
+    }();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"{color:#000000 !important;background:#ffffff !important}",
+                                               "{color:#000000 !important;background:#202020 !important}"}))
+        << fragment;
+    // Whole pages keep their plain rules.
+    options.Fragment = false;
+    EXPECT_NE(Convert(c, "x", options).find("pre.tv,.tv-p{color:#000000;background:#ffffff}"), std::string::npos);
 }
 
 // In the light scheme identifiers and symbols look alike; in the dark one

@@ -200,6 +200,32 @@ TEST_F(FileLayer, SaverDroppedBeforeCommitLeavesEverythingAsItWas)
     }
 }
 
+#ifndef _WIN32
+// The target becomes a folder while the page is written: the final replace
+// fails, and the temporary that was to take its place goes too. (Windows
+// replaces in place; wine's emulation of that takes a folder for a file.)
+TEST_F(FileLayer, AFailedReplaceLeavesNoTemporary)
+{
+    for (const auto durability : {fileio::Durability::Durable, fileio::Durability::Deferred}) {
+        SCOPED_TRACE(durability == fileio::Durability::Durable ? "durable" : "deferred");
+        Write(Path("out.htm"), "old page");
+        const fileio::FileError e = ErrorOf([&] {
+            fileio::FileSaver saver(Path("out.htm"), durability);
+            saver.Write("new page");
+            fs::remove(dir_ / "out.htm");
+            fs::create_directory(dir_ / "out.htm");
+            fs::create_directory(dir_ / "out.htm" / "inside");
+            saver.Commit();
+        });
+        EXPECT_GT(e.error(), 0) << e.what();
+        EXPECT_NE(std::string(e.what()).find(Path("out.htm")), std::string::npos) << e.what();
+        EXPECT_EQ(Entries(), std::set<std::string>{"out.htm"});
+        EXPECT_EQ(Entries(dir_ / "out.htm"), std::set<std::string>{"inside"});
+        fs::remove_all(dir_ / "out.htm");
+    }
+}
+#endif
+
 TEST_F(FileLayer, SaverRefusesWhatSaveFileRefuses)
 {
     fs::create_directory(Path("folder.htm"));
@@ -315,6 +341,26 @@ TEST_F(FileLayer, PrivateFileReplacesWhatWasPlantedUnderItsName)
     EXPECT_EQ(Entries(folder), std::set<std::string>{"page.htm"});
     EXPECT_EQ(ErrorOf([&] { fileio::WritePrivateFile(folder, "../escape.htm", "x"); }).error(), 0);
     EXPECT_FALSE(fs::exists(Path("escape.htm")));
+}
+
+TEST_F(FileLayer, MakeFoldersMakesWhatIsMissingAndNamesWhatIsInTheWay)
+{
+    Write(Path("file"), "x");
+    fs::create_directories(dir_ / "there");
+    struct Row {
+        const char* folder;
+        bool made;
+    };
+    for (const Row row : {Row{"a/b/c", true}, Row{"there", true}, Row{"there/d/", true}, Row{"file/e", false},
+                          Row{"file", false}}) {
+        SCOPED_TRACE(row.folder);
+        const std::string why = fileio::MakeFolders(Path(row.folder));
+        EXPECT_EQ(why.empty(), row.made) << why;
+        EXPECT_EQ(fs::is_directory(dir_ / row.folder), row.made);
+    }
+    EXPECT_EQ(Read(Path("file")), "x");
+    EXPECT_TRUE(fileio::MakeFolder(Path("a/b/c/f")).empty());
+    EXPECT_FALSE(fileio::MakeFolder(Path("missing/g")).empty()) << "one folder only";
 }
 
 TEST_F(FileLayer, SameFileSeesSpellingsAndHardLinks)

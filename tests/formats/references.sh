@@ -26,6 +26,8 @@ classic_cases=(
   "css.builtin.html|--scheme builtin --format css"
   "css.ocean.html|--scheme ocean --format css"
   "css-fragment.classic.html|--scheme classic --format css --fragment"
+  "inline-fragment-lines.twilight.html|--scheme twilight --format inline --fragment --line-numbers --highlight-lines 3"
+  "css-fragment-lines-dark.ocean.html|--scheme ocean --format css --fragment --line-numbers --dark-scheme twilight"
   "css-lines-dark.builtin.html|--scheme builtin --format css --line-numbers --highlight-lines 9 --dark-scheme twilight --stylesheet listing.css"
   "tokens.txt|--format tokens"
 )

@@ -13,6 +13,14 @@ namespace {
 
 using namespace site;
 
+std::string Repeat(std::string_view piece, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 TEST(NaturalLess, NumbersByValueLettersIgnoringCase)
 {
     // Each list is in order.
@@ -79,6 +87,32 @@ TEST(Breadcrumbs, EachFolderLinksToItsIndexFromWhereThePageIs)
     EXPECT_NE(Breadcrumbs("a.pas", frame, false).find("&lt;&amp;&gt;"), std::string::npos);
 }
 
+// A crumb's address climbs a folder at a time; far up, the count stands in
+// for it and a script makes the address, so that a deep page's crumbs take
+// bytes in proportion to its depth, not to its square.
+TEST(Breadcrumbs, OfADeepPageGrowWithItsDepth)
+{
+    SiteFrame frame;
+    frame.treeName = "t";
+    const auto place = [](std::size_t depth) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += "d/";
+        return text + "x.pas";
+    };
+    const std::string crumbs = Breadcrumbs(place(20), frame, false);
+    const auto up = [](std::size_t n) { return "<li><a href=\"" + Repeat("../", n) + "index.html\">"; };
+    EXPECT_NE(crumbs.find(up(20) + "t</a></li>"), std::string::npos) << "the root, however far";
+    EXPECT_NE(crumbs.find(up(16) + "d</a></li>"), std::string::npos);
+    EXPECT_EQ(crumbs.find(up(17)), std::string::npos);
+    for (int n = 17; n <= 19; ++n)
+        EXPECT_NE(crumbs.find("<li><a data-up=\"" + std::to_string(n) + "\">d</a></li>"), std::string::npos) << n;
+    EXPECT_NE(crumbs.find("<script>"), std::string::npos);
+    EXPECT_EQ(Breadcrumbs(place(15), frame, false).find("<script>"), std::string::npos) << "none needed";
+    for (const std::size_t depth : {100u, 1000u, 4000u})
+        EXPECT_LT(Breadcrumbs(place(depth), frame, false).size(), 1000 + 40 * depth) << depth;
+}
+
 TEST(IndexPages, EveryFolderListsItsFoldersThenItsFilesWithTotals)
 {
     const std::vector<PageEntry> pages = {
@@ -91,8 +125,7 @@ TEST(IndexPages, EveryFolderListsItsFoldersThenItsFilesWithTotals)
     frame.header = "<meta name=\"x\" content=\"HEADER\">";
     frame.bodyEnd = "<p>BODY END</p>";
     std::map<std::string, std::string> byPlace;
-    for (auto& [place, html] : IndexPages(pages, frame))
-        byPlace[place] = html;
+    IndexPages(pages, frame, [&](const std::string& place, std::string html) { byPlace[place] = std::move(html); });
     ASSERT_EQ(byPlace.size(), 4u);
     for (const char* place : {"", "src", "src/Zeta", "src/alpha"})
         ASSERT_TRUE(byPlace.contains(place)) << place;
@@ -121,10 +154,14 @@ TEST(IndexPages, EveryFolderListsItsFoldersThenItsFilesWithTotals)
     // The root: its own files and folders, and a list of every page below.
     const std::string& root = byPlace[""];
     EXPECT_NE(root.find("id=\"tv-filter\""), std::string::npos);
-    for (const PageEntry& page : pages)
-        EXPECT_NE(root.find("<li><a href=\"" + page.place + ".html\">" + page.place + "</a></li>"),
-                  std::string::npos)
-            << page.place;
+    // Every page below, in natural order of the places, not in the walk's.
+    std::size_t last = 0;
+    for (const char* place : {"src/alpha/a.pas", "src/unit2.pas", "src/unit10.pas", "src/Zeta/z.pas", "top.pas"}) {
+        const std::size_t at = root.find("<li><a href=\"" + std::string(place) + ".html\">" + place + "</a></li>");
+        ASSERT_NE(at, std::string::npos) << place;
+        EXPECT_GT(at, last) << place;
+        last = at;
+    }
     EXPECT_NE(root.find("1 folder, 1 file here, 5 files in all"), std::string::npos);
 }
 

@@ -125,7 +125,9 @@ TEST(Scheduler, NotesAndFailuresOfThePlanAreReportedWithoutRunning)
                                                       "link.pas: Output taken"}));
 }
 
-// With one worker the folders take turns: one page of each in turn.
+// With one worker the folders take turns: one page of each in turn. The
+// worker starts while jobs are still queued; it is held until all are in, so
+// that the turns it takes do not depend on how quickly it starts.
 TEST(Scheduler, FoldersTakeTurnsAndAreMadeBeforeTheirPages)
 {
     TempDir dir;
@@ -134,20 +136,34 @@ TEST(Scheduler, FoldersTakeTurnsAndAreMadeBeforeTheirPages)
     std::filesystem::create_directories(dir.path() / "out");
     std::vector<std::string> order;
     Recorded report;
-    Scheduler scheduler(Workers([&](const SourceJob& job) {
-                            EXPECT_TRUE(std::filesystem::is_directory(PathOf(job.output).parent_path())) << job.output;
-                            order.push_back(job.input);
-                            Outcome outcome;
-                            outcome.ok = true;
-                            return outcome;
-                        }),
-                        report, 1);
+    std::mutex mutex;
+    std::condition_variable allIn;
+    bool queued = false;
+    const Scheduler::WorkerFactory stand = Workers([&](const SourceJob& job) {
+        EXPECT_TRUE(std::filesystem::is_directory(PathOf(job.output).parent_path())) << job.output;
+        order.push_back(job.input);
+        Outcome outcome;
+        outcome.ok = true;
+        return outcome;
+    });
+    Scheduler scheduler(
+        [&] {
+            std::unique_lock lock(mutex);
+            allIn.wait(lock, [&] { return queued; });
+            return stand();
+        },
+        report, 1);
     scheduler.Folder(a);
     scheduler.Folder(b);
     for (const char* name : {"a1", "a2", "a3"})
         scheduler.Job(Convert(name, a + "/" + name + ".html"));
     for (const char* name : {"b1", "b2"})
         scheduler.Job(Convert(name, b + "/" + name + ".html"));
+    {
+        const std::lock_guard lock(mutex);
+        queued = true;
+    }
+    allIn.notify_all();
     EXPECT_TRUE(scheduler.Finish());
     EXPECT_EQ(order, (std::vector<std::string>{"a1", "b1", "a2", "b2", "a3"}));
     EXPECT_EQ(scheduler.Folders(), (std::vector<std::string>{a, b}));
@@ -159,15 +175,22 @@ TEST(Scheduler, AFolderThatCannotBeMadeIsReportedFirst)
     TempDir dir;
     WriteFile(dir / "out", "a file where the folder should be");
     Recorded report;
-    Scheduler scheduler(Workers([&](const SourceJob& job) { return Failed("cannot write " + job.input); }), report,
-                        2);
+    std::atomic<int> runs{0};
+    Scheduler scheduler(Workers([&](const SourceJob& job) {
+                            ++runs;
+                            return Failed("cannot write " + job.input);
+                        }),
+                        report, 2);
     const std::string folder = dir / "out/sub";
     scheduler.Folder(folder);
     scheduler.Job(Convert("x.pas", folder + "/x.pas.html"));
     EXPECT_FALSE(scheduler.Finish());
     ASSERT_EQ(report.lines.size(), 2u);
     EXPECT_TRUE(report.lines[0].starts_with(folder + ": Cannot create the folder: ")) << report.lines[0];
-    EXPECT_EQ(report.lines[1], "x.pas: cannot write x.pas");
+    // Whatever has the folder's name takes no page: the page is not made.
+    EXPECT_EQ(report.lines[1], "x.pas: Cannot write \"" + folder + "/x.pas.html\": its folder \"" + folder +
+                                   "\" was not made");
+    EXPECT_EQ(runs.load(), 0);
 }
 
 TEST(Scheduler, ALoneJobWithNothingToDrawRunsOnTheCallersThread)

@@ -47,4 +47,15 @@ TEST(ExpandTitle, ReplacesPathAndNameEverywhereAndLeavesOtherBracesAlone)
     EXPECT_EQ(site::ExpandTitle("{path", "p", "n"), "{path");
 }
 
+// The user's title is theirs, as HTML; the names in it are text of the page.
+TEST(ExpandTitle, WritesThePathAndNameAsTextForThePagesCharset)
+{
+    EXPECT_EQ(site::ExpandTitle("<b>{path}</b>", "x</title><img>/a&b.pas", "a&b.pas"),
+              "<b>x&lt;/title&gt;&lt;img&gt;/a&amp;b.pas</b>");
+    EXPECT_EQ(site::ExpandTitle("{name} &amp;", "T\xC3\xA4/d\xE9.pas", "d\xE9.pas", TPageCharset::Windows1252),
+              "d&#xFFFD;.pas &amp;");
+    EXPECT_EQ(site::ExpandTitle("{path}", "T\xC3\xA4/d\xE9.pas", "", TPageCharset::Windows1252),
+              "T&#xE4;/d&#xFFFD;.pas");
+}
+
 }  // namespace

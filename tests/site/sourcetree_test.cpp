@@ -129,6 +129,8 @@ TEST(PlanIntoFolder, FollowsLinksOnlyToFilesInsideTheTree)
         {"missing.pas", "src/dangling.pas"}, {"lib", "src/libcopy"},
         {"..", "src/loop"}, {dir / "outside", "src/elsewhere"},
         {"real.pas", "src/notes.txt"},
+        // Loops: to the folder the link is in, or one above it.
+        {".", "src/self"}, {"..", "src/lib/up"}, {".", "src/lib/here"},
     };
     for (const auto& [target, link] : links)
         if (!MakeLink(target, dir / link))
@@ -140,10 +142,13 @@ TEST(PlanIntoFolder, FollowsLinksOnlyToFilesInsideTheTree)
                                        "S src/dangling.pas: Skipped: the link leads nowhere",
                                        "S src/elsewhere: Skipped: the link leads out of \"src\"",
                                        "S src/leak.pas: Skipped: the link leads out of \"src\"",
+                                       "S src/lib/here: Skipped: the link loops back to \"src/lib\"",
                                        "C src/lib/unit.pp -> lib/unit.pp.html",
+                                       "S src/lib/up: Skipped: the link loops back to \"src\"",
                                        "S src/loop: Skipped: the link leads out of \"src\"",
                                        "S src/prefix.pas: Skipped: the link leads out of \"src\"",
                                        "C src/real.pas -> real.pas.html",
+                                       "S src/self: Skipped: the link loops back to \"src\"",
                                    }));
 #ifdef _WIN32
     // std::filesystem here sees no links: removing the folder would follow them.
