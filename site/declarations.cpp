@@ -178,9 +178,11 @@ void Walker::SkipDirectives()
 {
     while (Sym(p_, ';')) {
         const std::size_t next = p_ + 1;
-        if (Sym(next, '[')) {  // Free Pascal's bracketed directives
-            p_ = next;
-            SkipTo(']');
+        if (Sym(next, '[')) {  // Free Pascal's bracketed directives: "[external name 'X']", "[internproc:...]"
+            for (p_ = next; Has(p_) && !Sym(p_, ']'); ++p_)
+                if (Is(p_, cExternal) || Is(p_, cForward) ||
+                    (IsWord(p_) && (Key(p_) == KeyOf("internproc") || Key(p_) == KeyOf("internconst"))))
+                    noBody_ = true;
             ++p_;
             continue;
         }
@@ -194,7 +196,7 @@ void Walker::SkipDirectives()
             return;
         p_ = next;
         while (Has(p_) && !Sym(p_, ';')) {
-            if (Is(p_, cForward) || Is(p_, cExternal))
+            if (Is(p_, cForward) || Is(p_, cExternal) || (IsWord(p_) && Key(p_) == KeyOf("syscall")))
                 noBody_ = true;
             if (IsWord(p_) && Key(p_) == KeyOf("overload"))
                 overload_ = true;
@@ -307,9 +309,8 @@ void Walker::TypeDefinition(std::size_t name, int owner)
 // name 'NSView' (NSResponder)", and its body.
 void Walker::StructuredType(std::size_t name, int owner)
 {
+    // "type helper for X": "helper" follows, and is read as a class's.
     const bool typeHelper = Is(p_, cType);
-    if (typeHelper)
-        ++p_;
     const Code code = view_.At(p_).code;
     ++p_;
     if (Sym(p_, ';'))

@@ -281,8 +281,16 @@ std::size_t Binder::Postfix(std::size_t i, Entity& entity, std::size_t name, boo
 void Binder::Index(Entity& entity) const
 {
     const ValueType type = entity.kind == Entity::Kind::Value ? entity.type : ValueType{};
+    // An array property's index gives the property's own type.
+    const bool indexed = entity.kind == Entity::Kind::Value && entity.declaration >= 0 &&
+                         a_.declarations[static_cast<std::size_t>(entity.declaration)].kind == DeclarationKind::Property &&
+                         a_.paramsOf[static_cast<std::size_t>(entity.declaration)].count > 0;
     entity = {};
     entity.kind = Entity::Kind::Value;
+    if (indexed) {
+        entity.type = type;
+        return;
+    }
     if (!type.Bare()) {
         entity.type = type.shape[0] == 'a' || type.shape[0] == 'p' ? type.Inside(type.shape[0]) : ValueType{};
         return;
@@ -305,6 +313,7 @@ void Binder::Index(Entity& entity) const
 
 std::size_t Binder::Arguments(std::size_t open, char close, std::vector<ValueType>* types)
 {
+    const std::size_t base = types ? types->size() : 0;
     std::size_t i = open + 1;
     if (view_.Sym(i, close))
         return i + 1;
@@ -323,7 +332,7 @@ std::size_t Binder::Arguments(std::size_t open, char close, std::vector<ValueTyp
         if (view_.Sym(i, close))
             return i + 1;
         if (types)
-            types->clear();  // not understood: the count is not known either
+            types->resize(base);  // not understood: the count is not known either
         return SkipTo(i, close);
     }
     return i;
@@ -358,15 +367,18 @@ std::size_t Binder::TypeName(std::size_t begin, Entity* type)
 
 std::size_t Binder::Call(std::size_t open, std::size_t name, Entity& entity)
 {
-    std::vector<ValueType> arguments;
-    const std::size_t end = Arguments(open, ')', &arguments);
+    // The arguments' types on a stack the calls among them share, each
+    // taking its own off again.
+    const std::size_t base = arguments_.size();
+    const std::size_t end = Arguments(open, ')', &arguments_);
+    const std::span<const ValueType> arguments(arguments_.data() + base, arguments_.size() - base);
     const bool counted = !arguments.empty() || view_.Sym(open + 1, ')');
     Entity result;
     result.kind = Entity::Kind::Value;
     switch (entity.kind) {
     case Entity::Kind::Routines:
-        if (const int chosen = counted || entity.candidates.size() == 1
-                                   ? Choose(entity.candidates, arguments, counted)
+        if (const int chosen = counted || entity.candidates.Size() == 1
+                                   ? Choose(entity.candidates.View(), arguments, counted)
                                    : -1;
             chosen >= 0) {
             LinkTo(name, chosen);
@@ -384,6 +396,7 @@ std::size_t Binder::Call(std::size_t open, std::size_t name, Entity& entity)
     default:
         break;
     }
+    arguments_.resize(base);
     entity = result;
     return end;
 }
@@ -404,8 +417,8 @@ void Binder::Settle(std::size_t name, Entity& entity, bool assigned)
         // A function's own name assigned: its result.
         if (assigned)
             for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame)
-                if (frame->routine >= 0 && std::find(entity.candidates.begin(), entity.candidates.end(),
-                                                     frame->routine) != entity.candidates.end()) {
+                if (frame->routine >= 0 && std::ranges::find(entity.candidates.View(), frame->routine) !=
+                                               entity.candidates.View().end()) {
                     LinkTo(name, frame->routine);
                     entity.kind = Entity::Kind::Value;
                     entity.type = ValueOf(frame->routine);
@@ -413,7 +426,7 @@ void Binder::Settle(std::size_t name, Entity& entity, bool assigned)
                 }
         // Called alone, as a statement or after inherited: without arguments.
         const bool called = name == call_ && !view_.Sym(name + 1, '.');
-        const int chosen = Choose(entity.candidates, {}, called);
+        const int chosen = Choose(entity.candidates.View(), {}, called);
         LinkTo(name, chosen);
         const ValueType owner = entity.owner;
         entity = {};
@@ -438,7 +451,7 @@ void Binder::Settle(std::size_t name, Entity& entity, bool assigned)
 // Of the overloads in scope, the one the arguments fit: by count (defaults
 // counted), then by the types known. One that fits every argument at least
 // as well as each other one, and one of them better, is chosen; else none.
-int Binder::Choose(const std::vector<int>& candidates, const std::vector<ValueType>& arguments, bool counted) const
+int Binder::Choose(std::span<const int> candidates, std::span<const ValueType> arguments, bool counted) const
 {
     // A name that has one routine in scope names it, called as it may be
     // (but with a count of arguments it cannot take: an overload outside
@@ -451,58 +464,57 @@ int Binder::Choose(const std::vector<int>& candidates, const std::vector<ValueTy
         const bool fits = arguments.size() >= range.required && arguments.size() <= range.count;
         return fits || !counted ? candidates.front() : -1;
     }
-    struct Scored {
-        int routine;
-        std::vector<Fit> fits;  // per argument; Maybe where a type is not known
-        std::vector<ValueType> params;
-    };
-    std::vector<Scored> fitting;
+    // The candidates the arguments fit, and how well at each argument (Maybe
+    // where a type is not known), a row of arguments.size() per candidate.
+    const std::size_t n = arguments.size();
+    std::vector<int> fitting;
+    std::vector<Fit> fits;
     for (const int routine : candidates) {
         const std::span<const Param> params = a_.ParamsOf(routine);
+        const std::span<const ValueType> types = a_.ParamTypesOf(routine);
         const auto& range = a_.paramsOf[static_cast<std::size_t>(routine)];
-        if (arguments.size() < range.required || arguments.size() > params.size())
+        if (n < range.required || n > params.size())
             continue;
-        Scored scored{routine, {}, {}};
-        const TypeScope scope{a_.moduleOf[static_cast<std::size_t>(routine)],
-                              &a_.modules[static_cast<std::size_t>(a_.moduleOf[static_cast<std::size_t>(routine)])].uses,
-                              a_.ownerOf[static_cast<std::size_t>(routine)]};
-        bool fits = true;
-        for (std::size_t k = 0; k < arguments.size() && fits; ++k) {
-            const ValueType param = ResolveType(a_, params[k].type, scope);
-            scored.params.push_back(param);
+        const std::size_t row = fits.size();
+        bool all = true;
+        for (std::size_t k = 0; k < n && all; ++k) {
             Fit fit = Fit::Maybe;
-            if (arguments[k].Known() && param.Known())
-                fit = FitOf(arguments[k], param, params[k].modifier, [this](int x, int y) { return Descends(x, y); });
-            fits = fit != Fit::No;
-            scored.fits.push_back(fit);
+            if (arguments[k].Known() && types[k].Known())
+                fit = FitOf(arguments[k], types[k], params[k].modifier, [this](int x, int y) { return Descends(x, y); });
+            all = fit != Fit::No;
+            fits.push_back(fit);
         }
-        if (fits)
-            fitting.push_back(std::move(scored));
+        // Where overloads may come from outside the tree, only an exact fit is sure.
+        if (all && exactly)
+            all = std::all_of(fits.begin() + static_cast<std::ptrdiff_t>(row), fits.end(),
+                              [](Fit f) { return f == Fit::Exact; });
+        if (all)
+            fitting.push_back(routine);
+        else
+            fits.resize(row);
     }
-    // Where overloads may come from outside the tree, only an exact fit is sure.
-    if (exactly)
-        std::erase_if(fitting, [](const Scored& c) {
-            return std::any_of(c.fits.begin(), c.fits.end(), [](Fit f) { return f != Fit::Exact; });
-        });
     if (fitting.size() == 1)
-        return fitting.front().routine;
+        return fitting.front();
     // One better than every other: at least as good at each argument (and
     // the same parameter type where the argument's type is not known).
-    for (const Scored& c : fitting) {
-        const bool best = std::all_of(fitting.begin(), fitting.end(), [&](const Scored& o) {
-            if (&o == &c)
-                return true;
-            bool better = false;
-            for (std::size_t k = 0; k < arguments.size(); ++k) {
-                const bool unknown = c.fits[k] == Fit::Maybe || o.fits[k] == Fit::Maybe;
-                if (unknown ? !(c.params[k] == o.params[k] && c.params[k].Known()) : c.fits[k] < o.fits[k])
-                    return false;
-                better = better || (!unknown && c.fits[k] > o.fits[k]);
-            }
-            return better;
-        });
+    const auto better = [&](std::size_t c, std::size_t o) {
+        const std::span<const ValueType> cTypes = a_.ParamTypesOf(fitting[c]), oTypes = a_.ParamTypesOf(fitting[o]);
+        bool strictly = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Fit cf = fits[c * n + k], of = fits[o * n + k];
+            const bool unknown = cf == Fit::Maybe || of == Fit::Maybe;
+            if (unknown ? !(cTypes[k] == oTypes[k] && cTypes[k].Known()) : cf < of)
+                return false;
+            strictly = strictly || (!unknown && cf > of);
+        }
+        return strictly;
+    };
+    for (std::size_t c = 0; c < fitting.size(); ++c) {
+        bool best = true;
+        for (std::size_t o = 0; o < fitting.size() && best; ++o)
+            best = o == c || better(c, o);
         if (best)
-            return c.routine;
+            return fitting[c];
     }
     return -1;
 }
@@ -520,7 +532,7 @@ std::size_t Binder::Inherited(std::size_t i, Entity& entity)
     if (found >= 0) {
         entity = Declared(found);
         if (entity.kind == Entity::Kind::Routines) {
-            entity.candidates = TypeRoutines(a_, a_.ownerOf[static_cast<std::size_t>(found)], key, ImplicitOverloads());
+            entity.candidates = Candidates(RoutinesOf(a_.ownerOf[static_cast<std::size_t>(found)], key));
             entity.owner = SelfType(MethodType());
         }
     }

@@ -63,18 +63,11 @@ int UnitLevel(const Analysis& a, int module, const std::vector<UsesEntry>& uses,
     if (const int own = a.modules[static_cast<std::size_t>(module)].all.Find(key); own != -1)
         return own;
     // The last unit listed wins.
-    int best = -1;
-    std::ptrdiff_t bestPlace = -1;
-    for (const auto& [unit, declaration] : a.exportedBy.Of(key)) {
-        for (auto place = static_cast<std::ptrdiff_t>(uses.size()) - 1; place > bestPlace; --place) {
-            if (uses[static_cast<std::size_t>(place)].file == unit) {
-                best = declaration;
-                bestPlace = place;
-                break;
-            }
-        }
-    }
-    return best;
+    for (auto use = uses.rbegin(); use != uses.rend(); ++use)
+        if (use->file >= 0)
+            if (const int found = a.modules[static_cast<std::size_t>(use->file)].exported.Find(key); found != -1)
+                return found;
+    return -1;
 }
 
 std::vector<int> TypeRoutines(const Analysis& a, int type, NameKey key, bool implicitOverloads)
@@ -168,16 +161,21 @@ void Analysis::ResolveTypes()
 {
     const std::size_t count = declarations.size();
     valueTypeOf.assign(count, ValueType{});
+    paramTypes.assign(params.size(), ValueType{});
     constexpr std::size_t Slice = 4096;
     pool.ForEach((count + Slice - 1) / Slice, [&](std::size_t slice) {
         for (std::size_t d = slice * Slice; d < std::min(count, (slice + 1) * Slice); ++d) {
             const int declaration = static_cast<int>(d);
+            const TypeScope scope = ScopeOf(*this, declaration);
             if (enumerationOf[d] >= 0)
                 valueTypeOf[d].type = enumerationOf[d];
             else if (formOf[d] != TypeForm::None)
                 valueTypeOf[d] = TypeOfDeclaration(*this, declaration);
             else
-                valueTypeOf[d] = ResolveType(*this, typeRefOf[d], ScopeOf(*this, declaration));
+                valueTypeOf[d] = ResolveType(*this, typeRefOf[d], scope);
+            const ParamRange& range = paramsOf[d];
+            for (std::uint32_t k = range.first; k < range.first + range.count; ++k)
+                paramTypes[k] = ResolveType(*this, params[k].type, scope);
         }
     });
     // Each helper under the type it extends.
@@ -362,7 +360,7 @@ Binder::Entity Binder::Declared(int declaration) const
         entity.type = a_.valueTypeOf[static_cast<std::size_t>(declaration)];
     } else if (a_.IsRoutine(declaration)) {
         entity.kind = Entity::Kind::Routines;
-        entity.candidates = {declaration};
+        entity.candidates = Candidates(declaration);
     } else {
         entity.kind = Entity::Kind::Value;
         entity.type = ValueOf(declaration);
@@ -438,7 +436,7 @@ Binder::Entity Binder::Lookup(std::size_t i) const
         found.file = file;
         return found;
     }
-    const int declaration = UnitLevel(a_, module_, uses_, key);
+    const int declaration = UnitLevelOf(key);
     if (declaration == Ambiguous)
         return found;
     if (declaration < 0) {
@@ -450,13 +448,41 @@ Binder::Entity Binder::Lookup(std::size_t i) const
     }
     found = Declared(declaration);
     if (found.kind == Entity::Kind::Routines)
-        found.candidates = Overloads(key, declaration);
+        found.candidates = Candidates(Overloads(key, declaration));
     return found;
+}
+
+// A reading asks for the same names again and again: each answer is kept,
+// shifted past the table's -1 for "not asked yet".
+int Binder::UnitLevelOf(NameKey key) const
+{
+    constexpr int Shift = 1 - Ambiguous;
+    if (const int known = unitLevel_.Find(key); known >= 0)
+        return known - Shift;
+    const int declaration = UnitLevel(a_, module_, uses_, key);
+    unitLevel_.Insert(key, declaration + Shift);
+    return declaration;
 }
 
 // The routines of a unit-level name: those of the unit that declares the
 // first, then their overloads in the units used before it.
-std::vector<int> Binder::Overloads(NameKey key, int first) const
+const std::vector<int>& Binder::Overloads(NameKey key, int first) const
+{
+    const auto [kept, added] = overloads_.try_emplace(key);
+    if (added)
+        kept->second = UnitOverloads(key, first);
+    return kept->second;
+}
+
+const std::vector<int>& Binder::RoutinesOf(int type, NameKey key) const
+{
+    const auto [kept, added] = routinesOf_.try_emplace(Dotted(static_cast<NameKey>(type), key));
+    if (added)
+        kept->second = TypeRoutines(a_, type, key, ImplicitOverloads());
+    return kept->second;
+}
+
+std::vector<int> Binder::UnitOverloads(NameKey key, int first) const
 {
     const int owner = a_.moduleOf[static_cast<std::size_t>(first)];
     const Module& unit = a_.modules[static_cast<std::size_t>(owner)];
@@ -490,7 +516,7 @@ Binder::Entity Binder::MemberEntity(const Entity& of, NameKey key) const
         if (found.kind == Entity::Kind::Routines) {
             const auto& table = of.file == module_ ? unit.routines : unit.exportedRoutines;
             if (const auto routines = table.find(key); routines != table.end())
-                found.candidates = routines->second;
+                found.candidates = Candidates(routines->second);
         }
         return found;
     }
@@ -510,15 +536,25 @@ Binder::Entity Binder::MemberEntity(const Entity& of, NameKey key) const
     };
     // The helpers in scope: of this module and of the units it uses.
     const auto helped = [&](const std::vector<int>& helpers) {
+        bool any = false;
         for (const int helper : helpers) {
             const int unit = a_.moduleOf[static_cast<std::size_t>(helper)];
-            if (unit == module_ || std::any_of(uses_.begin(), uses_.end(), [&](const UsesEntry& u) { return u.file == unit; }))
+            if (unit == module_ || std::any_of(uses_.begin(), uses_.end(), [&](const UsesEntry& u) { return u.file == unit; })) {
                 consider(MemberOf(a_, helper, key));
+                any = true;
+            }
         }
+        return any;
     };
     if (type.type >= 0) {
-        if (const auto h = a_.helpersOfType.find(type.type); h != a_.helpersOfType.end())
-            helped(h->second);
+        // The helpers of the type, or else of its nearest ancestor that has some.
+        int helpedType = type.type;
+        for (int depth = 0; helpedType >= 0 && depth < 32; ++depth) {
+            if (const auto h = a_.helpersOfType.find(helpedType); h != a_.helpersOfType.end() && helped(h->second))
+                break;
+            const TypeInfo* info = a_.TypeOf(helpedType);
+            helpedType = info && !info->resolvedAncestors.empty() ? info->resolvedAncestors.front() : -1;
+        }
         consider(MemberOf(a_, type.type, key));
     } else if (const auto h = a_.helpersOfBuiltin.find(type.builtin); h != a_.helpersOfBuiltin.end()) {
         helped(h->second);
@@ -531,9 +567,8 @@ Binder::Entity Binder::MemberEntity(const Entity& of, NameKey key) const
     Entity member = Declared(found.front());
     if (member.kind == Entity::Kind::Routines) {
         const int owner = a_.ownerOf[static_cast<std::size_t>(found.front())];
-        member.candidates = TypeRoutines(a_, owner >= 0 ? owner : type.type, key, ImplicitOverloads());
-        if (member.candidates.empty())
-            member.candidates = {found.front()};
+        const std::vector<int>& routines = RoutinesOf(owner >= 0 ? owner : type.type, key);
+        member.candidates = routines.empty() ? Candidates(found.front()) : Candidates(routines);
         member.owner = type;
     }
     return member;

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xreftables.h"
@@ -46,6 +48,24 @@ int MemberOf(const Analysis& a, int type, NameKey key, int depth = 0);
 // those marked overload in Delphi's), but where a nearer one has their
 // parameters.
 std::vector<int> TypeRoutines(const Analysis& a, int type, NameKey key, bool implicitOverloads);
+
+// The overloads a name has in scope, nearest first: one routine held in
+// place, or a list that outlives the binding (the tables' own, or one the
+// binder keeps). Copied with what holds it, it allocates nothing.
+class Candidates {
+public:
+    Candidates() = default;
+    explicit Candidates(int one) : one_(one), size_(1) {}
+    explicit Candidates(const std::vector<int>& list) : list_(list.data()), size_(list.size()) {}
+    std::span<const int> View() const { return list_ ? std::span<const int>(list_, size_) : std::span<const int>(&one_, size_); }
+    bool Empty() const { return size_ == 0; }
+    std::size_t Size() const { return size_; }
+
+private:
+    const int* list_ = nullptr;
+    int one_ = -1;
+    std::size_t size_ = 0;
+};
 
 // The second pass's scopes and bindings over one reading's pieces: the
 // walker says where scopes open and close and which pieces are expressions,
@@ -112,7 +132,7 @@ private:
         int file = -1;  // Unit
         ValueType type;  // Type: itself; Value: the value's type
         int declaration = -1;
-        std::vector<int> candidates;  // Routines: the overloads in scope, nearest first
+        Candidates candidates;  // Routines: the overloads in scope, nearest first
         ValueType owner;  // a member's: the type it was looked up on (a constructor's result)
         bool result = false;  // Value: the result of the routine being read (Result, its own name)
     };
@@ -121,8 +141,12 @@ private:
     Entity Lookup(std::size_t i) const;
     bool LookupInFrames(NameKey key, Entity& found) const;
     Entity Declared(int declaration) const;
+    int UnitLevelOf(NameKey key) const;
     Entity MemberEntity(const Entity& of, NameKey key) const;
-    std::vector<int> Overloads(NameKey key, int first) const;
+    const std::vector<int>& Overloads(NameKey key, int first) const;
+    std::vector<int> UnitOverloads(NameKey key, int first) const;
+    // TypeRoutines of the type for this reading's mode, kept.
+    const std::vector<int>& RoutinesOf(int type, NameKey key) const;
     // The operand that starts at i and its postfixes; gives where it ends.
     std::size_t Operand(std::size_t i, Entity& entity);
     std::size_t Named(std::size_t i, Entity& entity, bool typeOnly);
@@ -137,7 +161,7 @@ private:
     std::size_t Call(std::size_t open, std::size_t name, Entity& entity);
     ValueType ResultOf(int routine, const ValueType& owner) const;
     // counted: the arguments are those of a call (else: a name not called).
-    int Choose(const std::vector<int>& candidates, const std::vector<ValueType>& arguments, bool counted) const;
+    int Choose(std::span<const int> candidates, std::span<const ValueType> arguments, bool counted) const;
     std::size_t GenericArguments(std::size_t open);
     std::size_t TypeName(std::size_t begin, Entity* type);
     std::size_t Inherited(std::size_t i, Entity& entity);
@@ -159,6 +183,10 @@ private:
     std::vector<Note>& notes_;
     std::vector<Frame> frames_;
     std::vector<With> withs_;
+    std::vector<ValueType> arguments_;  // the types of the arguments of the calls being read
+    mutable KeyTable unitLevel_;  // the names UnitLevel was asked for, and its answers
+    mutable std::unordered_map<NameKey, std::vector<int>> overloads_;  // Overloads' answers by name
+    mutable std::unordered_map<NameKey, std::vector<int>> routinesOf_;   // RoutinesOf's, by type and name
     // The piece of a statement's first name, called alone ("Foo;",
     // "inherited Create;"), or none.
     std::size_t call_ = ~std::size_t{0};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <array>
 #include <string>
 #include <unordered_set>
 
@@ -82,19 +81,6 @@ bool Analysis::VisibleIn(int declaration, std::size_t reading) const
         return true;
     const std::vector<int>& made = madeBy[reading];
     return std::binary_search(made.begin(), made.end(), declaration);
-}
-
-std::span<const std::pair<int, int>> Exporters::Of(NameKey key) const
-{
-    const Shard& shard = shards_[ShardOf(key)];
-    const int found = shard.first.Find(key);
-    if (found < 0)
-        return {};
-    const std::size_t begin = static_cast<std::size_t>(found);
-    std::size_t end = begin + 1;
-    while (end < shard.keys.size() && shard.keys[end] == key)
-        ++end;
-    return std::span<const std::pair<int, int>>(shard.entries.data() + begin, end - begin);
 }
 
 // How Merge numbers the modules' declarations: a name an include file
@@ -428,51 +414,6 @@ void Analysis::Enter(KeyTable& table, NameKey key, int declaration) const
         (conditional[static_cast<std::size_t>(existing)] || conditional[static_cast<std::size_t>(declaration)]))
         table.Set(key, Ambiguous);
 }
-
-void Exporters::Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles,
-                                                WorkPool& pool)
-{
-    // Each module's names by shard, on every core; then each shard's from
-    // every module, in module order.
-    struct Entry {
-        NameKey key;
-        int declaration;
-    };
-    std::vector<std::vector<Entry>> byModule(moduleFiles.size());
-    std::vector<std::array<std::uint32_t, Shards + 1>> starts(moduleFiles.size());
-    pool.ForEach(moduleFiles.size(), [&](std::size_t m) {
-        std::vector<Entry>& list = byModule[m];
-        modules[static_cast<std::size_t>(moduleFiles[m])].exported.ForEach(
-            [&](NameKey key, int declaration) { list.push_back({key, declaration}); });
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Entry& x, const Entry& y) { return ShardOf(x.key) < ShardOf(y.key); });
-        std::array<std::uint32_t, Shards + 1>& start = starts[m];
-        start.fill(0);
-        for (const Entry& entry : list)
-            ++start[ShardOf(entry.key) + 1];
-        for (std::size_t k = 0; k < Shards; ++k)
-            start[k + 1] += start[k];
-    });
-    shards_.resize(Shards);
-    pool.ForEach(Shards, [&](std::size_t k) {
-        std::vector<std::pair<NameKey, std::pair<int, int>>> all;
-        for (std::size_t m = 0; m < moduleFiles.size(); ++m)
-            for (std::uint32_t i = starts[m][k]; i < starts[m][k + 1]; ++i)
-                all.push_back({byModule[m][i].key, {moduleFiles[m], byModule[m][i].declaration}});
-        std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        Shard& shard = shards_[k];
-        shard.first.Reserve(all.size());
-        shard.keys.reserve(all.size());
-        shard.entries.reserve(all.size());
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (i == 0 || all[i].first != all[i - 1].first)
-                shard.first.Insert(all[i].first, static_cast<int>(i));
-            shard.keys.push_back(all[i].first);
-            shard.entries.push_back(all[i].second);
-        }
-    });
-}
-
 
 void Analysis::ResolveAncestors()
 {

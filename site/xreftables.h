@@ -101,25 +101,6 @@ struct Note {
     Resolution target;
 };
 
-// Per name: the units whose interfaces declare it, each with its declaration.
-class Exporters {
-public:
-    // The units (module files) in moduleFiles' order whose interfaces
-    // declare a name, each with its declaration of it.
-    void Build(const std::vector<Module>& modules, const std::vector<int>& moduleFiles, WorkPool& pool);
-    std::span<const std::pair<int, int>> Of(NameKey key) const;
-
-private:
-    static constexpr std::size_t Shards = 64;
-    static std::size_t ShardOf(NameKey key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
-    struct Shard {
-        KeyTable first;             // a name's first entry
-        std::vector<NameKey> keys;  // in name order, as entries
-        std::vector<std::pair<int, int>> entries;
-    };
-    std::vector<Shard> shards_;
-};
-
 struct Analysis {
     Analysis(const std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool);
 
@@ -141,7 +122,6 @@ struct Analysis {
     std::vector<std::uint8_t> conditional;
     // Per reading of a module read twice: the declarations it made, sorted.
     std::vector<std::vector<int>> madeBy;
-    Exporters exportedBy;
 
     // Per declaration, what its Made says of types (see Made).
     std::vector<TypeRef> typeRefOf;
@@ -159,6 +139,7 @@ struct Analysis {
     // Per declaration, its type resolved (see ResolveTypes): a variable's,
     // a function's result, what an alias type is.
     std::vector<ValueType> valueTypeOf;
+    std::vector<ValueType> paramTypes;  // per parameter of params, resolved where its routine is
     std::vector<int> enumerationOf;  // per declaration: an enumeration value's type, or -1
     std::unordered_map<int, std::vector<NameKey>> genericParamsOf;  // of the generic types
     std::unordered_map<int, ValueType> extendedBy;  // of the helpers: the type each extends
@@ -172,6 +153,11 @@ struct Analysis {
     {
         const ParamRange& range = paramsOf[static_cast<std::size_t>(declaration)];
         return {params.data() + range.first, range.count};
+    }
+    std::span<const ValueType> ParamTypesOf(int declaration) const
+    {
+        const ParamRange& range = paramsOf[static_cast<std::size_t>(declaration)];
+        return {paramTypes.data() + range.first, range.count};
     }
     // The type a declaration is, or null.
     const TypeInfo* TypeOf(int declaration) const

@@ -1,7 +1,9 @@
 #include "xreftypes.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <initializer_list>
+
+#include "keytable.h"
 
 namespace site {
 namespace {
@@ -10,13 +12,14 @@ namespace {
 constexpr std::string_view LiteralNames[] = {"", "0 integer", "0 float", "0 string", "0 char", "0 boolean",
                                              "0 nil", "0 variant"};
 
-const std::unordered_map<NameKey, Builtin>& Builtins()
+// The built-in names' families, looked up for nearly every name bound.
+const KeyTable& Builtins()
 {
-    static const std::unordered_map<NameKey, Builtin> table = [] {
-        std::unordered_map<NameKey, Builtin> names;
+    static const KeyTable table = [] {
+        KeyTable names;
         const auto add = [&](Builtin family, std::initializer_list<std::string_view> words) {
             for (const std::string_view word : words)
-                names.emplace(KeyOf(word), family);
+                names.Insert(KeyOf(word), static_cast<int>(family));
         };
         add(Builtin::Integer, {"byte", "shortint", "smallint", "word", "longint", "longword", "cardinal", "integer",
                                "int64", "qword", "uint64", "nativeint", "nativeuint", "sizeint", "sizeuint",
@@ -31,7 +34,7 @@ const std::unordered_map<NameKey, Builtin>& Builtins()
         add(Builtin::Pointer, {"pointer"});
         add(Builtin::Variant, {"variant", "olevariant"});
         for (std::size_t family = 1; family < std::size(LiteralNames); ++family)
-            names.emplace(KeyOf(LiteralNames[family]), static_cast<Builtin>(family));
+            names.Insert(KeyOf(LiteralNames[family]), static_cast<int>(family));
         return names;
     }();
     return table;
@@ -39,10 +42,13 @@ const std::unordered_map<NameKey, Builtin>& Builtins()
 
 bool IsLiteral(NameKey name)
 {
-    for (std::size_t family = 1; family < std::size(LiteralNames); ++family)
-        if (name == KeyOf(LiteralNames[family]))
-            return true;
-    return false;
+    static const KeyTable literals = [] {
+        KeyTable names;
+        for (std::size_t family = 1; family < std::size(LiteralNames); ++family)
+            names.Insert(KeyOf(LiteralNames[family]), static_cast<int>(family));
+        return names;
+    }();
+    return literals.Contains(name);
 }
 
 }  // namespace
@@ -60,9 +66,8 @@ TypeRef TypeRef::Around(char form) const
 
 Builtin BuiltinOf(NameKey name)
 {
-    const auto& table = Builtins();
-    const auto found = table.find(name);
-    return found == table.end() ? Builtin::None : found->second;
+    const int family = Builtins().Find(name);
+    return family < 0 ? Builtin::None : static_cast<Builtin>(family);
 }
 
 ValueType ValueType::Inside(char form) const

@@ -16,9 +16,10 @@ identifier:
   property's read and write names, Result and a function's own name);
 - a use fpc binds that has no link: declined, counted.
 
-Usage: check_bindings.py XREF_DUMP CLI TREE [--units DIR]... [--max-faults N] [--sample N]
+Usage: check_bindings.py XREF_DUMP CLI TREE [--all-compile] [--max-faults N]
   TREE: a folder of units (an fcl package); every unit in it that fpc
-  compiles as it stands is compiled with the hints. Exits 0 when there are
+  compiles as it stands is compiled with the hints (with --all-compile,
+  one it does not compile fails the check). Exits 0 when there are
   at most N faults (default 0), 77 when fpc is not installed.
 """
 import bisect
@@ -206,6 +207,10 @@ def run(args, cwd=None):
 def main():
     args = sys.argv[1:]
     max_faults = 0
+    # A fixture's units all compile: one that does not is a fault of its own.
+    all_compile = "--all-compile" in args
+    if all_compile:
+        args.remove("--all-compile")
     if "--max-faults" in args:
         i = args.index("--max-faults")
         max_faults = int(args[i + 1])
@@ -231,6 +236,12 @@ def main():
                     sources[rel] = Source(open(path, "rb").read(), open(tokens).read().splitlines())
         decls, links = read_dump(run([dump, copy]).stdout)
         units = compilable_units(copy, sources, work)
+        if all_compile:
+            plain = sorted(rel for rel, source in sources.items() if rel.lower().endswith((".pp", ".pas")) and
+                           next((t[3] for t in source.tokens), "") == "unit")
+            if plain != units:
+                print("units fpc does not compile: " + ", ".join(sorted(set(plain) - set(units))))
+                return 1
         hinted, shifts = insert_hints(copy, sources, decls)
         bindings, failed = compile_units(copy, units, work)
         hinted_texts = {rel: open(os.path.join(copy, rel), "rb").read() for rel in shifts}
@@ -545,6 +556,9 @@ def exempt(source, i, target, hints):
     # property's heading, among a class's ancestors, after ^ or class of.
     if target["kind"] in ("type", "class", "record", "interface", "object", "enumeration"):
         if source.word(i - 1) == "^" or (source.word(i - 1) == "of" and source.word(i - 2) == "class"):
+            return True
+        # Nor at the type a helper extends: "class helper for TFoo".
+        if source.word(i - 1) == "for" and source.word(i - 2) == "helper":
             return True
         if source.word(i + 1) in ("(", "<"):  # a typecast, a specialisation
             return True

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +94,119 @@ TEST(CrossReference, FixtureTreeLinksAsItsReferenceSays)
         GTEST_SKIP() << "rewrote " << reference;
     }
     EXPECT_EQ(listing, ReadFile(reference));
+}
+
+// The notes in the comments of the binding fixture (tests/site/binding),
+// each right after the name it is about: {#label} a declaration, {=label}
+// a link to it, {=} no link, {=>file} a link to that file's page, {x} code
+// not compiled. Every link there has its note, so none goes unreviewed.
+class FixtureNotes {
+public:
+    FixtureNotes(const Tree& tree, const CrossReference& xref) : tree_(tree), xref_(xref)
+    {
+        ForEachNote([&](int file, const SourceToken& name, std::string_view note) {
+            if (note.starts_with('#'))
+                Declared(file, name, note.substr(1));
+        });
+        ForEachNote([&](int file, const SourceToken& name, std::string_view note) {
+            if (!note.starts_with('#'))
+                Used(file, name, note);
+        });
+        for (std::size_t f = 0; f < tree.files.size(); ++f)
+            for (const Link& link : xref.LinksOf(static_cast<int>(f)))
+                if (!noted_.contains({static_cast<int>(f), link.offset}))
+                    Fault(static_cast<int>(f), link.offset, link.length, "linked without a note");
+    }
+    const std::vector<std::string>& Faults() const { return faults_; }
+
+private:
+    template <class Each>
+    void ForEachNote(Each each) const
+    {
+        for (std::size_t f = 0; f < tree_.files.size(); ++f) {
+            const SourceFile& file = tree_.files[f];
+            for (std::size_t t = 1; t < file.tokens.size(); ++t) {
+                const SourceToken& token = file.tokens[t];
+                const std::string_view text = file.text.substr(token.offset, token.length);
+                const bool note = token.kind == ekComment && text.size() >= 3 && text.front() == '{' &&
+                                  (text[1] == '#' || text[1] == '=' || text == "{x}");
+                if (note)
+                    each(static_cast<int>(f), file.tokens[t - 1], text.substr(1, text.size() - 2));
+            }
+        }
+    }
+
+    void Declared(int file, const SourceToken& name, std::string_view label)
+    {
+        const auto& declarations = xref_.Declarations();
+        for (std::size_t d = 0; d < declarations.size(); ++d)
+            if (declarations[d].file == file && declarations[d].offset == name.offset) {
+                labels_[std::string(label)] = static_cast<int>(d);
+                return;
+            }
+        Fault(file, name.offset, name.length, "declares nothing, noted #" + std::string(label));
+    }
+
+    void Used(int file, const SourceToken& name, std::string_view note)
+    {
+        noted_.insert({file, name.offset});
+        const auto& links = xref_.LinksOf(file);
+        const auto link = std::find_if(links.begin(), links.end(), [&](const Link& l) { return l.offset == name.offset; });
+        const std::string found = link == links.end() ? "no link" : Target(*link);
+        std::string wanted = "no link";
+        if (note.starts_with("=>"))
+            wanted = "the page of " + std::string(note.substr(2));
+        else if (note.size() > 1 && labels_.contains(std::string(note.substr(1))))
+            wanted = "#" + std::string(note.substr(1));
+        else if (note.size() > 1)
+            wanted = "a label no declaration has: " + std::string(note.substr(1));
+        if (note == "x" && !Inactive(file, name.offset))
+            Fault(file, name.offset, name.length, "is compiled, noted {x}");
+        if (found != wanted)
+            Fault(file, name.offset, name.length, "has " + found + ", noted " + wanted);
+    }
+
+    std::string Target(const Link& link) const
+    {
+        if (link.declaration < 0)
+            return "the page of " + tree_.files[static_cast<std::size_t>(link.file)].path;
+        for (const auto& [label, declaration] : labels_)
+            if (declaration == link.declaration)
+                return "#" + label;
+        const Declaration& d = xref_.Declarations()[static_cast<std::size_t>(link.declaration)];
+        return "a declaration without a label: " + d.name + " of " + tree_.files[static_cast<std::size_t>(d.file)].path +
+               ":" + std::to_string(d.line);
+    }
+
+    bool Inactive(int file, std::uint32_t offset) const
+    {
+        const auto& ranges = xref_.InactiveOf(file);
+        return std::any_of(ranges.begin(), ranges.end(),
+                           [&](const TTextRange& r) { return r.Offset <= offset && offset < r.Offset + r.Length; });
+    }
+
+    void Fault(int file, std::uint32_t offset, std::uint32_t length, const std::string& what)
+    {
+        const SourceFile& source = tree_.files[static_cast<std::size_t>(file)];
+        faults_.push_back(source.path + ":" + std::to_string(LineOf(source.text, offset)) + " " +
+                          std::string(source.text.substr(offset, length)) + " " + what);
+    }
+
+    const Tree& tree_;
+    const CrossReference& xref_;
+    std::map<std::string, int> labels_;
+    std::set<std::pair<int, std::uint32_t>> noted_;
+    std::vector<std::string> faults_;
+};
+
+TEST(CrossReference, BindingFixtureLinksWhatItsNotesSay)
+{
+    const Tree tree = Read(TESSIVO_SITE_TEST_DIR "/binding");
+    WorkPool pool(4);
+    const CrossReference xref(tree.files, {}, pool);
+    const FixtureNotes notes(tree, xref);
+    for (const std::string& fault : notes.Faults())
+        ADD_FAILURE() << fault;
 }
 
 TEST(CrossReference, FindsUnitsByNameNearestFirst)
