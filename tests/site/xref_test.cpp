@@ -209,6 +209,113 @@ TEST(CrossReference, BindingFixtureLinksWhatItsNotesSay)
         ADD_FAILURE() << fault;
 }
 
+// A tree of texts in memory, tokenised as a site tokenises its files.
+struct MemoryTree {
+    std::vector<std::string> texts;
+    std::vector<SourceFile> files;
+
+    explicit MemoryTree(std::vector<std::pair<std::string, std::string>> sources)
+    {
+        TTessivoHTML converter;
+        for (auto& [path, text] : sources)
+            texts.push_back(std::move(text));
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            converter.SetPlain(texts[i]);
+            SourceFile file;
+            file.path = sources[i].first;
+            file.text = texts[i];
+            for (const TToken& token : converter.Tokens())
+                file.tokens.push_back({token.Kind, token.Offset, token.Length});
+            files.push_back(std::move(file));
+        }
+    }
+
+    // Where the last name of a file's text marked "name{?}" links:
+    // "path:line", or "none".
+    std::string TargetOfMarked(const CrossReference& xref, std::string_view path) const
+    {
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            if (files[f].path != path)
+                continue;
+            const std::size_t mark = files[f].text.rfind("{?}");
+            if (mark == std::string_view::npos)
+                return "no mark";
+            for (const Link& link : xref.LinksOf(static_cast<int>(f)))
+                if (link.offset + link.length == mark) {
+                    if (link.declaration < 0)
+                        return files[static_cast<std::size_t>(link.file)].path;
+                    const Declaration& d = xref.Declarations()[static_cast<std::size_t>(link.declaration)];
+                    return files[static_cast<std::size_t>(d.file)].path + ":" + std::to_string(d.line);
+                }
+            return "none";
+        }
+        return "no file";
+    }
+};
+
+// The options that say how the tree compiles: the mode's own units, the
+// search folders, the target and defines.
+TEST(CrossReference, BindsAsTheOptionsSayTheTreeCompiles)
+{
+    const std::string user = "unit user;\n{$mode objfpc}\ninterface\nuses util;\nconst X = Y{?};\nimplementation\nend.\n";
+    const std::string util = "unit util;\ninterface\nconst Y = 1;\nimplementation\nend.\n";
+    const std::string conditional =
+        "unit cond;\ninterface\n{$IFDEF EXTRA}\nconst A = 1;\n{$ELSE}\nconst A = 2;\n{$ENDIF}\n"
+        "{$IFDEF WINDOWS}\nconst B = 1;\n{$ELSE}\nconst B = 2;\n{$ENDIF}\nconst C = A + B{?};\nimplementation\nend.\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> sources;
+        CrossReferenceOptions options;
+        std::string file;
+        std::string target;
+    };
+    CrossReferenceOptions unitPath;
+    unitPath.unitFolders = {"b"};
+    CrossReferenceOptions includePath;
+    includePath.includeFolders = {"inc2"};
+    CrossReferenceOptions extra;
+    extra.conditions.Defines = {"EXTRA"};
+    CrossReferenceOptions windows;
+    windows.conditions.Target = *CompilerTargetByName("win64-x86_64");
+    const Case cases[] = {
+        {"objfpc's Integer is objpas'",
+         {{"objpas.pp", "unit objpas;\ninterface\ntype Integer = LongInt;\nimplementation\nend.\n"},
+          {"system.pp", "unit system;\ninterface\ntype Integer = SmallInt;\nimplementation\nend.\n"},
+          {"u.pas", "unit u;\n{$mode objfpc}\ninterface\nvar I: Integer{?};\nimplementation\nend.\n"}},
+         {}, "u.pas", "objpas.pp:3"},
+        {"fpc's mode has System's",
+         {{"objpas.pp", "unit objpas;\ninterface\ntype Integer = LongInt;\nimplementation\nend.\n"},
+          {"system.pp", "unit system;\ninterface\ntype Integer = SmallInt;\nimplementation\nend.\n"},
+          {"u.pas", "unit u;\ninterface\nvar I: Integer{?};\nimplementation\nend.\n"}},
+         {}, "u.pas", "system.pp:3"},
+        {"two units as near: none", {{"a/util.pas", util}, {"b/util.pas", util}, {"c/user.pas", user}}, {},
+         "c/user.pas", "none"},
+        {"two units as near, one in a unit folder", {{"a/util.pas", util}, {"b/util.pas", util}, {"c/user.pas", user}},
+         unitPath, "c/user.pas", "b/util.pas:3"},
+        {"an include in an include folder",
+         {{"inc1/defs.inc", "const Z = 1;\n"},
+          {"inc2/defs.inc", "\nconst Z = 2;\n"},
+          {"src/u.pas", "unit u;\ninterface\n{$I defs.inc}\nconst W = Z{?};\nimplementation\nend.\n"}},
+         includePath, "src/u.pas", "inc2/defs.inc:2"},
+        {"the defaults: linux-x86_64, nothing defined", {{"cond.pas", conditional}}, {}, "cond.pas", "cond.pas:11"},
+        {"a target", {{"cond.pas", conditional}}, windows, "cond.pas", "cond.pas:9"},
+    };
+    WorkPool pool(2);
+    for (const Case& c : cases) {
+        const MemoryTree tree(c.sources);
+        const CrossReference xref(tree.files, c.options, pool);
+        EXPECT_EQ(tree.TargetOfMarked(xref, c.file), c.target) << c.what;
+    }
+    // A define decides what the first name of the sum binds to.
+    const MemoryTree tree({{"cond.pas", conditional}});
+    const CrossReference xref(tree.files, extra, pool);
+    const auto& links = xref.LinksOf(0);
+    const std::size_t a = tree.texts[0].find("A + B");
+    const auto link = std::find_if(links.begin(), links.end(), [&](const Link& l) { return l.offset == a; });
+    ASSERT_NE(link, links.end());
+    EXPECT_EQ(xref.Declarations()[static_cast<std::size_t>(link->declaration)].line, 4);
+}
+
 TEST(CrossReference, FindsUnitsByNameNearestFirst)
 {
     std::vector<SourceFile> files(5);
