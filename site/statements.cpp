@@ -380,44 +380,72 @@ bool Walker::AtStatementStart(std::size_t i) const
     }
 }
 
+namespace {
+
+// The with statements open in a block: each closes after the statement
+// that follows its "do" (a begin...end block, or one statement).
+class OpenWiths {
+public:
+    explicit OpenWiths(Binder* binder) : binder_(binder) {}
+    std::vector<std::size_t>& Pending() { return pending_; }  // the with clauses read, waiting for their "do"
+    void Do(int depth, bool block)
+    {
+        if (pending_.empty())
+            return;
+        open_.push_back({block ? depth + 1 : depth, block, pending_.back()});
+        pending_.pop_back();
+    }
+    // A statement ended at this depth.
+    void End(int depth)
+    {
+        while (!open_.empty() &&
+               ((open_.back().block && depth < open_.back().depth) || (!open_.back().block && depth <= open_.back().depth))) {
+            Close(open_.back());
+            open_.pop_back();
+        }
+    }
+    void Leave()
+    {
+        for (const Opened& with : open_)
+            Close(with);
+        open_.clear();
+    }
+
+private:
+    struct Opened {
+        int depth;
+        bool block;         // its statement is a begin...end block
+        std::size_t count;  // the withs it opened
+    };
+    void Close(const Opened& with)
+    {
+        if (binder_)
+            binder_->PopWiths(with.count);
+    }
+
+    Binder* binder_;
+    std::vector<Opened> open_;
+    std::vector<std::size_t> pending_;
+};
+
+}  // namespace
+
 // Statements up to the "end" that closes depth blocks; with depth 0, those
 // of an initialization section, up to the next section or "end.".
 void Walker::Statements(int depth)
 {
-    struct Opened {
-        int depth;
-        bool block;  // its statement is a begin...end block
-        std::size_t count;  // the withs it opened
-    };
-    std::vector<Opened> withs;
-    std::vector<std::size_t> pending;  // the with clauses read, waiting for their "do"
-    const auto close = [&](const Opened& with) {
-        if (Linking())
-            binder_->PopWiths(with.count);
-    };
-    const auto endWiths = [&] {
-        while (!withs.empty() &&
-               ((withs.back().block && depth < withs.back().depth) || (!withs.back().block && depth <= withs.back().depth))) {
-            close(withs.back());
-            withs.pop_back();
-        }
-    };
-    const auto leave = [&] {
-        for (const Opened& with : withs)
-            close(with);
-        withs.clear();
-    };
+    OpenWiths withs(Linking() ? &*binder_ : nullptr);
     while (Has(p_)) {
         const Code code = view_.At(p_).code;
         if (depth == 0 && (code == cFinalization || code == cInitialization || (code == cEnd && Sym(p_ + 1, '.'))))
-            return leave();
+            return withs.Leave();
         switch (code) {
         case cEnd:
             ++p_;
             --depth;
-            endWiths();
+            withs.End(depth);
             if (depth <= 0)
-                return leave();
+                return withs.Leave();
             continue;
         case cBegin:
         case cCase:
@@ -431,72 +459,89 @@ void Walker::Statements(int depth)
         case cUntil:
         case cExcept:
         case cFinally:
-            endWiths();
+            withs.End(depth);
             ++p_;
             continue;
         case cWith:
-            With(pending);
+            With(withs.Pending());
             continue;
         case cDo:
             ++p_;
-            if (!pending.empty()) {
-                const bool block = Is(p_, cBegin);
-                withs.push_back({block ? depth + 1 : depth, block, pending.back()});
-                pending.pop_back();
-            }
-            continue;
-        case cOn:
-            if (IsName(p_ + 1)) {
-                Handler();
-                continue;
-            }
-            break;
-        case cVar:  // inline variables
-            if (IsName(p_ + 1)) {
-                ++p_;
-                const std::vector<std::size_t> names = NameList();
-                TypeRef type;
-                if (Sym(p_, ':')) {
-                    ++p_;
-                    type = TypeExpression();
-                }
-                if (Linking())
-                    for (const std::size_t name : names)
-                        binder_->Local(name, type);
-                continue;
-            }
-            break;
-        case cGoto:
-            p_ += 2;
-            continue;
-        case cProcedure:
-        case cFunction:  // an anonymous routine: its parameters shadow from here on
-            ++p_;
-            Parameters(nullptr);
+            withs.Do(depth, Is(p_, cBegin));
             continue;
         default:
-            break;
+            if (Special(code))
+                continue;
         }
         if (Sym(p_, ';')) {
-            endWiths();
+            withs.End(depth);
             ++p_;
             continue;
         }
-        // A statement's routine named alone is called without arguments.
-        if (Linking() && IsName(p_) && AtStatementStart(p_)) {
-            const std::size_t end = binder_->Statement(p_);
-            p_ = end > p_ ? end : p_ + 1;
-            continue;
-        }
-        // "(X as T).Y := ...": an expression starts at its parenthesis too.
-        if (Linking() && Sym(p_, '(')) {
-            const std::size_t end = binder_->Expression(p_);
-            p_ = end > p_ ? end : p_ + 1;
-            continue;
-        }
-        Step();
+        StatementPiece();
     }
-    leave();
+    withs.Leave();
+}
+
+// What a statement's word starts besides blocks and withs: an exception
+// handler, inline variables, a goto, an anonymous routine. False: none, or
+// not read as one.
+bool Walker::Special(Code code)
+{
+    switch (code) {
+    case cOn:
+        if (!IsName(p_ + 1))
+            return false;
+        Handler();
+        return true;
+    case cVar:  // inline variables
+        if (!IsName(p_ + 1))
+            return false;
+        ++p_;
+        InlineVariables();
+        return true;
+    case cGoto:
+        p_ += 2;
+        return true;
+    case cProcedure:
+    case cFunction:  // an anonymous routine: its parameters shadow from here on
+        ++p_;
+        Parameters(nullptr);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Walker::InlineVariables()
+{
+    const std::vector<std::size_t> names = NameList();
+    TypeRef type;
+    if (Sym(p_, ':')) {
+        ++p_;
+        type = TypeExpression();
+    }
+    if (Linking())
+        for (const std::size_t name : names)
+            binder_->Local(name, type);
+}
+
+// The piece at p_ inside a statement, bound where an expression starts.
+void Walker::StatementPiece()
+{
+    // A statement's routine named alone is called without arguments.
+    if (Linking() && IsName(p_) && AtStatementStart(p_)) {
+        const std::size_t end = binder_->Statement(p_);
+        p_ = end > p_ ? end : p_ + 1;
+        return;
+    }
+    // "(X as T).Y := ...": an expression starts at its parenthesis too.
+    if (Linking() && Sym(p_, '(')) {
+        const std::size_t end = binder_->Expression(p_);
+        p_ = end > p_ ? end : p_ + 1;
+        return;
+    }
+    Step();
 }
 
 }  // namespace site

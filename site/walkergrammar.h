@@ -134,6 +134,9 @@ private:
     void LocalTypes();
     void Block();
     void Statements(int depth);
+    bool Special(Code code);
+    void InlineVariables();
+    void StatementPiece();
     bool AtStatementStart(std::size_t i) const;
     void With(std::vector<std::size_t>& withCounts);
     void Handler();

@@ -295,8 +295,17 @@ void Analysis::Merge(const std::vector<ModuleReading>& readings, std::vector<std
             const auto [r, i] = numbering.makers[static_cast<std::size_t>(d)];
             genericParamsOf[d] = std::move(made[r][i].genericParams);
         }
-    // Each module's names, from all its readings: an include file's
-    // declarations belong to every unit that reads it.
+    FillModules(readings, made, numbering);
+}
+
+// Each module's names, from all its readings: an include file's
+// declarations belong to every unit that reads it.
+void Analysis::FillModules(const std::vector<ModuleReading>& readings, const std::vector<std::vector<Made>>& made,
+                           const Numbering& numbering)
+{
+    const auto ownerOfMade = [&](std::size_t r, const Made& one) {
+        return one.owner >= 0 ? numbering.number[r][static_cast<std::size_t>(one.owner)] : -1;
+    };
     std::vector<std::size_t> firstReadings;  // of each module, in readings' order
     for (std::size_t r = 0; r < readings.size(); ++r)
         if (r == 0 || readings[r].module != readings[r - 1].module)

@@ -191,6 +191,8 @@ struct Analysis {
     void ResolveTypes();
     void MarkConditional(const std::vector<ModuleReading>& readings, const std::vector<std::vector<int>>& number);
     void TakeTypeFacts(const std::vector<std::vector<Made>>& made, const Numbering& numbering);
+    void FillModules(const std::vector<ModuleReading>& readings, const std::vector<std::vector<Made>>& made,
+                     const Numbering& numbering);
     // Puts a name's declaration into a module's table; two of one name of
     // which one is conditional make it Ambiguous.
     void Enter(KeyTable& table, NameKey key, int declaration) const;
