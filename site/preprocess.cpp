@@ -33,8 +33,12 @@ public:
                 continue;
             }
             // An include's own directives may leave the state changed.
-            if (conditions_.Directive(a_.Text(piece)) && piece.code == cInclude)
-                Read(static_cast<int>(piece.name));
+            if (conditions_.Directive(a_.Text(piece))) {
+                if (piece.code == cInclude)
+                    Read(static_cast<int>(piece.name));
+                else
+                    out_.incomplete = true;
+            }
             if (out_.mode.empty() && !conditions_.Mode().empty())
                 out_.mode = conditions_.Mode();
             const bool active = conditions_.Active();

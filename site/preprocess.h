@@ -30,6 +30,7 @@ struct ModuleReading {
     std::vector<int> read;             // the files read, sorted
     std::vector<FileRange> inactive;   // in file and offset order
     std::string mode;                  // the first {$MODE} compiled, folded; empty: none
+    bool incomplete = false;           // an include compiled here is not in the tree, or not found for sure
 };
 
 // One or two readings of the module.

@@ -60,8 +60,11 @@ bool IsGenericParameter(const Analysis& a, int owner, NameKey key)
 
 int UnitLevel(const Analysis& a, int module, const std::vector<UsesEntry>& uses, NameKey key)
 {
-    if (const int own = a.modules[static_cast<std::size_t>(module)].all.Find(key); own != -1)
+    const Module& unit = a.modules[static_cast<std::size_t>(module)];
+    if (const int own = unit.all.Find(key); own != -1)
         return own;
+    if (unit.incomplete)
+        return Ambiguous;
     // The last unit listed wins.
     for (auto use = uses.rbegin(); use != uses.rend(); ++use)
         if (use->file >= 0)

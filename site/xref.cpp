@@ -185,7 +185,10 @@ Readings DeclareModules(Analysis& a, const std::vector<int>& moduleFiles, const 
     Readings readings;
     std::vector<std::vector<Made>> made;
     for (std::size_t m = 0; m < moduleFiles.size(); ++m) {
-        a.modules[static_cast<std::size_t>(moduleFiles[m])].uses = declared[m].front().uses;
+        Module& module = a.modules[static_cast<std::size_t>(moduleFiles[m])];
+        module.uses = declared[m].front().uses;
+        for (const ModuleReading& reading : byModule[m])
+            module.incomplete = module.incomplete || reading.incomplete;
         for (std::size_t r = 0; r < byModule[m].size(); ++r) {
             readings.list.push_back(std::move(byModule[m][r]));
             readings.uses.push_back(std::move(declared[m][r].uses));

@@ -35,6 +35,10 @@ struct UsesEntry {
 struct Module {
     bool isModule = false;  // a unit, program, library or package: not an include alone
     bool isUnit = false;
+    // One of its readings compiles an include that is not in the tree (or
+    // one of two as near): a name it does not declare itself may be the
+    // include's, and binds nowhere.
+    bool incomplete = false;
     NameKey key = 0;              // its own dotted name
     std::vector<UsesEntry> uses;  // implicit ones first
     KeyTable all;                 // unit-level declarations of every section

@@ -16,10 +16,11 @@ identifier:
   property's read and write names, Result and a function's own name);
 - a use fpc binds that has no link: declined, counted.
 
-Usage: check_bindings.py XREF_DUMP CLI TREE [--all-compile] [--max-faults N]
+Usage: check_bindings.py XREF_DUMP CLI TREE [--all-compile] [--max-faults N] [--sample N [--seed S]]
   TREE: a folder of units (an fcl package); every unit in it that fpc
   compiles as it stands is compiled with the hints (with --all-compile,
-  one it does not compile fails the check). Exits 0 when there are
+  one it does not compile fails the check). --sample N prints N links
+  picked at random with what fpc says of each. Exits 0 when there are
   at most N faults (default 0), 77 when fpc is not installed.
 """
 import bisect
@@ -207,6 +208,11 @@ def run(args, cwd=None):
 def main():
     args = sys.argv[1:]
     max_faults = 0
+    for option in ("--sample", "--seed"):
+        if option in args:
+            i = args.index(option)
+            SAMPLE[0 if option == "--sample" else 1] = int(args[i + 1])
+            del args[i:i + 2]
     # A fixture's units all compile: one that does not is a fault of its own.
     all_compile = "--all-compile" in args
     if all_compile:
@@ -481,11 +487,46 @@ def compare(sources, decls, links, hints, shifts, hinted_texts, bindings, units,
     text = ("%d units compiled (%d failed with the hints), %d declarations hinted, %d uses fpc binds: "
             "%d linked alike, %d declined, %d linked elsewhere; %d links where fpc binds no hinted declaration"
             % (len(units), len(failed), len(hints), len(bound), agree, declined, len(faults) - silent, silent))
+    if SAMPLE[0]:
+        text += sample_links(sources, decls, links, hints, bound, compiled, shares)
     for fault in faults[:40]:
         text += "\nFAULT: " + fault
     for unit in failed[:10]:
         text += "\nfailed with the hints: " + unit
     return {"text": text, "faults": len(faults)}
+
+
+SAMPLE = [0, 1]  # how many links to sample (--sample N), and the seed (--seed S)
+
+
+def sample_links(sources, decls, links, hints, bound, compiled, shares):
+    """Links picked at random, each with what fpc says of it: the same
+    binding, another (a fault), or nothing it can say (to be read by hand)."""
+    import random
+    picked = random.Random(SAMPLE[1]).sample(sorted(links.items()), min(SAMPLE[0], len(links)))
+    counts = {}
+    text = ""
+    for (path, offset), ours in sorted(picked):
+        if (path, offset) in bound:
+            verdict = "fpc: the same" if shares.get(ours, ours) == bound[(path, offset)] else "fpc: ANOTHER"
+        elif ours not in hints:
+            verdict = "by hand: a %s takes no hint" % decls[ours]["kind"]
+        elif path not in compiled:
+            verdict = "by hand: not in a unit fpc compiled"
+        else:
+            verdict = "by hand: fpc warns of nothing here"
+        counts[verdict.split(":")[0]] = counts.get(verdict.split(":")[0], 0) + 1
+        target = decls[ours]
+        where = sources.get(target["file"])
+        text += "\n[%s] %s:%d %s -> %s %s at %s:%d\n    use:  %s\n    decl: %s" % (
+            verdict, path, line_number(sources[path], offset), target["name"].split(".")[-1], target["kind"],
+            target["name"], target["file"], line_number(where, target["offset"]) if where else 0,
+            line_of(sources[path], offset), line_of(where, target["offset"]) if where else "")
+    return "\nsample of %d links: %s%s" % (len(picked), counts, text)
+
+
+def line_number(source, offset):
+    return source.text.count(b"\n", 0, offset) + 1
 
 
 def warned(source, offset):
