@@ -297,6 +297,10 @@ TEST(CrossReference, BindsAsTheOptionsSayTheTreeCompiles)
           {"inc2/defs.inc", "\nconst Z = 2;\n"},
           {"src/u.pas", "unit u;\ninterface\n{$I defs.inc}\nconst W = Z{?};\nimplementation\nend.\n"}},
          includePath, "src/u.pas", "inc2/defs.inc:2"},
+        {"an include not in the tree may declare what a used unit does",
+         {{"util.pas", util},
+          {"user.pas", "unit user;\ninterface\nuses util;\n{$I missing.inc}\nconst X = Y{?};\nimplementation\nend.\n"}},
+         {}, "user.pas", "none"},
         {"the defaults: linux-x86_64, nothing defined", {{"cond.pas", conditional}}, {}, "cond.pas", "cond.pas:11"},
         {"a target", {{"cond.pas", conditional}}, windows, "cond.pas", "cond.pas:9"},
     };
