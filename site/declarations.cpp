@@ -423,6 +423,10 @@ void Walker::EnumerationType(std::size_t name, int owner)
 // pass the type's members are in scope within it.
 void Walker::Body(int owner)
 {
+    // A body starts public (published, which names reach as public ones);
+    // a nested type's body is its own.
+    const Visibility around = visibility_;
+    visibility_ = Visibility::Public;
     ++inBody_;
     if (Linking())
         binder_->EnterRoutine(-1, owner);
@@ -435,12 +439,20 @@ void Walker::Body(int owner)
     if (Linking())
         binder_->LeaveRoutine();
     --inBody_;
+    visibility_ = around;
 }
 
 bool Walker::BodyItem(int owner, int& part)
 {
     const Code code = view_.At(p_).code;
     if (IsVisibilityCode(code) && !Sym(p_ + 1, ':') && !Sym(p_ + 1, ',')) {
+        const bool strict = code == cStrict;
+        if (strict)
+            ++p_;
+        const Code section = Has(p_) ? view_.At(p_).code : cNone;
+        visibility_ = section == cPrivate     ? (strict ? Visibility::StrictPrivate : Visibility::Private)
+                      : section == cProtected ? (strict ? Visibility::StrictProtected : Visibility::Protected)
+                                              : Visibility::Public;
         ++p_;
         part = 0;
     } else if (code == cClass && !IsRoutineStart(p_)) {

@@ -528,11 +528,13 @@ std::size_t Binder::Inherited(std::size_t i, Entity& entity)
     const TypeInfo* info = a_.TypeOf(MethodType());
     int found = -1;
     for (std::size_t k = 0; info && k < info->resolvedAncestors.size() && found == -1; ++k)
-        found = MemberOf(a_, info->resolvedAncestors[k], key);
+        found = VisibleMember(info->resolvedAncestors[k], key);
     if (found >= 0) {
         entity = Declared(found);
         if (entity.kind == Entity::Kind::Routines) {
-            entity.candidates = Candidates(RoutinesOf(a_.ownerOf[static_cast<std::size_t>(found)], key));
+            const std::vector<int>* routines = RoutinesOf(a_.ownerOf[static_cast<std::size_t>(found)], key);
+            entity = routines ? entity : Entity{};
+            entity.candidates = routines ? Candidates(*routines) : Candidates();
             entity.owner = SelfType(MethodType());
         }
     }

@@ -200,7 +200,7 @@ void Analysis::ResolveTypes()
 Binder::Binder(const Analysis& a, const ModuleReading& reading, std::size_t readingIndex,
                const std::vector<UsesEntry>& uses, std::vector<Note>& notes)
     : a_(a), view_(reading.pieces, a.files), module_(reading.module), mode_(reading.mode), reading_(readingIndex),
-      uses_(uses), notes_(notes)
+      uses_(uses), read_(reading.read), notes_(notes)
 {
     const NameKey system = KeyOf("system");
     openWorld_ = a.modules[static_cast<std::size_t>(module_)].key != system &&
@@ -477,12 +477,65 @@ const std::vector<int>& Binder::Overloads(NameKey key, int first) const
     return kept->second;
 }
 
-const std::vector<int>& Binder::RoutinesOf(int type, NameKey key) const
+const std::vector<int>* Binder::RoutinesOf(int type, NameKey key) const
 {
-    const auto [kept, added] = routinesOf_.try_emplace(Dotted(static_cast<NameKey>(type), key));
-    if (added)
-        kept->second = TypeRoutines(a_, type, key, ImplicitOverloads());
-    return kept->second;
+    const NameKey where = Dotted(Dotted(static_cast<NameKey>(type), key), static_cast<NameKey>(MethodType()));
+    const auto [kept, added] = routinesOf_.try_emplace(where);
+    if (added) {
+        std::vector<int> routines = TypeRoutines(a_, type, key, ImplicitOverloads());
+        bool doubt = false;
+        std::erase_if(routines, [&](int routine) {
+            const Reach reach = Reaches(routine);
+            doubt = doubt || reach == Reach::Doubt;
+            return reach == Reach::No;
+        });
+        if (!doubt)
+            kept->second = std::move(routines);
+    }
+    return kept->second ? &*kept->second : nullptr;
+}
+
+Binder::Reach Binder::Reaches(int member) const
+{
+    const Visibility visibility = a_.VisibilityOf(member);
+    if (visibility == Visibility::Public)
+        return Reach::Yes;
+    const bool ownUnit =
+        std::binary_search(read_.begin(), read_.end(), a_.declarations[static_cast<std::size_t>(member)].file);
+    const int owner = a_.ownerOf[static_cast<std::size_t>(member)];
+    const int from = MethodType();
+    if (visibility == Visibility::Private)
+        return ownUnit ? Reach::Yes : Reach::No;
+    if (from == owner)
+        return Reach::Yes;
+    if (from >= 0 && a_.extendedBy.contains(from))
+        return ownUnit && visibility == Visibility::Protected ? Reach::Yes : Reach::Doubt;  // a helper's method
+    if (visibility == Visibility::StrictPrivate)
+        return ownUnit ? Reach::Doubt : Reach::No;  // a nested type's method, perhaps
+    if (visibility == Visibility::Protected && ownUnit)
+        return Reach::Yes;
+    const Fit descends = from >= 0 ? Descends(from, owner) : Fit::No;
+    return descends == Fit::Exact ? Reach::Yes : descends == Fit::No ? Reach::No : Reach::Doubt;
+}
+
+int Binder::VisibleMember(int type, NameKey key, int depth) const
+{
+    if (type < 0 || depth > 32)
+        return -1;
+    const TypeInfo* info = a_.TypeOf(type);
+    if (!info)
+        return -1;
+    if (const int found = info->members.Find(key); found != -1) {
+        if (found == Ambiguous)
+            return found;  // an ancestor's is no better
+        const Reach reach = Reaches(found);
+        if (reach != Reach::No)
+            return reach == Reach::Yes ? found : Ambiguous;
+    }
+    for (const int ancestor : info->resolvedAncestors)
+        if (const int found = VisibleMember(ancestor, key, depth + 1); found != -1)
+            return found;
+    return -1;
 }
 
 std::vector<int> Binder::UnitOverloads(NameKey key, int first) const
@@ -543,7 +596,7 @@ Binder::Entity Binder::MemberEntity(const Entity& of, NameKey key) const
         for (const int helper : helpers) {
             const int unit = a_.moduleOf[static_cast<std::size_t>(helper)];
             if (unit == module_ || std::any_of(uses_.begin(), uses_.end(), [&](const UsesEntry& u) { return u.file == unit; })) {
-                consider(MemberOf(a_, helper, key));
+                consider(VisibleMember(helper, key));
                 any = true;
             }
         }
@@ -558,7 +611,7 @@ Binder::Entity Binder::MemberEntity(const Entity& of, NameKey key) const
             const TypeInfo* info = a_.TypeOf(helpedType);
             helpedType = info && !info->resolvedAncestors.empty() ? info->resolvedAncestors.front() : -1;
         }
-        consider(MemberOf(a_, type.type, key));
+        consider(VisibleMember(type.type, key));
     } else if (const auto h = a_.helpersOfBuiltin.find(type.builtin); h != a_.helpersOfBuiltin.end()) {
         helped(h->second);
     }
@@ -570,8 +623,13 @@ Binder::Entity Binder::MemberEntity(const Entity& of, NameKey key) const
     Entity member = Declared(found.front());
     if (member.kind == Entity::Kind::Routines) {
         const int owner = a_.ownerOf[static_cast<std::size_t>(found.front())];
-        const std::vector<int>& routines = RoutinesOf(owner >= 0 ? owner : type.type, key);
-        member.candidates = routines.empty() ? Candidates(found.front()) : Candidates(routines);
+        const std::vector<int>* routines = RoutinesOf(owner >= 0 ? owner : type.type, key);
+        if (!routines) {
+            Entity doubt;
+            doubt.declaration = Ambiguous;
+            return doubt;
+        }
+        member.candidates = routines->empty() ? Candidates(found.front()) : Candidates(*routines);
         member.owner = type;
     }
     return member;

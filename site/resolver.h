@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -146,7 +147,15 @@ private:
     const std::vector<int>& Overloads(NameKey key, int first) const;
     std::vector<int> UnitOverloads(NameKey key, int first) const;
     // TypeRoutines of the type for this reading's mode, kept.
-    const std::vector<int>& RoutinesOf(int type, NameKey key) const;
+    // Null when one of them may not be visible here.
+    const std::vector<int>* RoutinesOf(int type, NameKey key) const;
+    // Whether a member may be named where the binder is: yes, no, or not
+    // known (an ancestry outside the tree, a helper's method).
+    enum class Reach { Yes, No, Doubt };
+    Reach Reaches(int member) const;
+    // MemberOf, past the members not visible here to their ancestors'
+    // (Ambiguous where that is in doubt).
+    int VisibleMember(int type, NameKey key, int depth = 0) const;
     // The operand that starts at i and its postfixes; gives where it ends.
     std::size_t Operand(std::size_t i, Entity& entity);
     std::size_t Named(std::size_t i, Entity& entity, bool typeOnly);
@@ -180,13 +189,14 @@ private:
     const std::string& mode_;
     const std::size_t reading_;
     const std::vector<UsesEntry>& uses_;
+    const std::vector<int>& read_;  // the files the reading reads: its unit's own
     std::vector<Note>& notes_;
     std::vector<Frame> frames_;
     std::vector<With> withs_;
     std::vector<ValueType> arguments_;  // the types of the arguments of the calls being read
     mutable KeyTable unitLevel_;  // the names UnitLevel was asked for, and its answers
     mutable std::unordered_map<NameKey, std::vector<int>> overloads_;  // Overloads' answers by name
-    mutable std::unordered_map<NameKey, std::vector<int>> routinesOf_;   // RoutinesOf's, by type and name
+    mutable std::unordered_map<NameKey, std::optional<std::vector<int>>> routinesOf_;  // RoutinesOf's, by type, name, method
     // The piece of a statement's first name, called alone ("Foo;",
     // "inherited Create;"), or none.
     std::size_t call_ = ~std::size_t{0};

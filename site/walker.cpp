@@ -38,6 +38,8 @@ void Walker::Declare(std::size_t i, DeclarationKind kind, int owner, bool enumer
     made.owner = owner;
     made.enumeration = enumeration;
     made.exported = section_ == Section::Interface;
+    if (inBody_ > 0 && owner >= 0 && !enumeration)
+        made.visibility = visibility_;
     lastDeclared_ = static_cast<int>(made_->size());
     made_->push_back(std::move(made));
 }

@@ -150,7 +150,8 @@ private:
     std::size_t p_ = 0;
     Section section_ = Section::Program;
     int inRoutine_ = 0;
-    int inBody_ = 0;        // class or record bodies around p_
+    int inBody_ = 0;
+    Visibility visibility_ = Visibility::Public;  // of the members declared in the body being read        // class or record bodies around p_
     bool noBody_ = false;   // the last directives had forward or external
     bool overload_ = false;  // the last directives had overload
     int lastDeclared_ = -1;

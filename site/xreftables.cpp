@@ -373,7 +373,8 @@ void Analysis::TakeTypeFacts(const std::vector<std::vector<Made>>& made, const N
             arityOf[d] = one.arity;
             flagsOf[d] = static_cast<std::uint8_t>((one.overload ? Overloaded : 0) |
                                                    (one.defaultProperty ? DefaultProperty : 0) |
-                                                   (one.helper ? Helper : 0));
+                                                   (one.helper ? Helper : 0) |
+                                                   (static_cast<int>(one.visibility) << VisibilityShift));
             ParamRange& range = paramsOf[d];
             range.first += sliceFirst[slice];
             std::copy_n(one.params.begin(), range.count, params.begin() + range.first);

@@ -70,6 +70,11 @@ struct Resolution {
     int declaration = -1;
 };
 
+// Where a member may be named from: anywhere; its unit; its unit and the
+// methods of its type's descendants; its type's methods; those and its
+// descendants'.
+enum class Visibility : std::uint8_t { Public, Private, Protected, StrictPrivate, StrictProtected };
+
 // A declaration as one module's first pass makes it.
 struct Made {
     int file = 0;
@@ -94,6 +99,7 @@ struct Made {
     bool overload = false;            // a routine with the overload directive
     bool defaultProperty = false;     // an array property marked default
     bool helper = false;              // a class, record or type helper
+    Visibility visibility = Visibility::Public;  // a member's section
     std::vector<NameKey> genericParams;  // a generic type's: T of TList<T>
 };
 
@@ -151,6 +157,11 @@ struct Analysis {
     std::unordered_map<int, std::vector<int>> helpersOfType;
     std::unordered_map<NameKey, std::vector<int>> helpersOfBuiltin;
     static constexpr std::uint8_t Overloaded = 1, DefaultProperty = 2, Helper = 4;
+    static constexpr int VisibilityShift = 3;  // a member's Visibility, in the bits above the flags
+    Visibility VisibilityOf(int declaration) const
+    {
+        return static_cast<Visibility>(flagsOf[static_cast<std::size_t>(declaration)] >> VisibilityShift);
+    }
 
     bool IsRoutine(int declaration) const;
     std::span<const Param> ParamsOf(int declaration) const
