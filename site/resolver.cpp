@@ -114,6 +114,7 @@ ValueType TypeOfDeclaration(const Analysis& a, int type, int depth)
         return {};
     switch (a.formOf[static_cast<std::size_t>(type)]) {
     case TypeForm::None:
+    case TypeForm::Other:  // a range, a set, a string[n]: of a family not known, and no members
         return {};
     case TypeForm::Alias:
         return ResolveType(a, a.typeRefOf[static_cast<std::size_t>(type)], ScopeOf(a, type), depth + 1);

@@ -19,7 +19,12 @@ type
     procedure Add{#add1}(Value: LongInt); overload;
     procedure Add{#add2}(Value: Double); overload;
     procedure Add{#add3}(A, B: LongInt); overload;
+    procedure Show{#show1}(Value: LongInt); overload;
+    procedure Show{#show2}(Value: TObject); overload;
   end;
+
+type
+  TDigit{#tdigit} = 0..9;
 
 function Twice{#twice}(Value: LongInt): LongInt;
 procedure Demo{#demo}(Meter: TMeter{=tmeter}; Unknown: Variant);
@@ -71,6 +76,14 @@ begin
   Add{=}(Trunc(Value));
 end;
 
+procedure TMeter{=tmeter}.Show{=show1}(Value: LongInt);
+begin
+end;
+
+procedure TMeter{=tmeter}.Show{=show2}(Value: TObject);
+begin
+end;
+
 function Twice{=twice}(Value: LongInt): LongInt;
 begin
   Twice{=twice} := Scale{=scale1}(Value);
@@ -81,6 +94,7 @@ var
   Count: LongInt;
   Ratio: Double;
   Text: string;
+  Digit: TDigit{=tdigit};
 begin
   Count := 3;
   Ratio := 1.5;
@@ -97,6 +111,10 @@ begin
   Meter.Add{=add3}(Count, Count);
   Meter.Add{=}(Unknown);
   Log{=}('x');
+  { A range's values are integers of a size not followed: TObject, a type
+    outside the tree, could take them as well as LongInt for all it knows. }
+  Digit := 3;
+  Meter.Show{=}(Digit);
 end;
 
 end.
