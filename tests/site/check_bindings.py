@@ -519,7 +519,7 @@ def sample_links(sources, decls, links, hints, bound, compiled, shares):
         target = decls[ours]
         where = sources.get(target["file"])
         text += "\n[%s] %s:%d %s -> %s %s at %s:%d\n    use:  %s\n    decl: %s" % (
-            verdict, path, line_number(sources[path], offset), target["name"].split(".")[-1], target["kind"],
+            verdict, path, line_number(sources[path], offset), sources[path].word(sources[path].at.get(offset, -1)), target["kind"],
             target["name"], target["file"], line_number(where, target["offset"]) if where else 0,
             line_of(sources[path], offset), line_of(where, target["offset"]) if where else "")
     return "\nsample of %d links: %s%s" % (len(picked), counts, text)
