@@ -315,6 +315,8 @@ void Walker::LocalTypes()
         }
         Through();
         if (Sym(p_, ';'))
+            SkipDirectives();  // "PFarChar = ^char; far;"
+        if (Sym(p_, ';'))
             ++p_;
     }
 }

@@ -1,7 +1,8 @@
 unit Misreadings;
 { What the cross-reference once misread: the declarations after a
   procedural type "of object", a routine after one whose directives are in
-  brackets, and a unit whose file starts with an include. }
+  brackets, a local type with a directive after it, and a unit whose file
+  starts with an include. }
 {$mode objfpc}{$H+}
 
 interface
@@ -20,6 +21,7 @@ var
   Counted{#counted}: TCounted{=tcounted};
 
 function Greet{#greet}: string;
+procedure Shadowed{#shadowed};
 
 implementation
 
@@ -34,6 +36,16 @@ begin
   Counted{=counted}.Count{=count} := StrLen{=strlen}(Text);
   if Assigned(Hook{=hook}) then
     Hook{=hook}(nil);
+end;
+
+{ The local type's directive ends it: Hook is the local variable. }
+procedure Shadowed{=shadowed};
+type
+  PFarChar = ^Char; far;
+var
+  Hook: LongInt;
+begin
+  Hook{=} := 1;
 end;
 
 end.
