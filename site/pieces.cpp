@@ -46,6 +46,11 @@ std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex
         case ekIdentifier:
         case ekReservedWord: {
             piece.name = KeyOf(text);
+            // "&type" is a name like any other, never the word.
+            if (text.starts_with('&')) {
+                piece.code = cName;
+                break;
+            }
             const WordInfo info = InfoOf(piece.name);
             piece.code = info.code;
             piece.reserved = info.reserved;

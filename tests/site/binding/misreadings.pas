@@ -1,8 +1,8 @@
 unit Misreadings;
 { What the cross-reference once misread: the declarations after a
-  procedural type "of object", a routine after one whose directives are in
-  brackets, a local type with a directive after it, and a unit whose file
-  starts with an include. }
+  procedural type "of object", fields named as reserved words (&type),
+  a routine after one whose directives are in brackets, a local type with
+  a directive after it, and a unit whose file starts with an include. }
 {$mode objfpc}{$H+}
 
 interface
@@ -15,10 +15,15 @@ type
   TCounted{#tcounted} = record
     Count{#count}: LongInt;
   end;
+  TTagged{#ttagged} = record
+    &type{#fieldtype}: LongInt;
+    &end{#fieldend}: LongInt;
+  end;
 
 var
   Hook{#hook}: TNotify{=tnotify};
   Counted{#counted}: TCounted{=tcounted};
+  Tagged{#tagged}: TTagged{=ttagged};
 
 function Greet{#greet}: string;
 procedure Shadowed{#shadowed};
@@ -34,6 +39,7 @@ begin
   Text := Greeting{=greeting};
   Result{=greet} := Greeting{=greeting};
   Counted{=counted}.Count{=count} := StrLen{=strlen}(Text);
+  Tagged{=tagged}.&type{=fieldtype} := Tagged{=tagged}.&end{=fieldend};
   if Assigned(Hook{=hook}) then
     Hook{=hook}(nil);
 end;
