@@ -42,18 +42,30 @@ int Analysis::LineOf(int file, std::uint32_t offset) const
 
 void Analysis::ReadHeader(int file)
 {
-    // The heading may stand in the file the module includes first
-    // (rtlconsts.pp is only {$I rtlconst.inc}).
-    const std::vector<Piece>* list = &pieces[static_cast<std::size_t>(file)];
-    std::size_t i = 0;
-    for (int depth = 0;; ++depth) {
-        while (i < list->size() && (*list)[i].kind == ekDirective && (*list)[i].code != cInclude)
-            ++i;
-        if (i >= list->size() || (*list)[i].code != cInclude || depth >= 4)
+    // The first word after the directives, in the files included before it
+    // too: the heading may stand in an include (rtlconsts.pp is only
+    // {$I rtlconst.inc}), or after one of settings.
+    struct Place {
+        const std::vector<Piece>* list;
+        std::size_t i;
+    };
+    std::vector<Place> places{{&pieces[static_cast<std::size_t>(file)], 0}};
+    for (;;) {
+        Place& at = places.back();
+        while (at.i < at.list->size() && (*at.list)[at.i].kind == ekDirective && (*at.list)[at.i].code != cInclude)
+            ++at.i;
+        if (at.i >= at.list->size() && places.size() > 1) {
+            places.pop_back();
+            continue;
+        }
+        if (at.i >= at.list->size() || (*at.list)[at.i].code != cInclude)
             break;
-        list = &pieces[static_cast<std::size_t>((*list)[i].name)];
-        i = 0;
+        const std::size_t included = static_cast<std::size_t>((*at.list)[at.i++].name);
+        if (places.size() < 5)
+            places.push_back({&pieces[included], 0});
     }
+    const std::vector<Piece>* list = places.back().list;
+    std::size_t i = places.back().i;
     if (i >= list->size())
         return;
     const Code first = (*list)[i].code;

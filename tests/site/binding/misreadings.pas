@@ -8,7 +8,7 @@ unit Misreadings;
 interface
 
 uses
-  Headed{=>headed.pp};
+  Headed{=>headed.pp}, SettingsFirst{=>settingsfirst.pas};
 
 type
   TNotify{#tnotify} = procedure(Sender: TObject) of object;
@@ -37,7 +37,7 @@ var
   Text: PChar;
 begin
   Text := Greeting{=greeting};
-  Result{=greet} := Greeting{=greeting};
+  Result{=greet} := Greeting{=greeting} + Motto{=motto};
   Counted{=counted}.Count{=count} := StrLen{=strlen}(Text);
   Tagged{=tagged}.&type{=fieldtype} := Tagged{=tagged}.&end{=fieldend};
   if Assigned(Hook{=hook}) then
