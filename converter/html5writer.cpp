@@ -249,6 +249,7 @@ struct RuleSet {
     bool Print = true;    // long lines wrap on paper
     bool Inactive = false;  // the rules of code that is not compiled
     std::string Scope;    // a fragment's own class: its rules apply only within its listing
+    std::string Font = {};  // the listing's font declarations, empty for none
 };
 
 // The rules of inactive code: its own class on every span of it, each
@@ -281,6 +282,20 @@ std::string Inside(const RuleSet& set)
 std::string Listing(const RuleSet& set)
 {
     return set.Scope.empty() ? std::string() : Join({".", set.Scope});
+}
+
+// "font-family:...;font-size:..." of the options' font, empty for none.
+std::string FontDeclarations(const TOutputOptions& options)
+{
+    const std::optional<TListingFont> font = ListingFontOf(options.Font);
+    if (!font)
+        return {};
+    std::string declarations;
+    if (!font->Family.empty())
+        declarations += "font-family:" + font->Family;
+    if (!font->Size.empty())
+        declarations += (declarations.empty() ? "font-size:" : ";font-size:") + font->Size;
+    return declarations;
 }
 
 // The rules of one table; `complete` restates every property so that a dark
@@ -351,6 +366,8 @@ std::string CssRules(const TElementTable& table, const TElementTable* dark, cons
     const CssClasses classes = MakeCssClasses(table, dark, TPageSwitching(table, dark, kinds));
     std::string out;
     AppendSchemeRules(out, table, classes, set, false);
+    if (!set.Font.empty())
+        out += Join({"pre.", ListingClass, Listing(set), "{", set.Font, "}\n"});
     AppendLineRules(out, set);
     if (dark) {
         // Paper takes the light scheme.
@@ -382,6 +399,9 @@ std::string ScopeClass(const TElementTable& table, const TOutputOptions& options
     if (options.DarkScheme)
         mixTable(*options.DarkScheme);
     mix(static_cast<std::uint32_t>(options.Reading));
+    // Fragments of two fonts keep theirs; without one the class is as it was.
+    for (const char c : options.Font)
+        mix(static_cast<unsigned char>(c));
     static constexpr char digits[] = "0123456789abcdef";
     std::string name = "tv-s";
     for (int shift = 28; shift >= 0; shift -= 4)
@@ -397,7 +417,7 @@ bool MarksLines(const TOutputOptions& options)
 RuleSet RulesFor(const TElementTable& table, const TOutputOptions& options)
 {
     RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty(), options.Site,
-                !options.Fragment, options.MarkInactive, {}};
+                !options.Fragment, options.MarkInactive, {}, FontDeclarations(options)};
     // A linked sheet's rules hold for every page that links it. An inline
     // fragment has rules only for its lines.
     if (options.Fragment && options.StylesheetHref.empty() &&
@@ -426,10 +446,13 @@ std::string ListingStartTag(const TElementTable& table, const TOutputOptions& op
     if (options.Format == TOutputFormat::Css)
         return Join({"<pre class=\"", ListingClass, scope.empty() ? "" : " ", scope, gutter.empty() ? "" : " ",
                      gutter, "\""});
+    // The font goes with the listing's colours, where a paste keeps it.
+    const std::string font = FontDeclarations(options);
+    const std::string_view fontSeparator = font.empty() ? "" : ";";
     if (!scope.empty() || !gutter.empty())
         return Join({"<pre class=\"", scope, scope.empty() || gutter.empty() ? "" : " ", gutter, "\" style=\"",
-                     ListingColors(table), "\""});
-    return Join({"<pre style=\"", ListingColors(table), "\""});
+                     ListingColors(table), fontSeparator, font, "\""});
+    return Join({"<pre style=\"", ListingColors(table), fontSeparator, font, "\""});
 }
 
 std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
@@ -480,17 +503,27 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading, bool markInactive)
+std::string StyleSheetText(const TElementTable& table, const TOutputOptions& options)
 {
     TElementTable light = table;
     light[ekWhitespace].Styles = 0;
+    std::optional<TElementTable> dark = options.DarkScheme;
+    if (dark)
+        (*dark)[ekWhitespace].Styles = 0;
     RuleSet set;
-    set.Inactive = markInactive;
-    if (!dark)
-        return CssRules(light, nullptr, set, KindsOf(reading));
-    TElementTable darkTable = *dark;
-    darkTable[ekWhitespace].Styles = 0;
-    return CssRules(light, &darkTable, set, KindsOf(reading));
+    set.Inactive = options.MarkInactive;
+    set.Font = FontDeclarations(options);
+    return CssRules(light, dark ? &*dark : nullptr, set, KindsOf(options.Reading));
+}
+
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading, bool markInactive)
+{
+    TOutputOptions options;
+    if (dark)
+        options.DarkScheme = *dark;
+    options.Reading = reading;
+    options.MarkInactive = markInactive;
+    return StyleSheetText(table, options);
 }
 
 TPageSwitching::TPageSwitching(const TElementTable& table, const TElementTable* dark, TKindSet kinds)

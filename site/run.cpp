@@ -615,9 +615,10 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
     std::string sheetText;
     if (!options.stylesheet.empty()) {
         // A site's pages mark what is not compiled.
-        const bool marks = settings.markInactive || (html5 && !options.outputDir.empty() && AnyFolder(options.inputs));
-        sheetText = StyleSheetText(prototype.Elements(), output.DarkScheme ? &*output.DarkScheme : nullptr,
-                                   output.Reading, marks);
+        TOutputOptions sheetOptions = output;
+        sheetOptions.MarkInactive =
+            settings.markInactive || (html5 && !options.outputDir.empty() && AnyFolder(options.inputs));
+        sheetText = StyleSheetText(prototype.Elements(), sheetOptions);
     }
 
     if (!options.outputDir.empty())
