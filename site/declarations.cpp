@@ -509,7 +509,9 @@ void Walker::TypeAndEnd(const std::vector<std::size_t>& made)
         ++p_;
 }
 
-void Walker::Fields(int owner)
+// Declares the names of a field list of owner (none for no owner); gives
+// the declarations made, for the type after them.
+std::vector<std::size_t> Walker::FieldNames(int owner)
 {
     std::vector<std::size_t> made;
     for (const std::size_t field : NameList())
@@ -518,7 +520,12 @@ void Walker::Fields(int owner)
             if (!Linking())
                 made.push_back(static_cast<std::size_t>(lastDeclared_));
         }
-    TypeAndEnd(made);
+    return made;
+}
+
+void Walker::Fields(int owner)
+{
+    TypeAndEnd(FieldNames(owner));
 }
 
 // A record's variant part: "case Tag: Integer of 1: (A: Byte); 2: (B: Word);".
@@ -559,13 +566,7 @@ void Walker::VariantPart(int owner)
 
 void Walker::FieldsInParentheses(int owner)
 {
-    std::vector<std::size_t> made;
-    for (const std::size_t field : NameList())
-        if (owner >= 0) {
-            Declare(field, DeclarationKind::Field, owner);
-            if (!Linking())
-                made.push_back(static_cast<std::size_t>(lastDeclared_));
-        }
+    const std::vector<std::size_t> made = FieldNames(owner);
     TypeRef type;
     if (Sym(p_, ':')) {
         ++p_;
