@@ -249,6 +249,12 @@ void Walker::Through(bool stopAtEquals)
         }
         if (depth == 0 && (Is(p_, cEnd) || IsSectionWord(p_)))
             return;
+        // A record constant's field names, "(X: 1; Y: 2)", are no uses of
+        // what the scope calls so (nor is a parameter's name).
+        if (depth > 0 && IsName(p_) && Sym(p_ + 1, ':') && (Sym(p_ - 1, '(') || Sym(p_ - 1, ';'))) {
+            p_ += 2;
+            continue;
+        }
         Step();
     }
 }

@@ -2,7 +2,8 @@ unit Misreadings;
 { What the cross-reference once misread: the declarations after a
   procedural type "of object", fields named as reserved words (&type),
   a routine after one whose directives are in brackets, a local type with
-  a directive after it, and a unit whose file starts with an include. }
+  a directive after it, a unit whose file starts with an include, and a
+  record constant's field names (the record's, not a routine's). }
 {$mode objfpc}{$H+}
 
 interface
@@ -53,5 +54,18 @@ var
 begin
   Hook{=} := 1;
 end;
+
+function C{#cfunc}(Code: LongInt): LongInt;
+begin
+  C{=cfunc} := Code;
+end;
+
+type
+  TPair{#tpair} = record
+    C, D: LongInt;
+  end;
+
+const
+  Pairs{#pairs}: array[0..1] of TPair{=tpair} = ((C{=}: 1; D{=}: 2), (C{=}: 3; D{=}: 4));
 
 end.
