@@ -34,10 +34,12 @@ public:
             }
             // An include's own directives may leave the state changed.
             if (conditions_.Directive(a_.Text(piece))) {
-                if (piece.code == cInclude)
+                if (piece.code == cInclude) {
                     Read(static_cast<int>(piece.name));
-                else
+                } else {
                     out_.incomplete = true;
+                    conditions_.IncludeMissing();
+                }
             }
             if (out_.mode.empty() && !conditions_.Mode().empty())
                 out_.mode = conditions_.Mode();
