@@ -405,14 +405,7 @@ void Walker::EnumerationType(std::size_t name, int owner)
         // At the level of the type itself, and reached through it too: TColor.clRed.
         Declare(p_, DeclarationKind::EnumerationValue, type >= 0 && !Linking() ? type : owner, true);
         ++p_;
-        int depth = 0;
-        while (Has(p_) && !(depth == 0 && (Sym(p_, ',') || Sym(p_, ')')))) {
-            if (Sym(p_, '('))
-                ++depth;
-            else if (Sym(p_, ')'))
-                --depth;
-            Step();
-        }
+        StepToListEnd(',');
     }
     ++p_;
     lastDeclared_ = type;
@@ -509,6 +502,20 @@ void Walker::TypeAndEnd(const std::vector<std::size_t>& made)
         ++p_;
 }
 
+// Steps through to the next separator or closing ")" of the list it is in,
+// past what nests in parentheses.
+void Walker::StepToListEnd(char separator)
+{
+    int depth = 0;
+    while (Has(p_) && !(depth == 0 && (Sym(p_, separator) || Sym(p_, ')')))) {
+        if (Sym(p_, '('))
+            ++depth;
+        else if (Sym(p_, ')'))
+            --depth;
+        Step();
+    }
+}
+
 // Declares the names of a field list of owner (none for no owner); gives
 // the declarations made, for the type after them.
 std::vector<std::size_t> Walker::FieldNames(int owner)
@@ -574,14 +581,7 @@ void Walker::FieldsInParentheses(int owner)
     }
     for (const std::size_t declared : made)
         (*made_)[declared].type = type;
-    int depth = 0;
-    while (Has(p_) && !(depth == 0 && (Sym(p_, ';') || Sym(p_, ')')))) {
-        if (Sym(p_, '('))
-            ++depth;
-        else if (Sym(p_, ')'))
-            --depth;
-        Step();
-    }
+    StepToListEnd(';');
     if (Sym(p_, ';'))
         ++p_;
 }

@@ -115,6 +115,7 @@ private:
     void Body(int owner);
     bool BodyItem(int owner, int& part);
     void TypeAndEnd(const std::vector<std::size_t>& names);
+    void StepToListEnd(char separator);
     std::vector<std::size_t> FieldNames(int owner);
     void Fields(int owner);
     void VariantPart(int owner);
