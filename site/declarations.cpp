@@ -402,8 +402,10 @@ void Walker::EnumerationType(std::size_t name, int owner)
             ++p_;
             continue;
         }
-        // At the level of the type itself, and reached through it too: TColor.clRed.
-        Declare(p_, DeclarationKind::EnumerationValue, type >= 0 && !Linking() ? type : owner, true);
+        // At the level of the type itself, and reached through it too:
+        // TColor.clRed; under {$SCOPEDENUMS ON} through it only.
+        Declare(p_, DeclarationKind::EnumerationValue, type >= 0 && !Linking() ? type : owner,
+                type < 0 || !ScopedEnums(p_));
         ++p_;
         StepToListEnd(',');
     }
