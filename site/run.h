@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conditionals.h"
 #include "fileio.h"
 #include "report.h"
 #include "tessivohtml.h"
@@ -32,6 +33,12 @@ struct BatchOptions {
     unsigned jobs = 0;                // files converted at once; 0: one per core available
     std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
     std::string stylesheet;  // set: the css rules go to this file, pages link it
+    // How the sources are compiled: a site reads them so, and the pages of
+    // other runs draw what is not compiled dimmed when markInactive is set.
+    TConditionalOptions conditions;
+    bool markInactive = false;
+    std::vector<std::string> unitPaths;     // a site's folders searched for units
+    std::vector<std::string> includePaths;  // searched for include files
 };
 
 // Converts every input, options.jobs at a time, each as prototype would: its
