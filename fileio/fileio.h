@@ -298,6 +298,16 @@ inline std::string NameOf(const std::filesystem::path& path)
 }
 #endif
 
+// A name as this system's file systems compare names, for telling whether two
+// names would be one file: ASCII letters folded to lower case where they
+// ignore case (Windows, macOS), the name as it is elsewhere.
+std::string NameKey(std::string_view name);
+// name inside folder, spelt as the system shows it (a listed entry's name).
+std::string NameInFolder(const std::string& folder, const std::string& name);
+// Where path leads after every link (and, on Windows, junction), as an
+// absolute path; sets ec when it leads nowhere.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& ec);
+
 // Which file or folder a name reaches, to recognise it under another name.
 struct FileId {
     std::uint64_t device = 0;

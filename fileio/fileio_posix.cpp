@@ -1174,4 +1174,25 @@ FolderListing ListFolder(const std::string& path, std::error_code& ec)
     return listing;
 }
 
+std::string NameKey(std::string_view name)
+{
+    std::string key(name);
+#ifdef __APPLE__
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return key;
+}
+
+std::string NameInFolder(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& ec)
+{
+    return std::filesystem::canonical(path, ec);
+}
+
 }  // namespace fileio

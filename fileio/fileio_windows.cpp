@@ -528,4 +528,20 @@ FolderListing ListFolder(const std::string& path, std::error_code& ec)
     return listing;
 }
 
+std::string NameKey(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+std::string NameInFolder(const std::string& folder, const std::string& name)
+{
+    return NameOf(PathOf(folder) / PathOf(name));
+}
+
+// std::filesystem here resolves no link and no junction.
+
 }  // namespace fileio
