@@ -543,5 +543,34 @@ std::string NameInFolder(const std::string& folder, const std::string& name)
 }
 
 // std::filesystem here resolves no link and no junction.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& ec)
+{
+    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        ec.assign(static_cast<int>(GetLastError()), std::system_category());
+        return {};
+    }
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    if (n >= resolved.size()) {
+        resolved.resize(n);
+        n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (n == 0 || n >= resolved.size()) {
+        ec.assign(static_cast<int>(n == 0 ? error : ERROR_INSUFFICIENT_BUFFER), std::system_category());
+        return {};
+    }
+    resolved.resize(n);
+    ec.clear();
+    // "\\?\C:\a" is "C:\a", "\\?\UNC\host\share" is "\\host\share".
+    if (resolved.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + resolved.substr(8);
+    if (resolved.starts_with(L"\\\\?\\"))
+        return resolved.substr(4);
+    return resolved;
+}
 
 }  // namespace fileio
