@@ -20,11 +20,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "colorgrid.h"
+#include "app/widgets/colorgrid.h"
 #include "errortext.h"
 #include "previewpane.h"
-#include "scheme.h"
-#include "schememodel.h"
+#include "settings/scheme.h"
+#include "settings/schememodel.h"
 
 namespace {
 

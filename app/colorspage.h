@@ -9,8 +9,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "schemelibrary.h"
-#include "tessivohtml.h"
+#include "settings/schemelibrary.h"
+#include "converter/tessivohtml.h"
 
 class ColorGrid;
 class PreviewPane;

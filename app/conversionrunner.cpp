@@ -7,7 +7,7 @@
 #include <QMimeData>
 
 #include "errortext.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "files.h"
 #include "richclip.h"
 #include "siterun.h"

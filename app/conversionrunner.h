@@ -21,7 +21,7 @@
 #include <QThread>
 
 #include "sitejob.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 // Where a run's text comes from or goes to.
 enum class TextPlace : std::uint8_t {

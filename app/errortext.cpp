@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "fileio.h"
-#include "schemefile.h"
-#include "tessivohtml.h"
+#include "fileio/fileio.h"
+#include "settings/schemefile.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QTranslator>
 
 #include "appearance.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "instancelink.h"
 #include "mainwindow.h"
 #include "platform.h"

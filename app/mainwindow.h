@@ -18,7 +18,7 @@
 
 #include "conversionrunner.h"
 #include "dialogs.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "windowactions.h"
 
 class ColorsPage;

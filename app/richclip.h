@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 class QByteArray;
 class QMimeData;

@@ -4,10 +4,10 @@
 #include <exception>
 
 #include "errortext.h"
-#include "formstorage.h"
+#include "app/widgets/formstorage.h"
 #include "outputgroup.h"
-#include "schememodel.h"
-#include "userstore.h"
+#include "settings/schememodel.h"
+#include "settings/userstore.h"
 
 SettingsKeeper::SettingsKeeper(SchemeModel& scheme, OutputGroup& output, FormStorage& form, QObject* parent)
     : QObject(parent), scheme_(scheme), output_(output), form_(form)

@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "outputchoice.h"
-#include "recentsources.h"
-#include "settingsmerge.h"
+#include "settings/outputchoice.h"
+#include "settings/recentsources.h"
+#include "settings/settingsmerge.h"
 
 class FormStorage;
 class OutputGroup;

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "fileio.h"
-#include "run.h"
+#include "fileio/fileio.h"
+#include "site/run.h"
 #include "sitejob.h"
 
 namespace {

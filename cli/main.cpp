@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "batch.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "options.h"
 
 int main(int argc, char** argv)

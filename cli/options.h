@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "conditionals.h"
-#include "tessivohtml.h"
+#include "converter/conditionals.h"
+#include "converter/tessivohtml.h"
 
 // A command line that cannot be run; the message is one line naming the fault.
 class UsageError : public std::runtime_error {

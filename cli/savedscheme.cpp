@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 
 namespace fs = std::filesystem;
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "fileio.h"
-#include "scheme.h"
-#include "schemefile.h"
+#include "fileio/fileio.h"
+#include "settings/scheme.h"
+#include "settings/schemefile.h"
 #include "savedscheme.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

@@ -354,6 +354,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 void UseBinaryStandardStreams();
 // Whether standard error is a terminal (a progress line is shown there).
 bool StandardErrorIsTerminal();
+// Tunes the memory allocator for a run that makes and frees millions of
+// small blocks on every core (a site's cross-reference): the heaps grow by
+// 64 MB of address space at a time (pages are still only taken when first
+// touched) and keep what is freed for the run, rather than giving it back
+// and taking it again with every thread queuing on the process's memory map.
+// Nothing where the C library has no such settings.
+void KeepFreedMemory();
 // Whether name holds a folder separator of this system ('/', and '\\' on
 // Windows too).
 bool HasFolderSeparator(std::string_view name);

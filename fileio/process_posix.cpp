@@ -14,6 +14,9 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace fileio {
 
@@ -44,6 +47,15 @@ void UseBinaryStandardStreams() {}
 bool StandardErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO) != 0;
+}
+
+void KeepFreedMemory()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_TOP_PAD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
 }
 
 bool HasFolderSeparator(std::string_view name)

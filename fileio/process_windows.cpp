@@ -69,6 +69,8 @@ bool StandardErrorIsTerminal()
     return _isatty(_fileno(stderr)) != 0;
 }
 
+void KeepFreedMemory() {}
+
 bool HasFolderSeparator(std::string_view name)
 {
     return name.find_first_of("/\\") != std::string_view::npos;

@@ -135,11 +135,11 @@ def main():
                 counts[0] += 1
             elif users:
                 counts[1] += 1
+            elif len(re.findall(r"\b%s\b" % re.escape(name), texts[header])) > 1:
+                counts[3] += 1  # the header's own inline code needs it
             elif any(name in words[p] for p in texts if is_own(p) and p != header):
                 counts[2] += 1
                 own_only.append(name)
-            elif len(re.findall(r"\b%s\b" % re.escape(name), texts[header])) > 1:
-                counts[3] += 1  # helpers of the header's own inline code
             else:
                 counts[4] += 1
                 own_only.append(name + " (unused)")

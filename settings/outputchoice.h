@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "records.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 struct TOutputChoice {
     TOutputFormat Format = TOutputFormat::Classic;

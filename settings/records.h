@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 inline constexpr std::string_view HighlightSection = "Highlight";
 

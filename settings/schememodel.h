@@ -7,7 +7,7 @@
 
 #include "schemeeditor.h"
 #include "settingsmerge.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 class SchemeModel : public QObject {
     Q_OBJECT

@@ -17,11 +17,11 @@
 #include <malloc.h>
 #endif
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "indexpages.h"
 #include "scheduler.h"
 #include "sitebuild.h"
-#include "sourcefile.h"
+#include "converter/sourcefile.h"
 #include "sourcetree.h"
 #include "workpool.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "conditionals.h"
-#include "fileio.h"
+#include "converter/conditionals.h"
+#include "fileio/fileio.h"
 #include "report.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace site {
 

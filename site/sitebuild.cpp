@@ -7,9 +7,9 @@
 #include <thread>
 #include <unordered_set>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "siteindex.h"
-#include "sourcefile.h"
+#include "converter/sourcefile.h"
 #include "symbols.h"
 #include "workpool.h"
 #include "xref.h"

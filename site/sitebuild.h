@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "indexpages.h"
 #include "sourcetree.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 #include "xref.h"
 
 namespace site {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 #include "workpool.h"
 
 namespace site {

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 // The sixteen standard colours in the platform palette's order, row by row as
 // the grid shows them. Their English names are the ones the classic page

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "userstore.h"
+#include "settings/userstore.h"
 
 namespace {
 

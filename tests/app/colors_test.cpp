@@ -11,14 +11,14 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "colorgrid.h"
-#include "previewpane.h"
-#include "previewview.h"
-#include "sample.h"
-#include "scheme.h"
-#include "statustext.h"
-#include "settingskeeper.h"
-#include "userstore.h"
+#include "app/widgets/colorgrid.h"
+#include "app/previewpane.h"
+#include "app/widgets/previewview.h"
+#include "settings/sample.h"
+#include "settings/scheme.h"
+#include "app/statustext.h"
+#include "app/settingskeeper.h"
+#include "settings/userstore.h"
 #include "windowfixture.h"
 
 // Found by the test framework's printer next to TElement.

@@ -16,9 +16,9 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "previewpane.h"
-#include "scheme.h"
-#include "userstore.h"
+#include "app/previewpane.h"
+#include "settings/scheme.h"
+#include "settings/userstore.h"
 #include "windowfixture.h"
 
 namespace {

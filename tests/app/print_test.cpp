@@ -13,9 +13,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
-#include "previewpane.h"
-#include "scheme.h"
-#include "previewview.h"
+#include "app/previewpane.h"
+#include "settings/scheme.h"
+#include "app/widgets/previewview.h"
 #include "windowfixture.h"
 
 namespace {

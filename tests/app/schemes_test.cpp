@@ -9,11 +9,11 @@
 #include <QDir>
 #include <QProcess>
 
-#include "colorspage.h"
-#include "files.h"
-#include "scheme.h"
-#include "schemefile.h"
-#include "userstore.h"
+#include "app/colorspage.h"
+#include "app/files.h"
+#include "settings/scheme.h"
+#include "settings/schemefile.h"
+#include "settings/userstore.h"
 #include "windowfixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <QSettings>
 #include <QStringList>
 
-#include "startup.h"
+#include "app/startup.h"
 
 namespace {
 

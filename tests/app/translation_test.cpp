@@ -22,10 +22,10 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "colorgrid.h"
-#include "mainwindow.h"
+#include "app/widgets/colorgrid.h"
+#include "app/mainwindow.h"
 #include "privatestore.h"
-#include "scheme.h"
+#include "settings/scheme.h"
 #include "windowfixture.h"
 
 namespace {

@@ -35,10 +35,10 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "files.h"
-#include "previewpane.h"
-#include "statustext.h"
-#include "userstore.h"
+#include "app/files.h"
+#include "app/previewpane.h"
+#include "app/statustext.h"
+#include "settings/userstore.h"
 #include "windowfixture.h"
 
 namespace {

@@ -18,16 +18,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "colorspage.h"
+#include "app/colorspage.h"
 #include "fakedialogs.h"
-#include "filespage.h"
-#include "mainwindow.h"
-#include "outputgroup.h"
-#include "previewpane.h"
+#include "app/filespage.h"
+#include "app/mainwindow.h"
+#include "app/outputgroup.h"
+#include "app/previewpane.h"
 #include "privatestore.h"
-#include "propertiespage.h"
-#include "schememodel.h"
-#include "statusfields.h"
+#include "app/propertiespage.h"
+#include "settings/schememodel.h"
+#include "app/statusfields.h"
 #include "windowfiles.h"
 
 // A part of the window, found in its object tree.

@@ -10,11 +10,11 @@
 
 #include <sys/stat.h>
 
-#include "batch.h"
+#include "cli/batch.h"
 #include "runbatch.h"
-#include "scheme.h"
+#include "settings/scheme.h"
 #include "testfiles.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

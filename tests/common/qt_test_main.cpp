@@ -8,7 +8,7 @@ using TestApplication = QCoreApplication;
 #endif
 
 #include "privatesession.h"
-#include "userstore.h"
+#include "settings/userstore.h"
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,7 @@
 // a comment read across progress pauses, the escaping of markup in every
 // format, the readings' names, and the token stream's own form.
 #include "probe.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // escapes). With TESSIVO_REGENERATE=1 the test writes the files instead
 // (readings/regenerate.sh), for review as a diff.
 #include "probe.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The file layer: whole reads, atomic saves and what they keep, private files,
 // and no temporary left behind by a signal. The cases that need POSIX calls to
 // set up run on POSIX systems only.
-#include "fileio.h"
+#include "fileio/fileio.h"
 
 #include <gtest/gtest.h>
 

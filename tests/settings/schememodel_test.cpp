@@ -1,8 +1,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "scheme.h"
-#include "schememodel.h"
+#include "settings/scheme.h"
+#include "settings/schememodel.h"
 
 // The keeper saves on changed() and the page redraws on loaded(): a load must
 // not read as an edit, an edit that changes nothing must not start a save,

@@ -1,7 +1,7 @@
 // The pool of threads the cross-reference runs its phases on: every index
 // once in every loop, loops one after another on the same threads, and a
 // loop started from inside another.
-#include "workpool.h"
+#include "site/workpool.h"
 
 #include <gtest/gtest.h>
 

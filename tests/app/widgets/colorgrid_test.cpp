@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "colorgrid.h"
+#include "app/widgets/colorgrid.h"
 
 namespace {
 

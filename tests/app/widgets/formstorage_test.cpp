@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formstorage.h"
+#include "app/widgets/formstorage.h"
 #include "privatestore.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 
-#include "previewview.h"
+#include "app/widgets/previewview.h"
 #include "privatesession.h"
-#include "sample.h"
-#include "scheme.h"
-#include "sourcefile.h"
+#include "settings/sample.h"
+#include "settings/scheme.h"
+#include "converter/sourcefile.h"
 
 namespace {
 
