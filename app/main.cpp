@@ -59,6 +59,19 @@ void LoadTranslations(QApplication& app)
         QApplication::installTranslator(qt);
 }
 
+// The names the settings, the desktop and the window manager know the program by.
+void NameTheApplication()
+{
+    QApplication::setOrganizationName(QStringLiteral("Mirtavel"));
+    QApplication::setOrganizationDomain(QStringLiteral("mirtavel.example"));
+    // The application name doubles as the display name; setting a display name
+    // of its own would make the platform append it to the window caption.
+    QApplication::setApplicationName(QStringLiteral("TessivoHTML"));
+    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessivohtml"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -85,14 +98,7 @@ int main(int argc, char* argv[])
     StartingUp = false;
     for (const QString& report : std::as_const(StartupReports))
         std::fprintf(stderr, "%s\n", qPrintable(report));
-    QApplication::setOrganizationName(QStringLiteral("Mirtavel"));
-    QApplication::setOrganizationDomain(QStringLiteral("mirtavel.example"));
-    // The application name doubles as the display name; setting a display name
-    // of its own would make the platform append it to the window caption.
-    QApplication::setApplicationName(QStringLiteral("TessivoHTML"));
-    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tessivohtml"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
+    NameTheApplication();
 
     QStringList files;
     for (const QString& file : options.sourceFiles)
