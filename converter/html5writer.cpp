@@ -193,6 +193,9 @@ struct RuleSet {
     bool Links = true;    // the links within a listing
     bool Print = true;    // long lines wrap on paper
     std::string Scope;    // a fragment's own class: its rules apply only within its listing
+    // A site's listing: its lines and links carry no class (a site's pages
+    // are all numbered), and a targeted declaration is marked like a line.
+    bool Site = false;
 };
 
 // Within a fragment's scope, the selector of its listing's descendants
@@ -205,6 +208,28 @@ std::string Inside(const RuleSet& set)
 std::string Listing(const RuleSet& set)
 {
     return set.Scope.empty() ? std::string() : Join({".", set.Scope});
+}
+
+// The selector of a listing's lines and of its links, in their lists.
+std::string LineSelector(const RuleSet& set)
+{
+    return set.Site ? Join({".", GutterClass, ">span"}) : Join({".", LineClass});
+}
+
+std::string LinkSelector(const RuleSet& set)
+{
+    return set.Site ? Join({".", GutterClass, " a"}) : Join({"a.", LinkClass});
+}
+
+// The rules that mark the line a link leads to, and in a site the line of a
+// declaration it leads to, in one table's colours.
+void AppendTargetRules(std::string& out, const TElementTable& table, const RuleSet& set)
+{
+    const std::string line = Join({Inside(set), LineSelector(set)});
+    out += Join({line, ":target"});
+    if (set.Site)
+        out += Join({",", line, ":has(>a:target)"});
+    out += Join({"{background:", CssColor(MarkColor(table)), "}\n"});
 }
 
 // The rules of one table; `complete` restates every property so that a dark
@@ -242,28 +267,37 @@ void AppendSchemeRules(std::string& out, const TElementTable& table, const CssCl
         out += Join({inside, ".", HighlightClass, "{background:", CssColor(MarkColor(table)), "}\n"});
     // The line a link leads to is marked as the marked lines are.
     if (set.Lines)
-        out += Join({inside, ".", LineClass, ":target{background:", CssColor(MarkColor(table)), "}\n"});
+        AppendTargetRules(out, table, set);
 }
 
 void AppendLineRules(std::string& out, const RuleSet& set)
 {
     const std::string inside = Inside(set);
     const std::string gutter = Join({Listing(set), ".", GutterClass});
+    const std::string line = LineSelector(set);
+    // A site's lines are the gutter's children.
+    const std::string numbered = set.Site ? line : Join({gutter, ">", line});
     if (set.Lines)
-        out += Join({inside, ".", LineClass, "{display:block}\n"});
+        out += Join({inside, line, "{display:block}\n"});
     if (set.Gutter)
         // The number sits in the line's padding, out of the text's flow, so
         // tabs keep their stops; drawn, it is never selected, copied or
         // found, and its empty alternative keeps screen readers from reading
         // a number a line (the first content is for browsers that know none).
-        out += Join({gutter, "{counter-reset:tv-line}\n", gutter, ">.", LineClass,
-                     "{position:relative;padding-left:6ch}\n", gutter, ">.", LineClass,
+        out += Join({gutter, "{counter-reset:tv-line}\n", numbered, "{position:relative;padding-left:6ch}\n", numbered,
                      "::before{counter-increment:tv-line;content:counter(tv-line);content:counter(tv-line) / \"\";"
                      "position:absolute;left:0;width:4ch;text-align:right;opacity:.6;cursor:pointer;"
                      "-webkit-user-select:none;user-select:none}\n"});
     if (set.Links)
-        out += Join({inside, "a.", LinkClass, "{color:inherit;text-decoration:none}", inside, "a.", LinkClass,
-                     "[href]:hover,", inside, "a.", LinkClass, "[href]:focus{text-decoration:underline}\n"});
+        out += Join({inside, LinkSelector(set), "{color:inherit;text-decoration:none}", inside, LinkSelector(set),
+                     "[href]:hover,", inside, LinkSelector(set), "[href]:focus{text-decoration:underline}\n"});
+    if (set.Site)
+        // A deep link keeps a few lines above its target in view; a targeted
+        // declaration is framed, and on paper (which drops backgrounds) so
+        // is its line.
+        out += Join({line, ",", gutter, " a[id]{scroll-margin-top:4.5em;scroll-margin-top:4lh}\n", gutter,
+                     " a:target{outline:1px solid;outline-offset:1px}\n@media print{", line, ":target,", line,
+                     ":has(>a:target){outline:1px solid;-webkit-print-color-adjust:exact;print-color-adjust:exact}}\n"});
     if (set.Print)
         out += "@media print{pre{white-space:pre-wrap;overflow-wrap:anywhere}}\n";
 }
@@ -319,7 +353,7 @@ bool MarksLines(const TOutputOptions& options)
 RuleSet RulesFor(const TElementTable& table, const TOutputOptions& options)
 {
     RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty(), options.Site,
-                !options.Fragment, {}};
+                !options.Fragment, {}, options.Site};
     // A linked sheet's rules hold for every page that links it. An inline
     // fragment has rules only for its lines.
     if (options.Fragment && options.StylesheetHref.empty() &&
@@ -336,7 +370,7 @@ std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& opti
     std::string out;
     AppendLineRules(out, set);
     if (set.Lines)
-        out += Join({Inside(set), ".", LineClass, ":target{background:", CssColor(MarkColor(table)), "}\n"});
+        AppendTargetRules(out, table, set);
     return out;
 }
 
@@ -402,15 +436,17 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading)
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading, bool site)
 {
+    RuleSet set;
+    set.Site = site;
     TElementTable light = table;
     light[ekWhitespace].Styles = 0;
     if (!dark)
-        return CssRules(light, nullptr, RuleSet{}, KindsOf(reading));
+        return CssRules(light, nullptr, set, KindsOf(reading));
     TElementTable darkTable = *dark;
     darkTable[ekWhitespace].Styles = 0;
-    return CssRules(light, &darkTable, RuleSet{}, KindsOf(reading));
+    return CssRules(light, &darkTable, set, KindsOf(reading));
 }
 
 TPageSwitching::TPageSwitching(const TElementTable& table, const TElementTable* dark, TKindSet kinds)
@@ -460,8 +496,10 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
             decorated = decorated || (StateLook(*dark, Switching.Dark[s]).Styles & (esUnderline | esStrikeOut)) != 0;
         std::string open;
         if (css) {
-            if (!classes.OfState[s].empty())
-                open = Join({"<span class=\"", classes.OfState[s], "\">"});
+            const std::string& name = classes.OfState[s];
+            if (!name.empty())
+                open = options.Site && name.find(' ') == std::string::npos ? Join({"<span class=", name, ">"})
+                                                                           : Join({"<span class=\"", name, "\">"});
         } else if (!IsPlain(table, look)) {
             open = Join({"<span style=\"", StyleDeclarations(look, pageText, false), "\">"});
         }
@@ -477,10 +515,22 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     SpanTexts.append(TSwitchTable::TagsPadding * 2, '\0');
 
     IdPrefix = options.IdPrefix;
+    // A site's lines are known by their place, its links by theirs: neither
+    // needs a class, which would be a tenth of its pages' bytes.
+    LinkStart = options.Site ? "<a" : Join({"<a class=\"", LinkClass, "\""});
+    BareAttributes = options.Site;
+    LineStart = options.Site ? "<span id=" : "<span id=\"";
+    if (options.Site) {
+        LineEnd = ">";
+        MarkedLineEnd = css ? Join({" class=", HighlightClass, ">"})
+                            : Join({" style=\"background:", CssColor(MarkColor(table)), "\">"});
+    } else if (MarksLines(options)) {
+        const std::string lineClass = Join({"\" class=\"", LineClass});
+        LineEnd = Join({lineClass, "\">"});
+        MarkedLineEnd = css ? Join({lineClass, " ", HighlightClass, "\">"})
+                            : Join({lineClass, "\" style=\"background:", CssColor(MarkColor(table)), "\">"});
+    }
     if (MarksLines(options)) {
-        LineEnd = Join({"\" class=\"", LineClass, "\">"});
-        MarkedLineEnd = css ? Join({"\" class=\"", LineClass, " ", HighlightClass, "\">"})
-                            : Join({"\" class=\"", LineClass, "\" style=\"background:", CssColor(MarkColor(table)), "\">"});
         std::vector<std::pair<int, int>> sorted = options.HighlightLines;
         std::sort(sorted.begin(), sorted.end());
         for (const auto& range : sorted) {
@@ -491,7 +541,7 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
         }
     }
     // A line's start: its span with the id.
-    const std::size_t lineStart = std::string_view("<span id=\"").size() + IdPrefix.size() + 12 +
+    const std::size_t lineStart = LineStart.size() + IdPrefix.size() + 12 +
                                   std::max(LineEnd.size(), MarkedLineEnd.size());
     MarkupRoom = lineStart + SpanEndTag.size() + longestSpan + SpanEndTag.size() * 2 + 2;
     Rules = EmbeddedRules(table, options);
@@ -595,8 +645,9 @@ void AppendHtml5End(std::string& out, const TTessivoHTML& c, const TOutputOption
     if (options.Site)
         out += "\n</main>\n";
     // A line's number is a link to the line: a click in the gutter goes
-    // there, and the line is marked as the page's target.
-    if (options.LineNumbers)
+    // there, and the line is marked as the page's target. A site's pages
+    // share a script that does it.
+    if (options.LineNumbers && !options.Site)
         out += "\n<script>document.addEventListener(\"click\",function(e){var l=e.target.closest&&"
                "e.target.closest(\".tv-g>.tv-l\");if(l&&e.clientX-l.getBoundingClientRect().left<"
                "parseFloat(getComputedStyle(l).paddingLeft))location.hash=l.id})</script>";

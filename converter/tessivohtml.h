@@ -290,8 +290,8 @@ std::string ColorToHTML(TColor color);
 
 // The css format's rules for a table, and for a dark table under
 // prefers-color-scheme: dark when given: the text of a --stylesheet file, for
-// the pages of that reading.
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading);
+// the pages of that reading (site: for the listings of a site).
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading, bool site = false);
 
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";

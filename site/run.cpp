@@ -447,13 +447,13 @@ bool SaveIndexes(const Scheduler& runner, const SourcePlan& plan, SiteBuild* sit
     }
     bool symbolsKept = false;
     if (siteBuild && siteBuild->CrossReferenced()) {
-        const SiteBuild::SavedPage symbols = siteBuild->SymbolsSaved(entries, keepOld);
+        SiteBuild::SavedIndex symbols = siteBuild->SymbolIndexSaved(entries, keepOld);
         symbolsKept = symbols.kept;
+        written.insert(written.end(), std::make_move_iterator(symbols.files.begin()),
+                       std::make_move_iterator(symbols.files.end()));
         if (!symbols.failure.empty()) {
-            report.Line(symbols.file, symbols.failure);
+            report.Line(symbols.failedFile, symbols.failure);
             ok = false;
-        } else if (!symbols.kept) {
-            written.push_back(symbols.file);
         }
     }
     if (kept > 0 || symbolsKept) {
@@ -495,11 +495,25 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     fileio::BatchFlush flush({options.outputDir});
     const unsigned workers = options.jobs ? options.jobs : CoresAvailable();
     std::optional<SiteBuild> siteBuild;
+    std::vector<std::string> shared;  // the files the site's pages share
     if (site) {
         KeepFreedMemory();
-        siteBuild.emplace(settings.prototype, *planned, FrameOf(settings.prototype, options.inputs), options.maxSize,
-                          workers);
+        SiteFrame frame = FrameOf(settings.prototype, options.inputs);
+        frame.ownStyleSheet = !options.stylesheet.empty();
+        siteBuild.emplace(settings.prototype, *planned, frame, options.maxSize, workers);
         settings.site = &*siteBuild;
+        // What every page uses goes first, as the style sheet does.
+        const std::string prefix =
+            planned->indexFile.substr(0, planned->indexFile.size() - std::string_view("index.html").size());
+        for (const auto& [place, text] : siteBuild->SharedFiles()) {
+            try {
+                fileio::SaveFile(prefix + place, text, fileio::Durability::Deferred);
+                shared.push_back(prefix + place);
+            } catch (const std::exception& e) {
+                report.Line(prefix + place, e.what());
+                return 1;
+            }
+        }
     }
     // Each page is replaced atomically at once; durability is paid once, below.
     Scheduler runner(
@@ -520,6 +534,7 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     // A new folder is durable once its entry in its parent is: syncing the
     // folder itself syncs that parent too.
     std::vector<std::string> written = runner.Written();
+    written.insert(written.end(), shared.begin(), shared.end());
     const std::vector<std::string> folders = runner.Folders();
     written.insert(written.end(), folders.begin(), folders.end());
     written.push_back(options.outputDir);
