@@ -153,7 +153,8 @@ class Browser:
 def declaring_page(site, name):
     """The listing whose anchor for name has the most uses on its entry, as
     (page, anchor's href)."""
-    pattern = re.compile(rb'<a [^>]*?href="([^"]*)"[^>]*? id="' + re.escape(name.encode()) + rb'"')
+    # Attribute values go bare where they need no quotes.
+    pattern = re.compile(rb'<a [^>]*?href="?([^" >]*)"?[^>]*? id="?' + re.escape(name.encode()) + rb'[" >]')
     found = []
     for path in sorted(glob.glob(os.path.join(site, "**", "*.html"), recursive=True)):
         if os.path.basename(path) in ("index.html", "symbols.html") or os.sep + "symbols" + os.sep in path:
@@ -171,7 +172,7 @@ def follow(browser, page, href, timeout):
     with its uses, and how many uses were shown."""
     browser.open("file://" + urllib.parse.quote(page))
     start = time.time()
-    browser.evaluate("document.querySelector('a[href=\"%s\"]').click()" % href.replace('"', '\\"'))
+    browser.evaluate("document.querySelector('a[href=%s]').click()" % json.dumps(href))
     while time.time() - start < timeout:
         time.sleep(0.01)
         try:

@@ -128,5 +128,7 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     batch.jobs = options.jobs;
     batch.maxSize = options.maxSize;
     batch.stylesheet = options.stylesheet;
+    batch.sourceUrl = options.sourceUrl;
+    batch.externalUnits = options.externalUnits;
     return site::RunBatch(prototype, batch, site::Streams{io.in, io.out, io.readIn}, report);
 }

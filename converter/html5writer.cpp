@@ -100,6 +100,8 @@ std::string ListingColors(const TElementTable& table, std::string_view priority 
 // colour and styles come from kinds of different looks adds a colour class,
 // and a pair of looks no kind has in both schemes gets a class of its own.
 struct CssClasses {
+    // The kind whose look is the listing's own colour: its tokens need no span.
+    TElementKind Base = ekIdentifier;
     std::vector<std::string> OfState;  // per state of the page's switching
     std::array<TElementKind, ElementKindCount> Canonical{};
     std::array<bool, ElementKindCount> KindRule{};   // a "tv-<k>" rule is written
@@ -112,13 +114,38 @@ Look StateLook(const TElementTable& table, const TSwitchState& state)
     return {ShownColor(table, state.ColorElement), table[state.OpenElement].Styles};
 }
 
-CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark, const TPageSwitching& switching)
+// The kind a listing's own colour is: the identifiers', but in a site's
+// listing with a dark scheme the symbols' when they look like identifiers
+// but for their colour in the dark scheme. Pascal has more runs of symbols
+// than of names, and a span around each ";" or ":=" was a third of a site's
+// bytes; the look stays the same.
+TElementKind BaseKind(const TElementTable& table, const TElementTable* dark, bool site)
+{
+    if (!site || !dark)
+        return ekIdentifier;
+    const Look symbol = NaturalLook(*dark, ekSymbol);
+    return NaturalLook(table, ekSymbol) == NaturalLook(table, ekIdentifier) && symbol.Styles == 0 &&
+                   symbol.Color != ShownColor(*dark, ekIdentifier)
+               ? ekSymbol
+               : ekIdentifier;
+}
+
+Look BaseLook(const TElementTable& table, TElementKind base)
+{
+    return {ShownColor(table, base), 0};
+}
+
+CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark, const TPageSwitching& switching,
+                          bool site)
 {
     CssClasses classes;
+    classes.Base = BaseKind(table, dark, site);
     for (int k = 0; k < ElementKindCount; ++k) {
         const auto kind = static_cast<TElementKind>(k);
         int first = k;
-        for (int j = 0; j < k; ++j) {
+        // Where names get a class, it is theirs, not that of the blanks
+        // that look like them.
+        for (int j = classes.Base == ekIdentifier || k == ekWhitespace ? 0 : 1; j < k; ++j) {
             const auto other = static_cast<TElementKind>(j);
             if (NaturalLook(table, other) == NaturalLook(table, kind) &&
                 (!dark || NaturalLook(*dark, other) == NaturalLook(*dark, kind))) {
@@ -129,7 +156,8 @@ CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark,
         classes.Canonical[k] = static_cast<TElementKind>(first);
     }
     const auto plainKind = [&](TElementKind kind) {
-        return IsPlain(table, NaturalLook(table, kind)) && (!dark || IsPlain(*dark, NaturalLook(*dark, kind)));
+        return NaturalLook(table, kind) == BaseLook(table, classes.Base) &&
+               (!dark || NaturalLook(*dark, kind) == BaseLook(*dark, classes.Base));
     };
     const auto kindClass = [&](TElementKind kind) -> std::string {
         const TElementKind canonical = classes.Canonical[kind];
@@ -159,7 +187,7 @@ CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark,
         // A kind whose own looks are the state's in both schemes, or one
         // with its styles and one with its colours in both.
         int fits = -1, styles = -1, colours = -1;
-        for (int k = 0; k < ElementKindCount; ++k) {
+        for (int k = classes.Base == ekIdentifier ? 0 : 1; k < ElementKindCount; ++k) {
             const auto kind = static_cast<TElementKind>(k);
             const Look own = NaturalLook(table, kind);
             const Look ownDark = NaturalLook(*dark, kind);
@@ -196,6 +224,8 @@ struct RuleSet {
     // A site's listing: its lines and links carry no class (a site's pages
     // are all numbered), and a targeted declaration is marked like a line.
     bool Site = false;
+    // The scheme's rules give the listing's links their colour.
+    bool OwnLinkColours = false;
 };
 
 // Within a fragment's scope, the selector of its listing's descendants
@@ -237,10 +267,18 @@ void AppendTargetRules(std::string& out, const TElementTable& table, const RuleS
 void AppendSchemeRules(std::string& out, const TElementTable& table, const CssClasses& classes, const RuleSet& set,
                        bool complete)
 {
-    const TColor pageText = table[ekIdentifier].Color;
+    const TColor pageText = ShownColor(table, classes.Base);
     // Within a scope: ".tv-s1a2b3c4 .tv-c"; a fragment has no page body.
     const std::string inside = Inside(set);
-    if (set.Scope.empty())
+    if (set.Scope.empty() && classes.Base != ekIdentifier) {
+        // The page's text, the listing's numbers and its links keep the
+        // identifiers' colour.
+        const std::string background = Join({";background:", CssColor(table[ekWhitespace].Color), "}\n"});
+        out += Join({"pre.", ListingClass, "{color:", CssColor(pageText), background, ".", PageClass, "{color:",
+                     CssColor(table[ekIdentifier].Color), background, ".", PageClass, " .", GutterClass, " a,.",
+                     PageClass, " .", GutterClass, " a:any-link,", LineSelector(set), "::before{color:",
+                     CssColor(table[ekIdentifier].Color), "}\n"});
+    } else if (set.Scope.empty())
         out += Join({"pre.", ListingClass, ",.", PageClass, "{", ListingColors(table), "}\n"});
     else
         out += Join({"pre.", ListingClass, ".", set.Scope, "{", ListingColors(table, " !important"), "}\n"});
@@ -291,6 +329,10 @@ void AppendLineRules(std::string& out, const RuleSet& set)
     if (set.Links)
         out += Join({inside, LinkSelector(set), "{color:inherit;text-decoration:none}", inside, LinkSelector(set),
                      "[href]:hover,", inside, LinkSelector(set), "[href]:focus{text-decoration:underline}\n"});
+    // A site page's links elsewhere have the page's link colour; the
+    // listing's keep their token's look.
+    if (set.Site && !set.OwnLinkColours)
+        out += Join({".", PageClass, " .", GutterClass, " a:any-link{color:inherit}\n"});
     if (set.Site)
         // A deep link keeps a few lines above its target in view; a targeted
         // declaration is framed, and on paper (which drops backgrounds) so
@@ -302,9 +344,10 @@ void AppendLineRules(std::string& out, const RuleSet& set)
         out += "@media print{pre{white-space:pre-wrap;overflow-wrap:anywhere}}\n";
 }
 
-std::string CssRules(const TElementTable& table, const TElementTable* dark, const RuleSet& set, TKindSet kinds)
+std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set, TKindSet kinds)
 {
-    const CssClasses classes = MakeCssClasses(table, dark, TPageSwitching(table, dark, kinds));
+    const CssClasses classes = MakeCssClasses(table, dark, TPageSwitching(table, dark, kinds), set.Site);
+    set.OwnLinkColours = classes.Base != ekIdentifier;
     std::string out;
     AppendSchemeRules(out, table, classes, set, false);
     AppendLineRules(out, set);
@@ -486,7 +529,7 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     };
     const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
     const bool css = options.Format == TOutputFormat::Css;
-    const CssClasses classes = css ? MakeCssClasses(table, dark, Switching) : CssClasses{};
+    const CssClasses classes = css ? MakeCssClasses(table, dark, Switching, options.Site) : CssClasses{};
     const TColor pageText = table[ekIdentifier].Color;
     for (std::size_t s = 0; s < Switching.Light.size(); ++s) {
         const Look look = StateLook(table, Switching.Light[s]);

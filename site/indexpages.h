@@ -36,6 +36,8 @@ struct SiteFrame {
     // The listings link a style sheet of the user's (--stylesheet) for
     // their scheme's rules; otherwise the site's own sheet has them.
     bool ownStyleSheet = false;
+    std::string sourceUrl;      // a page's source in a repository: {path} and {line} stand in it
+    std::string externalUnits;  // the site of the units not in the tree, ending in "/"
 };
 
 // Names in natural order ignoring case: "unit2" before "unit10", "Zeta"

@@ -163,6 +163,14 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
         return named + " is the index page \"" + plan->indexFile + "\" of this run";
     if (site && place == "symbols.html")
         return named + " is the symbols page of this run";
+    if (site && (place == "site.js" || place == "site.css"))
+        return named + " is the site's own " + (place == "site.js" ? "script" : "style sheet") + " in this run";
+    // The symbol index's parts and data are the .html and .js files of its
+    // folder that are no listings (a tree's own folder of that name has those).
+    if (const std::string_view part = std::string_view(place).substr(std::min(place.size(), std::size_t{8}));
+        site && place.starts_with("symbols/") && part.find('/') == std::string_view::npos &&
+        (part.ends_with(".js") || (part.ends_with(".html") && !IsPascalSourceName(part.substr(0, part.size() - 5)))))
+        return named + " is in the folder of the symbol index of this run";
     const bool folderIndex = site && place.ends_with("/index.html");
     const std::string_view indexFolder =
         folderIndex ? std::string_view(place).substr(0, place.size() - std::string_view("index.html").size())
@@ -471,6 +479,11 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     const TOutputFormat format = settings.prototype.OutputOptions().Format;
     // A tree in an HTML5 format becomes a site: its pages link each other.
     const bool site = (format == TOutputFormat::Inline || format == TOutputFormat::Css) && AnyFolder(options.inputs);
+    if (!site && (!options.sourceUrl.empty() || !options.externalUnits.empty())) {
+        report.Usage(std::string(options.sourceUrl.empty() ? "--external-units" : "--source-url") +
+                     " needs a site: a folder among the inputs");
+        return 2;
+    }
     // The token stream is no HTML page.
     const std::string_view suffix = format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
     // With a style sheet the whole plan is known before anything is written,
@@ -500,6 +513,8 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
         KeepFreedMemory();
         SiteFrame frame = FrameOf(settings.prototype, options.inputs);
         frame.ownStyleSheet = !options.stylesheet.empty();
+        frame.sourceUrl = options.sourceUrl;
+        frame.externalUnits = options.externalUnits;
         siteBuild.emplace(settings.prototype, *planned, frame, options.maxSize, workers);
         settings.site = &*siteBuild;
         // What every page uses goes first, as the style sheet does.

@@ -12,6 +12,11 @@
 namespace site {
 namespace {
 
+constexpr bool IsPlainJson(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
 void AppendEscape(std::string& out, unsigned code)
 {
     static constexpr char Hex[] = "0123456789abcdef";
@@ -28,6 +33,14 @@ void AppendJsonString(std::string& out, std::string_view text)
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
+        // Names and lines are mostly plain ASCII: whole runs of it at a time.
+        const char* run = p;
+        while (run < end && IsPlainJson(static_cast<unsigned char>(*run)))
+            ++run;
+        out.append(p, run);
+        if (run == end)
+            break;
+        p = run;
         const auto c = static_cast<unsigned char>(*p);
         if (c >= 0x80) {
             const int length = bytescan::Utf8Length(p, end);
@@ -66,10 +79,13 @@ void AppendJsonNumber(std::string& out, std::size_t number)
 
 std::string Deflated(std::string_view data)
 {
+    // The fastest level: a fifth more bytes than the default's, in a
+    // quarter of the time (the whole Free Pascal tree's index is 200 MB of
+    // JSON).
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string packed(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), 6) != Z_OK)
+                  static_cast<uLong>(data.size()), 1) != Z_OK)
         throw std::runtime_error("Cannot compress the data of the symbol index: out of memory");
     packed.resize(size);
     return packed;

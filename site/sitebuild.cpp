@@ -54,10 +54,9 @@ void AppendColours(std::string& rules, const TElementTable& table, bool pageColo
     const bool darkBackground = background.Luminance() < 0.4;
     if (pageColours)
         rules += ".tv-p{color:" + Rgb(table[ekIdentifier].Color).Css() + ";background:" + background.Css() + "}\n";
-    // Links readable on the page's background, visited ones too; the links
-    // of a listing keep the look of their token.
+    // Links readable on the page's background, visited ones too (a
+    // listing's own rules keep the look of its links' tokens).
     rules += std::string(".tv-p a:any-link{color:") + (darkBackground ? "#8ab4f8" : "#0b57d0") + "}\n";
-    rules += ".tv-p .tv-g a:any-link{color:inherit}\n";
     if (pageColours)
         rules += std::string("thead th,tfoot td{border-color:") + (darkBackground ? "#5f6368" : "#bdc1c6") + "}\n";
 }
@@ -72,7 +71,19 @@ constexpr std::string_view ListingFrameRules =
     "header h1{font-size:1.25rem;margin:.3rem 0 .8rem;overflow-wrap:anywhere}\n"
     "@media print{.tv-crumbs{display:none}}\n";
 
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
 }  // namespace
+
+std::string SourceAddress(std::string_view source, std::string_view place)
+{
+    return ReplaceAll(std::string(source), "{path}", PageAddress(place));
+}
 
 std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name, TPageCharset charset)
 {
@@ -209,7 +220,7 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
             return declarations[x].offset < declarations[y].offset;
         });
     });
-    pool.ForEach(pageOfFile.size(), [&](std::size_t f) { LinkPage(f, pages_[pageOfFile[f]], *xref); });
+    pool.ForEach(pageOfFile.size(), [&](std::size_t f) { LinkPage(f, files[f], pages_[pageOfFile[f]], *xref); });
     // The cross-reference and the tokens are given back on a thread of
     // their own, while the listings are converted.
     disposer_ = std::jthread([xref = std::move(xref), files = std::move(files)]() mutable {
@@ -247,9 +258,89 @@ void SiteBuild::ReadSources(const std::vector<const SourceJob*>& jobs, std::vect
     });
 }
 
+namespace {
+
+// The names of the units a file's uses clauses name ("Shapes.Core" is one,
+// its parts two tokens): each part's token and the whole name.
+struct UnitName {
+    std::vector<SourceToken> parts;
+    std::string name;
+};
+
+bool IsWord(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() &&
+           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
+std::vector<UnitName> UsedUnits(const SourceFile& file)
+{
+    std::vector<UnitName> units;
+    const auto text = [&](const SourceToken& t) { return file.text.substr(t.offset, t.length); };
+    for (std::size_t i = 0; i < file.tokens.size(); ++i) {
+        if (file.tokens[i].kind != ekReservedWord || !IsWord(text(file.tokens[i]), "uses"))
+            continue;
+        UnitName unit;
+        for (++i; i < file.tokens.size(); ++i) {
+            const SourceToken& t = file.tokens[i];
+            if (t.kind == ekDirective)
+                continue;
+            if (t.kind == ekIdentifier) {
+                unit.parts.push_back(t);
+                unit.name += text(t);
+                continue;
+            }
+            if (t.kind == ekReservedWord && IsWord(text(t), "in")) {
+                ++i;  // the file's name
+                continue;
+            }
+            if (t.kind == ekSymbol && text(t) == ".") {
+                unit.name += '.';
+                continue;
+            }
+            if (!unit.parts.empty())
+                units.push_back(std::move(unit));
+            unit = {};
+            if (t.kind != ekSymbol || text(t) != ",")
+                break;
+        }
+    }
+    return units;
+}
+
+// Links to the other site for the units the file uses that are not in the
+// tree (none linked), added to links in offset order. Every part of a
+// dotted name leads to the whole name.
+void AddExternalUnits(std::vector<TTokenLink>& links, const std::vector<Link>& known, const SourceFile& file,
+                      std::string_view place, std::string_view site)
+{
+    const std::size_t before = links.size();
+    // A relative address is the other site's from this site's root.
+    std::string address = site.find("://") == std::string_view::npos ? RelativeAddress(place, "") : std::string();
+    address += site;
+    address += "symbols.html#unit:";
+    for (const UnitName& unit : UsedUnits(file)) {
+        const std::uint32_t at = unit.parts.front().offset;
+        const auto link = std::lower_bound(known.begin(), known.end(), at,
+                                           [](const Link& l, std::uint32_t o) { return l.offset < o; });
+        if (link != known.end() && link->offset <= unit.parts.back().offset)
+            continue;  // in the tree
+        std::string lower = unit.name;
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::string href = address + PageAddress(lower);
+        for (const SourceToken& part : unit.parts)
+            links.push_back({part.offset, part.length, href, {}});
+    }
+    std::inplace_merge(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(before), links.end(),
+                       [](const TTokenLink& x, const TTokenLink& y) { return x.Offset < y.Offset; });
+}
+
+}  // namespace
+
 // The links of one page (file f of the cross-reference), the outline's
 // kinds of its anchors, each address made once.
-void SiteBuild::LinkPage(std::size_t f, Page& page, const CrossReference& xref)
+void SiteBuild::LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref)
 {
     const std::vector<Declaration>& declarations = index_->declarations;
     const std::string& prefix = prototype_.OutputOptions().IdPrefix;
@@ -302,6 +393,8 @@ void SiteBuild::LinkPage(std::size_t f, Page& page, const CrossReference& xref)
     for (; link != links.end(); ++link)
         if (std::string address = href(*link); !address.empty())
             page.links.push_back({link->offset, link->length, std::move(address), {}});
+    if (!frame_.externalUnits.empty())
+        AddExternalUnits(page.links, links, file, page.place, frame_.externalUnits);
 }
 
 std::string SiteBuild::PlaceOf(const SourceJob& job) const
@@ -356,14 +449,27 @@ std::string SiteBuild::PageHeader(const Page& page, TPageCharset charset) const
     header += "<h1>";
     AppendText(header, page.place, charset);
     header += "</h1>";
+    if (page.outline.empty() && frame_.sourceUrl.empty())
+        return header + "<script src=\"" + RelativeAddress(page.place, SiteScriptName) + "\" defer></script>";
+    header += "<div class=\"tv-tools\">";
     if (!page.outline.empty()) {
-        header += "<div class=\"tv-tools\"><details class=\"tv-outline\" data-prefix=\"";
+        header += "<details class=\"tv-outline\" data-prefix=\"";
         AppendText(header, prototype_.OutputOptions().IdPrefix, charset);
         header += "\" data-k=\"" + page.outline + "\"><summary>Outline: ";
         header += std::to_string(page.outline.size());
         header += page.outline.size() == 1 ? " declaration" : " declarations";
-        header += "</summary></details></div>";
+        header += "</summary></details>";
     }
+    if (!frame_.sourceUrl.empty()) {
+        // The line menu puts each line's number for {line}.
+        const std::string source = SourceAddress(frame_.sourceUrl, page.place);
+        header += "<a class=\"tv-source\" href=\"";
+        AppendText(header, ReplaceAll(source, "{line}", "1"), charset);
+        header += "\" data-line=\"";
+        AppendText(header, source, charset);
+        header += "\">Source in the repository</a>";
+    }
+    header += "</div>";
     header += "<script src=\"" + RelativeAddress(page.place, SiteScriptName) + "\" defer></script>";
     return header;
 }

@@ -28,6 +28,11 @@ namespace site {
 std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name,
                         TPageCharset charset = TPageCharset::Utf8);
 
+// The address of a page's source: a --source-url template with {path}
+// replaced by the place, its bytes that a URL cannot hold percent-encoded
+// ({line} stays).
+std::string SourceAddress(std::string_view source, std::string_view place);
+
 // The tree's name in headings: the last part of each folder input, never the
 // path as typed ("rtl" for "../fpc/rtl/"), joined by ", ".
 std::string TreeName(const std::vector<std::string>& folders);
@@ -97,7 +102,7 @@ private:
 
     void ReadSources(const std::vector<const SourceJob*>& jobs, std::vector<std::vector<SourceToken>>& tokens,
                      WorkPool& pool);
-    void LinkPage(std::size_t f, Page& page, const CrossReference& xref);
+    void LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref);
     std::string PageHeader(const Page& page, TPageCharset charset) const;
 
     const TTessivoHTML& prototype_;

@@ -1,7 +1,7 @@
 #include "symbolindex.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <span>
 
 #include "indexpages.h"
 #include "siteindex.h"
@@ -117,7 +117,38 @@ std::vector<std::uint32_t> ListOrder(const std::vector<Declaration>& declaration
     return order;
 }
 
+// Gives the runs of equal ids among the declarations (by declaration, in
+// their order) to mark(run).
+template <class Mark>
+void ForEqualIds(std::vector<std::uint32_t> declarations, const std::vector<std::string>& ids, Mark&& mark)
+{
+    std::stable_sort(declarations.begin(), declarations.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return ids[x] < ids[y]; });
+    for (std::size_t k = 0; k < declarations.size();) {
+        std::size_t end = k + 1;
+        while (end < declarations.size() && ids[declarations[end]] == ids[declarations[k]])
+            ++end;
+        if (end - k > 1)
+            mark(std::span<const std::uint32_t>(declarations.data() + k, end - k));
+        k = end;
+    }
+}
+
 }  // namespace
+
+void SymbolIndex::TellApart(const std::vector<std::uint32_t>& same, const std::vector<Declaration>& declarations,
+                            const std::vector<std::string>& places)
+{
+    ForEqualIds(same, idOf_, [&](std::span<const std::uint32_t> run) {
+        for (const std::uint32_t d : run)
+            (idOf_[d] += '@') += PlaceTag(places[static_cast<std::size_t>(declarations[d].file)]);
+    });
+    // Two places of one tag: the later ones numbered.
+    ForEqualIds(same, idOf_, [&](std::span<const std::uint32_t> run) {
+        for (std::size_t n = 1; n < run.size(); ++n)
+            (idOf_[run[n]] += '-') += std::to_string(n + 1);
+    });
+}
 
 char InitialOf(std::string_view name)
 {
@@ -178,24 +209,26 @@ SymbolIndex::SymbolIndex(const std::vector<std::string>& places, const std::vect
     close(order_.size());
 
     // An entry's id is its declaration's anchor, unless another entry of
-    // the part has that anchor too (a name declared in two units).
+    // the part has that anchor too (a name declared in two units). Entries
+    // of one anchor are of one name and owner: they are among the entries
+    // of one key, which follow each other.
     pool.ForEach(parts_.size(), [&](std::size_t p) {
         const SymbolPart& part = parts_[p];
-        std::unordered_map<std::string_view, int> count;
-        for (std::size_t k = part.begin; k < part.end; ++k)
-            ++count[declarations[order_[k]].anchor];
-        std::unordered_map<std::string, int> taken;
-        for (std::size_t k = part.begin; k < part.end; ++k) {
-            const std::uint32_t d = order_[k];
-            partOf_[d] = static_cast<std::uint32_t>(p);
-            const Declaration& declaration = declarations[d];
-            std::string id = declaration.anchor;
-            if (count[declaration.anchor] > 1)
-                (id += '@') += PlaceTag(places[static_cast<std::size_t>(declaration.file)]);
-            // Two places of one tag: the later ones numbered.
-            if (const int n = taken[id]++; n > 0)
-                (id += '-') += std::to_string(n + 1);
-            idOf_[d] = std::move(id);
+        for (std::size_t group = part.begin; group < part.end;) {
+            const Declaration& first = declarations[order_[group]];
+            std::size_t end = group + 1;
+            while (end < part.end && declarations[order_[end]].name == first.name &&
+                   declarations[order_[end]].owner == first.owner)
+                ++end;
+            std::vector<std::uint32_t> same(order_.begin() + static_cast<std::ptrdiff_t>(group),
+                                            order_.begin() + static_cast<std::ptrdiff_t>(end));
+            for (const std::uint32_t d : same) {
+                partOf_[d] = static_cast<std::uint32_t>(p);
+                idOf_[d] = declarations[d].anchor;
+            }
+            if (same.size() > 1)
+                TellApart(same, declarations, places);
+            group = end;
         }
     });
 }

@@ -46,6 +46,11 @@ public:
     std::string EntryAddress(std::size_t declaration) const;
 
 private:
+    // Ids for entries of one anchor in one part: "TPoint@x1y2z3", by the
+    // place of the declaration's file.
+    void TellApart(const std::vector<std::uint32_t>& same, const std::vector<Declaration>& declarations,
+                   const std::vector<std::string>& places);
+
     std::vector<std::uint32_t> order_;
     std::vector<SymbolPart> parts_;
     std::vector<std::uint32_t> partOf_;

@@ -276,27 +276,39 @@ void AppendEntry(std::string& json, const SymbolSources& sources, const Entry& e
     AppendJsonNumber(json, pages.Number(d.unit));
     json += ',';
     AppendJsonNumber(json, static_cast<std::size_t>(std::max(d.line, 0)));
-    // What is most often as expected is left out: the anchor "Owner.Name",
-    // the id the anchor, no heading, no uses.
-    std::vector<std::string> rest;
-    rest.push_back(d.anchor == ShownName(d) ? "\"\"" : std::string());
-    if (rest.back().empty())
-        AppendJsonString(rest.back(), d.anchor);
-    rest.emplace_back(sources.index.IdOf(e.declaration) == d.anchor ? "\"\"" : std::string());
-    if (rest.back().empty())
-        AppendJsonString(rest.back(), sources.index.IdOf(e.declaration));
-    AppendJsonString(rest.emplace_back(), sources.headings.Signature(e.declaration));
+    // What is most often as expected is left out at the end: the anchor
+    // "Owner.Name", the id the anchor, no heading, no uses.
+    std::size_t kept = json.size();
+    const auto field = [&](bool given) {
+        if (given)
+            kept = json.size();
+    };
+    const std::string& id = sources.index.IdOf(e.declaration);
+    const bool ownAnchor = d.anchor.size() != d.name.size() + (d.owner.empty() ? 0 : d.owner.size() + 1) ||
+                           !d.anchor.ends_with(d.name) || !d.anchor.starts_with(d.owner);
+    json += ',';
+    AppendJsonString(json, ownAnchor ? std::string_view(d.anchor) : std::string_view());
+    field(ownAnchor);
+    json += ',';
+    AppendJsonString(json, id == d.anchor ? std::string_view() : std::string_view(id));
+    field(id != d.anchor);
+    json += ',';
+    AppendJsonString(json, sources.headings.Signature(e.declaration));
+    field(!sources.headings.Signature(e.declaration).empty());
     for (const std::size_t n : {e.uses, e.usePages, e.firstChunk, e.chunks,
-                                sources.headings.DescendantsOf(e.declaration).size()})
-        AppendJsonNumber(rest.emplace_back(), n);
-    if (const TypeHeading* heading = sources.headings.TypeOf(e.declaration))
-        AppendTypeInfo(rest.emplace_back(), sources, *heading);
-    else
-        rest.emplace_back("0");
-    while (!rest.empty() && (rest.back() == "0" || rest.back() == "\"\""))
-        rest.pop_back();
-    for (const std::string& field : rest)
-        (json += ',') += field;
+                                sources.headings.DescendantsOf(e.declaration).size()}) {
+        json += ',';
+        AppendJsonNumber(json, n);
+        field(n != 0);
+    }
+    json += ',';
+    if (const TypeHeading* heading = sources.headings.TypeOf(e.declaration)) {
+        AppendTypeInfo(json, sources, *heading);
+        field(true);
+    } else {
+        json += '0';
+    }
+    json.resize(kept);
     json += ']';
 }
 

@@ -752,6 +752,10 @@ TEST(RunBatch, StyleSheetInTheWayOfTheRunIsRefusedBeforeAnythingIsWritten)
         {"the index", "out/index.html", {"src"}, "", "is the index page"},
         {"a folder of pages", "out/sub", {"src"}, "", "is where the folder"},
         {"the symbols page of a site", "out/symbols.html", {"src"}, "", "is the symbols page"},
+        {"the script of a site", "out/site.js", {"src"}, "", "is the site's own script"},
+        {"the style sheet of a site", "out/site.css", {"src"}, "", "is the site's own style sheet"},
+        {"a part of the symbol index", "out/symbols/A1.html", {"src"}, "", "is in the folder of the symbol index"},
+        {"data of the symbol index", "out/symbols/names1.js", {"src"}, "", "is in the folder of the symbol index"},
         {"the index of a folder of a site", "out/sub/index.html", {"src"}, "", "is the index page of the folder"},
         {"the output", "page.html", {"src/a.pas"}, "page.html", "is the output"},
 #ifndef _WIN32
