@@ -15,18 +15,16 @@ the browser is needed.
 Usage: site_browser.py SITE [NAME...]   (default names: TStrings Exception
 SizeInt FreeAndNil IntToStr)
 """
-import ctypes
 import glob
 import json
 import os
 import re
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "site"))
+from cdp import Browser  # noqa: E402
 
 NAMES = ["TStrings", "Exception", "SizeInt", "FreeAndNil", "IntToStr"]
 
@@ -53,101 +51,6 @@ WATCH = r"""
   requestAnimationFrame(check);
 })();
 """
-
-
-def move_fds(read, write):
-    """The browser's end of the pipes as fds 3 and 4, inherited (dup2 onto
-    itself would leave an fd closed on exec)."""
-    read, write = os.dup(read), os.dup(write)
-    # The browser goes when this script does, however it ends.
-    ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-    os.dup2(read, 3)
-    os.dup2(write, 4)
-
-
-class Browser:
-    def __init__(self):
-        self.work = tempfile.mkdtemp(prefix="tessivo-bench-browser-")
-        args = [shutil.which("chromium") or "chromium", "--headless", "--disable-gpu", "--disable-quic",
-                "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--remote-debugging-pipe", "--user-data-dir=" + os.path.join(self.work, "profile")]
-        if os.geteuid() == 0:
-            args.append("--no-sandbox")
-        args.append("about:blank")
-        to_browser_r, self.to_browser = os.pipe()
-        self.from_browser, from_browser_w = os.pipe()
-        self.proc = subprocess.Popen(args, close_fds=False, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL,
-                                     preexec_fn=lambda: move_fds(to_browser_r, from_browser_w))
-        os.close(to_browser_r)
-        os.close(from_browser_w)
-        self.buffer = b""
-        self.next_id = 0
-        self.events = []
-        targets = self.call("Target.getTargets")["targetInfos"]
-        page = next(t for t in targets if t["type"] == "page")
-        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
-        self.call("Page.enable", session=True)
-        self.call("Runtime.enable", session=True)
-        self.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=WATCH)
-
-    def send(self, method, session, params):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params}
-        if session:
-            message["sessionId"] = self.session
-        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
-        return self.next_id
-
-    def receive(self):
-        while b"\0" not in self.buffer:
-            chunk = os.read(self.from_browser, 1 << 20)
-            if not chunk:
-                raise RuntimeError("Chromium ended")
-            self.buffer += chunk
-        message, self.buffer = self.buffer.split(b"\0", 1)
-        return json.loads(message)
-
-    def call(self, method, session=False, **params):
-        wanted = self.send(method, session, params)
-        while True:
-            message = self.receive()
-            if message.get("id") == wanted:
-                if "error" in message:
-                    raise RuntimeError("%s: %s" % (method, message["error"]))
-                return message.get("result", {})
-            if "method" in message:
-                self.events.append(message)
-
-    def wait_event(self, name, timeout=600):
-        end = time.time() + timeout
-        while time.time() < end:
-            for i, event in enumerate(self.events):
-                if event["method"] == name:
-                    del self.events[i]
-                    return event
-            self.events.append(self.receive())
-        raise RuntimeError("no %s" % name)
-
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", session=True, expression=expression, awaitPromise=True,
-                           returnByValue=True)
-        if "exceptionDetails" in result:
-            raise RuntimeError("%s: %s" % (expression[:60], result["exceptionDetails"]))
-        return result["result"].get("value")
-
-    def open(self, url):
-        self.events.clear()
-        self.call("Page.navigate", session=True, url=url)
-        self.wait_event("Page.loadEventFired")
-
-    def close(self):
-        try:
-            self.call("Browser.close")
-        except Exception:
-            pass
-        self.proc.wait(timeout=30)
-        shutil.rmtree(self.work, ignore_errors=True)
 
 
 def declaring_page(site, name):
@@ -208,7 +111,7 @@ TYPE = r"""
 def main():
     site = os.path.abspath(sys.argv[1])
     names = sys.argv[2:] or NAMES
-    browser = Browser()
+    browser = Browser([WATCH])
     try:
         symbols = os.path.join(site, "symbols.html")
         start = time.time()
