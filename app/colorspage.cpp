@@ -13,12 +13,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "colorgrid.h"
+#include "errortext.h"
 #include "previewpane.h"
 #include "scheme.h"
 
@@ -67,13 +70,16 @@ QString EditName(SchemeEdit edit, int speedSetting)
         return speedSetting >= 0 && speedSetting < SpeedSettingCount
                    ? ColorsPage::tr("Scheme %1").arg(Shown(SpeedSettingNames[std::size_t(speedSetting)]))
                    : ColorsPage::tr("Scheme");
+    case SchemeEdit::Scheme:
+        return ColorsPage::tr("Scheme");
     }
     return {};
 }
 
 }  // namespace
 
-ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, const QTemporaryDir* folder, QWidget* parent)
+ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, std::function<QString()> sourcePath,
+                       const QTemporaryDir* folder, QWidget* parent)
     : QWidget(parent), outputOptions_(std::move(outputOptions))
 {
     setObjectName(QStringLiteral("TabSheet3"));
@@ -82,7 +88,7 @@ ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, const QTem
         [this] {
             return std::pair(schemeForConversion(), outputOptions_ ? outputOptions_() : TOutputOptions());
         },
-        folder);
+        std::move(sourcePath), folder);
     connect(preview_, &PreviewPane::failed, this, &ColorsPage::failed);
     arrangeControls();
 
@@ -104,7 +110,14 @@ ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, const QTem
     connect(strikeBox_, &QCheckBox::toggled, this, [this](bool on) { setStyle(esStrikeOut, on); });
     connect(defaultColorBox_, &QCheckBox::toggled, this, &ColorsPage::setUseDefault);
     // activated: the user's pick only; a loaded index is shown, not applied.
-    connect(speedSettingBox_, &QComboBox::activated, this, &ColorsPage::pickSpeedSetting);
+    connect(speedSettingBox_, &QComboBox::activated, this, &ColorsPage::pickScheme);
+    connect(saveSchemeAction_, &QAction::triggered, this, &ColorsPage::saveSchemeRequested);
+    connect(exportSchemeAction_, &QAction::triggered, this, &ColorsPage::exportSchemeRequested);
+    connect(importSchemeAction_, &QAction::triggered, this, &ColorsPage::importSchemeRequested);
+    connect(deleteSchemeAction_, &QAction::triggered, this, [this] {
+        if (const int entry = shownEntry(); entry > SpeedSettingCount)
+            emit deleteSchemeRequested(QString::fromStdString(saved_[std::size_t(entry - SpeedSettingCount - 1)].name));
+    });
 
     elementList_->setCurrentRow(0);
     showScheme();
@@ -118,7 +131,22 @@ void ColorsPage::createControls()
     for (std::string_view name : SpeedSettingNames)
         speedSettingBox_->addItem(Shown(name));
     speedSettingBox_->setAccessibleName(tr("Color SpeedSettings"));
-    speedSettingBox_->setAccessibleDescription(tr("Replaces the whole scheme with a built-in one"));
+    speedSettingBox_->setAccessibleDescription(tr("Replaces the whole scheme with a built-in or a saved one"));
+
+    schemesButton_ = new QPushButton(tr("Sche&mes"));
+    schemesButton_->setObjectName(QStringLiteral("SchemesButton"));
+    schemesButton_->setAccessibleDescription(tr("Saves the scheme under a name, exports it to a file or imports one"));
+    auto* schemes = new QMenu(schemesButton_);
+    saveSchemeAction_ = schemes->addAction(tr("&Save as..."));
+    saveSchemeAction_->setObjectName(QStringLiteral("SaveSchemeAction"));
+    exportSchemeAction_ = schemes->addAction(tr("&Export to a file..."));
+    exportSchemeAction_->setObjectName(QStringLiteral("ExportSchemeAction"));
+    importSchemeAction_ = schemes->addAction(tr("&Import a file..."));
+    importSchemeAction_->setObjectName(QStringLiteral("ImportSchemeAction"));
+    schemes->addSeparator();
+    deleteSchemeAction_ = schemes->addAction(tr("&Delete the saved scheme"));
+    deleteSchemeAction_->setObjectName(QStringLiteral("DeleteSchemeAction"));
+    schemesButton_->setMenu(schemes);
 
     elementList_ = new QListWidget;
     elementList_->setObjectName(QStringLiteral("ElementList"));
@@ -189,7 +217,11 @@ void ColorsPage::arrangeControls()
     layout->setHorizontalSpacing(6);
     layout->setVerticalSpacing(8);
     layout->addWidget(speedLabel, 0, 0);
-    layout->addWidget(speedSettingBox_, 0, 1, 1, 2);
+    auto* schemeRow = new QHBoxLayout;
+    schemeRow->setSpacing(6);
+    schemeRow->addWidget(speedSettingBox_, 1);
+    schemeRow->addWidget(schemesButton_);
+    layout->addLayout(schemeRow, 0, 1, 1, 2);
     layout->addLayout(column({elementLabel, elementList_}, false), 1, 0);
     layout->addLayout(column({colorLabel, colorGrid_, otherColorButton_}, false), 1, 1);
     layout->addLayout(column({attributes, defaultColorBox_}, true), 1, 2);
@@ -202,8 +234,8 @@ void ColorsPage::arrangeControls()
     page->addWidget(editorPanel_);
     page->addWidget(preview_, 1);
 
-    QWidget* order[] = {speedSettingBox_, elementList_,  colorGrid_, otherColorButton_, boldBox_,
-                        italicBox_,       underlineBox_, strikeBox_, defaultColorBox_};
+    QWidget* order[] = {speedSettingBox_, schemesButton_, elementList_,  colorGrid_, otherColorButton_,
+                        boldBox_,         italicBox_,     underlineBox_, strikeBox_, defaultColorBox_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -253,8 +285,9 @@ void ColorsPage::showScheme()
         strikeBox_->setChecked(element.Styles & esStrikeOut);
         defaultColorBox_->setChecked(element.UseDefaultColor);
         otherColorButton_->setEnabled(!element.UseDefaultColor);
-        speedSettingBox_->setCurrentIndex(editor_.SpeedSetting());
+        speedSettingBox_->setCurrentIndex(shownEntry());
     }
+    deleteSchemeAction_->setEnabled(shownEntry() > SpeedSettingCount);
     if (undoAction_) {
         undoAction_->setEnabled(editor_.CanUndo());
         undoAction_->setText(editor_.CanUndo()
@@ -301,20 +334,79 @@ void ColorsPage::setUseDefault(bool on)
     edited(editor_.SetUseDefaultColor(selectedElement(), on));
 }
 
+void ColorsPage::setSavedSchemes(std::vector<SchemeLibrary::Scheme> schemes)
+{
+    saved_ = std::move(schemes);
+    const QSignalBlocker blocker(speedSettingBox_);
+    while (speedSettingBox_->count() > SpeedSettingCount)
+        speedSettingBox_->removeItem(SpeedSettingCount);
+    if (!saved_.empty())
+        speedSettingBox_->insertSeparator(SpeedSettingCount);
+    for (const SchemeLibrary::Scheme& scheme : saved_)
+        speedSettingBox_->addItem(QString::fromStdString(scheme.name));
+    showScheme();
+}
+
+int ColorsPage::shownEntry() const
+{
+    // The built-in scheme picked last while the table is still its, else a
+    // saved scheme whose table it is, else that built-in scheme, edited.
+    const int builtIn = editor_.SpeedSetting();
+    const bool pristine = builtIn >= 0 && builtIn < SpeedSettingCount &&
+                          editor_.Table() == SpeedSettingTables[std::size_t(builtIn)];
+    const int saved = shownSavedScheme();
+    if (!pristine && saved >= 0)
+        return SpeedSettingCount + 1 + saved;
+    return builtIn;
+}
+
+int ColorsPage::shownSavedScheme() const
+{
+    for (std::size_t i = 0; i < saved_.size(); ++i)
+        if (saved_[i].table == editor_.Table())
+            return int(i);
+    return -1;
+}
+
+QString ColorsPage::shownSchemeName() const
+{
+    const int entry = shownEntry();
+    if (entry > SpeedSettingCount)
+        return QString::fromStdString(saved_[std::size_t(entry - SpeedSettingCount - 1)].name);
+    return entry >= 0 ? Shown(SpeedSettingNames[std::size_t(entry)]) : QString();
+}
+
+void ColorsPage::applyScheme(const TElementTable& table)
+{
+    schemeShown(editor_.ApplyScheme(table));
+}
+
+void ColorsPage::pickScheme(int index)
+{
+    if (index > SpeedSettingCount && index <= SpeedSettingCount + int(saved_.size()))
+        applyScheme(saved_[std::size_t(index - SpeedSettingCount - 1)].table);
+    else
+        pickSpeedSetting(index);
+}
+
+void ColorsPage::schemeShown(bool changed)
+{
+    showScheme();
+    if (changed)
+        emit schemeChanged();
+    // A whole scheme shows at once.
+    try {
+        preview_->scheduler().renderNow();
+    } catch (const std::exception& e) {
+        emit failed(ErrorText(e));
+    }
+}
+
 void ColorsPage::pickSpeedSetting(int index)
 {
     if (index < 0 || index >= SpeedSettingCount)
         return;
-    const bool changed = editor_.ApplySpeedSetting(index);
-    showScheme();
-    if (changed)
-        emit schemeChanged();
-    // A built-in scheme shows at once.
-    try {
-        preview_->scheduler().renderNow();
-    } catch (const std::exception& e) {
-        emit failed(QString::fromUtf8(e.what()));
-    }
+    schemeShown(editor_.ApplySpeedSetting(index));
 }
 
 void ColorsPage::undo()

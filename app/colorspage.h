@@ -4,10 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include <QString>
 #include <QWidget>
 
 #include "schemeeditor.h"
+#include "schemelibrary.h"
 #include "tessivohtml.h"
 
 class ColorGrid;
@@ -23,8 +26,10 @@ class ColorsPage : public QWidget {
     Q_OBJECT
 
 public:
-    // outputOptions: what the preview renders (the Output group's choice).
-    ColorsPage(std::function<TOutputOptions()> outputOptions, const QTemporaryDir* folder, QWidget* parent = nullptr);
+    // outputOptions: what the preview renders (the Output group's choice);
+    // sourcePath: the source it shows when asked to (the Files page's).
+    ColorsPage(std::function<TOutputOptions()> outputOptions, std::function<QString()> sourcePath,
+               const QTemporaryDir* folder, QWidget* parent = nullptr);
 
     const SchemeEditor& editor() const { return editor_; }
     // The scheme as a conversion takes it: the page background loses the
@@ -32,6 +37,15 @@ public:
     TElementTable schemeForConversion();
     // A loaded scheme and the built-in scheme to show (not applied); no history.
     void loadScheme(const TElementTable& table, int speedSetting);
+
+    // The user's saved schemes, offered in the combo box after the built-in ones.
+    void setSavedSchemes(std::vector<SchemeLibrary::Scheme> schemes);
+    const std::vector<SchemeLibrary::Scheme>& savedSchemes() const { return saved_; }
+    // The name of the scheme shown (a built-in or a saved one's); empty for
+    // a scheme of the user's own.
+    QString shownSchemeName() const;
+    // A whole scheme (an imported one), as one step the user can undo.
+    void applyScheme(const TElementTable& table);
 
     TElementKind selectedElement() const;
     void selectElement(TElementKind kind);
@@ -47,6 +61,11 @@ signals:
     void schemeChanged();
     // Something the user should hear of (a rendering that failed).
     void failed(const QString& message);
+    // The commands of the Schemes button.
+    void saveSchemeRequested();
+    void exportSchemeRequested();
+    void importSchemeRequested();
+    void deleteSchemeRequested(const QString& name);
 
 private:
     void createControls();
@@ -58,6 +77,14 @@ private:
     void pickColor();
     void pickOtherColor();
     void pickSpeedSetting(int index);
+    void pickScheme(int index);
+    // The saved scheme whose table is shown, or -1.
+    int shownSavedScheme() const;
+    // The combo box's entry for the scheme shown: a built-in one's index, a
+    // saved one's (after the separator), or -1.
+    int shownEntry() const;
+    // A whole scheme applied: shown, stored when changed, rendered at once.
+    void schemeShown(bool changed);
     void setStyle(TElementStyle style, bool on);
     void setUseDefault(bool on);
     void undo();
@@ -65,6 +92,12 @@ private:
 
     SchemeEditor editor_;
     QComboBox* speedSettingBox_ = nullptr;
+    QPushButton* schemesButton_ = nullptr;
+    QAction* saveSchemeAction_ = nullptr;
+    QAction* exportSchemeAction_ = nullptr;
+    QAction* importSchemeAction_ = nullptr;
+    QAction* deleteSchemeAction_ = nullptr;
+    std::vector<SchemeLibrary::Scheme> saved_;
     QListWidget* elementList_ = nullptr;
     ColorGrid* colorGrid_ = nullptr;
     QPushButton* otherColorButton_ = nullptr;

@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QMimeData>
 
+#include "errortext.h"
 #include "fileio.h"
 #include "files.h"
 #include "richclip.h"
+#include "siterun.h"
 
 // The run itself, on the runner's thread.
 class ConversionWorker : public QObject {
@@ -25,6 +27,11 @@ signals:
 
 private:
     void convert(const ConversionRequest& request, ConversionResult& result);
+    void buildSite(const ConversionRequest& request, ConversionResult& result);
+    // With the converter set up for the request: its page into the file, or
+    // onto the clipboard (made here, handed over by the window).
+    void convertToFile(const ConversionRequest& request, ConversionResult& result);
+    void convertToClipboard(const ConversionRequest& request, ConversionResult& result);
     bool stopping() const { return stopRequested_.load(std::memory_order_relaxed); }
 
     ConversionRunner& runner_;
@@ -46,7 +53,7 @@ std::string LocalName(const QString& path)
 // only.
 class SaverSink : public TOutputSink {
 public:
-    SaverSink(fileio::FileSaver& saver, TTessivoHTML& converter, const std::atomic<bool>& stop, std::string* copy)
+    SaverSink(fileio::FileSaver& saver, TTessivoHTML& converter, const std::atomic<bool>& stop, QByteArray* copy)
         : saver_(saver), converter_(converter), stop_(stop), copy_(copy)
     {
     }
@@ -58,7 +65,7 @@ public:
         }
         saver_.Write(bytes);
         if (copy_)
-            copy_->append(bytes);
+            copy_->append(bytes.data(), qsizetype(bytes.size()));
         written_ += qint64(bytes.size());
     }
     qint64 written() const { return written_; }
@@ -67,8 +74,31 @@ private:
     fileio::FileSaver& saver_;
     TTessivoHTML& converter_;
     const std::atomic<bool>& stop_;
-    std::string* copy_;
+    QByteArray* copy_;
     qint64 written_ = 0;
+};
+
+// Takes the page into one buffer while it is made: the converter keeps no
+// copy of its own.
+class BufferSink : public TOutputSink {
+public:
+    BufferSink(QByteArray& page, TTessivoHTML& converter, const std::atomic<bool>& stop)
+        : page_(page), converter_(converter), stop_(stop)
+    {
+    }
+    void Write(std::string_view bytes) override
+    {
+        if (stop_.load(std::memory_order_relaxed)) {
+            converter_.Stop();
+            return;
+        }
+        page_.append(bytes.data(), qsizetype(bytes.size()));
+    }
+
+private:
+    QByteArray& page_;
+    TTessivoHTML& converter_;
+    const std::atomic<bool>& stop_;
 };
 
 }  // namespace
@@ -84,10 +114,12 @@ void ConversionWorker::run(std::shared_ptr<const ConversionRequest> request, qui
         result->message = tr("Not enough memory for the conversion; the source is too large.");
     } catch (const std::exception& e) {
         result->ending = ConversionResult::Ending::Failed;
-        result->message = QString::fromUtf8(e.what());
+        result->message = ErrorText(e);
     }
     if (result->ending != ConversionResult::Ending::Completed)
         result->clipboard.reset();
+    // The converter keeps its plan for the next run, not the source.
+    converter_.SetPlain({});
     emit done(result);
     {
         const std::lock_guard lock(runner_.busyMutex_);
@@ -96,10 +128,36 @@ void ConversionWorker::run(std::shared_ptr<const ConversionRequest> request, qui
     runner_.idle_.notify_all();
 }
 
+void ConversionWorker::buildSite(const ConversionRequest& request, ConversionResult& result)
+{
+    using Ending = ConversionResult::Ending;
+    const SiteBuildResult site =
+        BuildSite(request.siteBuilder, request.site, stopRequested_, [this](int percent) { emit progressed(percent); });
+    switch (site.ending) {
+    case SiteBuildResult::Ending::Completed:
+        result.ending = Ending::Completed;
+        break;
+    case SiteBuildResult::Ending::Stopped:
+        result.ending = Ending::Stopped;
+        break;
+    case SiteBuildResult::Ending::Failed:
+        result.ending = Ending::Failed;
+        break;
+    }
+    result.message = site.message;
+    result.failures = site.failures;
+    result.sourceBytes = qint64(site.sourceBytes);
+    result.pageBytes = qint64(site.pageBytes);
+}
+
 void ConversionWorker::convert(const ConversionRequest& request, ConversionResult& result)
 {
     using Ending = ConversionResult::Ending;
     result.ending = Ending::Stopped;
+    if (request.source == TextPlace::Folder) {
+        buildSite(request, result);
+        return;
+    }
 
     std::shared_ptr<std::string> source = request.loaded;
     if (!source) {
@@ -134,42 +192,54 @@ void ConversionWorker::convert(const ConversionRequest& request, ConversionResul
     converter_.SetPlain(std::move(*source));
     source.reset();
 
-    if (request.target == TextPlace::File) {
-        // Made before the conversion, so that a target that cannot be written
-        // fails at once; dropped without Commit, it leaves the old file.
-        fileio::FileSaver saver(LocalName(request.outputPath));
-        SaverSink sink(saver, converter_, stopRequested_, request.options.Fragment ? &result.page : nullptr);
-        const bool completed = converter_.Convert(sink);
-        if (!completed || stopping()) {
-            result.page.clear();
-            return;
-        }
-        // Past this point the new page is in place: a stop comes too late.
-        saver.Commit();
-        result.pageBytes = sink.written();
-        result.ending = Ending::Completed;
+    if (request.target == TextPlace::File)
+        convertToFile(request, result);
+    else
+        convertToClipboard(request, result);
+}
+
+void ConversionWorker::convertToFile(const ConversionRequest& request, ConversionResult& result)
+{
+    // Made before the conversion, so that a target that cannot be written
+    // fails at once; dropped without Commit, it leaves the old file.
+    fileio::FileSaver saver(LocalName(request.outputPath));
+    SaverSink sink(saver, converter_, stopRequested_, request.options.Fragment ? &result.page : nullptr);
+    const bool completed = converter_.Convert(sink);
+    if (!completed || stopping()) {
+        result.page.clear();
         return;
     }
-    {
-        const bool completed = converter_.Convert();
-        if (!completed || stopping())
-            return;
-        const std::string& html = converter_.HTML();
-        result.pageBytes = qint64(html.size());
-        // The listing is made before the clipboard is touched, so a failure
-        // leaves it as it was.
-        const std::string listing = InlineListing(request.scheme, converter_.Plain(), request.options.Reading);
-        std::unique_ptr<QMimeData> data = ClipboardResult(html, listing);
-        data->moveToThread(QCoreApplication::instance()->thread());
-        result.clipboard = std::move(data);
-        result.page = html;
+    // The page's style sheet, once the page is complete: a stopped run
+    // changes neither, and one that cannot be written keeps the old page.
+    if (!request.styleSheet.isEmpty())
+        fileio::SaveFile(LocalName(request.styleSheet), request.styleSheetText);
+    // Past this point the new page is in place: a stop comes too late.
+    saver.Commit();
+    result.pageBytes = sink.written();
+    result.ending = ConversionResult::Ending::Completed;
+}
+
+void ConversionWorker::convertToClipboard(const ConversionRequest& request, ConversionResult& result)
+{
+    BufferSink sink(result.page, converter_, stopRequested_);
+    const bool completed = converter_.Convert(sink);
+    if (!completed || stopping()) {
+        result.page.clear();
+        return;
     }
+    result.pageBytes = result.page.size();
+    // The listing is made before the clipboard is touched, so a failure
+    // leaves it as it was.
+    const std::string listing = InlineListing(request.scheme, converter_.Plain(), request.options.Reading);
+    std::unique_ptr<QMimeData> data = ClipboardResult(result.page, listing);
+    data->moveToThread(QCoreApplication::instance()->thread());
+    result.clipboard = std::move(data);
     if (stopping()) {
         result.clipboard.reset();
         result.page.clear();
         return;
     }
-    result.ending = Ending::Completed;
+    result.ending = ConversionResult::Ending::Completed;
 }
 
 ConversionRunner::ConversionRunner(QObject* parent) : QObject(parent)

@@ -13,19 +13,23 @@
 #include <mutex>
 #include <string>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QMimeData>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
+#include "sitejob.h"
 #include "tessivohtml.h"
 
 // Where a run's text comes from or goes to.
 enum class TextPlace : std::uint8_t {
     Clipboard,
     File,
+    Folder,  // a tree of sources (source), a site (target)
 };
 
 struct ConversionRequest {
@@ -43,6 +47,13 @@ struct ConversionRequest {
     std::string bodyEnd;
     TElementTable scheme{};
     TOutputOptions options;
+    // For a file target in css: the style sheet the page links, written
+    // when the page is, and its rules.
+    QString styleSheet;
+    std::string styleSheetText;
+    // For a folder source: the site to build, and the program that builds it.
+    SiteJob site;
+    QString siteBuilder;
 };
 
 struct ConversionResult {
@@ -57,12 +68,15 @@ struct ConversionResult {
     qint64 sourceBytes = 0;
     qint64 pageBytes = 0;
     // The page, kept when a later View result needs it: a clipboard target, or
-    // a fragment (shown inside a page of its own). Empty otherwise.
-    std::string page;
+    // a fragment (shown inside a page of its own). Empty otherwise. For a
+    // clipboard target the clipboard's text shares its bytes.
+    QByteArray page;
     // For a clipboard target: the page as text and the inline listing as HTML,
     // made on the run's thread for the interface thread, which hands it on.
     std::unique_ptr<QMimeData> clipboard;
     std::shared_ptr<std::string> loaded;
+    // For a site: "NAME: REASON" of each source that made no page.
+    QStringList failures;
     quint64 run = 0;  // which start() it answers
 };
 

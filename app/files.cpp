@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 
 #include "fileio.h"
+#include "sitebuild.h"
+#include "siteindex.h"
 
 qint64 FileSizeByName(const QString& fileName)
 {
@@ -43,6 +45,11 @@ QString WritePrivateFile(const QTemporaryDir& folder, const char* name, QByteArr
     return folder.filePath(QLatin1String(name));
 }
 
+QString SavedSchemesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/schemes");
+}
+
 QString DocumentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -55,4 +62,37 @@ QString ResolveOutputPath(const QString& output, const QString& sourcePath)
         return output;
     const QString base = sourcePath.isEmpty() ? DocumentsFolder() : QFileInfo(sourcePath).absolutePath();
     return QDir::cleanPath(QDir(base).absoluteFilePath(output));
+}
+
+QString DefaultSiteSources(const QString& sourcePath)
+{
+    if (!sourcePath.isEmpty() && QFileInfo(sourcePath).absoluteDir().exists())
+        return QFileInfo(sourcePath).absolutePath();
+    return DocumentsFolder();
+}
+
+QString DefaultSiteFolder(const QString& sources)
+{
+    return QDir::cleanPath(sources) + QStringLiteral("-site");
+}
+
+QString ResolveSiteFolder(const QString& site, const QString& sources)
+{
+    if (site.isEmpty() || QDir::isAbsolutePath(site))
+        return QDir::cleanPath(site);
+    const QString base = QFileInfo(QDir::cleanPath(QDir(sources).absolutePath())).absolutePath();
+    return QDir::cleanPath(QDir(base).absoluteFilePath(site));
+}
+
+std::string ExpandedTitle(const std::string& titleTemplate, const QString& sourcePath)
+{
+    const QFileInfo source(sourcePath);
+    return site::ExpandTitle(titleTemplate, sourcePath.toUtf8().toStdString(),
+                             sourcePath.isEmpty() ? std::string() : source.fileName().toUtf8().toStdString());
+}
+
+std::string StyleSheetLink(const QString& sheet, const QString& pagePath)
+{
+    const QString relative = QDir(QFileInfo(pagePath).absolutePath()).relativeFilePath(QFileInfo(sheet).absoluteFilePath());
+    return site::PageAddress(QDir::fromNativeSeparators(relative).toUtf8().toStdString());
 }

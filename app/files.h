@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +18,10 @@ qint64 FileSizeByName(const QString& fileName);
 // hard link. False when either does not exist.
 bool IsSameFile(const QString& a, const QString& b);
 
+// Where the user's saved colour schemes are kept: "schemes" in the
+// program's data folder (~/.local/share/Mirtavel/TessivoHTML/schemes).
+QString SavedSchemesFolder();
+
 // The user's documents folder, or the home folder where there is none.
 QString DocumentsFolder();
 
@@ -24,6 +29,25 @@ QString DocumentsFolder();
 // relative one taken from the source file's folder, or (no source file) from
 // the documents folder (or home).
 QString ResolveOutputPath(const QString& output, const QString& sourcePath);
+
+// A title template with {path} and {name} made into the page's title (UTF-8):
+// the source's path and file name, nothing for a page without a source.
+std::string ExpandedTitle(const std::string& titleTemplate, const QString& sourcePath);
+
+// The address that the page at pagePath links the style sheet by: relative
+// to the page's folder, '/'-separated, with what an address cannot hold as
+// it is percent-encoded.
+std::string StyleSheetLink(const QString& sheet, const QString& pagePath);
+
+// The folders "Make a site from a folder..." offers at first: the source
+// file's folder (the documents folder without one), and beside that folder a
+// new one named after it with "-site".
+QString DefaultSiteSources(const QString& sourcePath);
+QString DefaultSiteFolder(const QString& sources);
+
+// The site's folder a run writes to, absolute: a relative one is taken from
+// the folder that holds the sources' folder.
+QString ResolveSiteFolder(const QString& site, const QString& sources);
 
 // The preview's page and the kept result shown by View result, side by side
 // in the instance folder.

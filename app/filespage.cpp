@@ -72,6 +72,7 @@ FilesPage::FilesPage(QWidget* parent) : QWidget(parent)
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
+    connect(sourceEdit_, &QLineEdit::textChanged, this, &FilesPage::sourceChanged);
     connect(sourceBrowseButton_, &QToolButton::clicked, this, &FilesPage::browseSource);
     connect(outputBrowseButton_, &QToolButton::clicked, this, &FilesPage::browseOutput);
 }

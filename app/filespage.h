@@ -33,6 +33,10 @@ public:
     bool browseSource();
     bool browseOutput();
 
+signals:
+    // The source file's name was changed (typed, browsed, dropped...).
+    void sourceChanged();
+
 private:
     bool browse(QFileDialog* dialog, QLineEdit* box);
 

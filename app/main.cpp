@@ -119,7 +119,7 @@ int main(int argc, char* argv[])
         window->openFiles(arrived);
         window->bringToFront();
     });
-    link->setPositionSource([&window] { return window->frameGeometry().topLeft(); });
+    link->setPositionSource([&window] { return window->geometry().topLeft(); });
     if (placement)
         window->setPlacement(*placement);
     window->openFiles(files);

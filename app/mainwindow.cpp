@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMimeData>
+#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -21,13 +23,17 @@
 #include <QUrl>
 
 #include "colorspage.h"
+#include "errortext.h"
 #include "filespage.h"
 #include "files.h"
 #include "formstorage.h"
 #include "outputgroup.h"
 #include "previewpane.h"
+#include "resultprinter.h"
 #include "propertiespage.h"
+#include "schemecommands.h"
 #include "settingskeeper.h"
+#include "siterun.h"
 #include "statusfields.h"
 #include "statustext.h"
 
@@ -62,16 +68,17 @@ bool TakeDrop(QDropEvent* event)
 }
 
 // A fragment as a browser should see it: inside a page of its own.
-std::string ViewedPage(const std::string& fragment)
+std::string ViewedPage(const QByteArray& fragment)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder(QByteArrayView(fragment.data(), qsizetype(fragment.size())));
-    return FragmentPage(fragment, !decoder.hasError());
+    [[maybe_unused]] const QString text = decoder(fragment);
+    return FragmentPage(std::string_view(fragment.constData(), std::size_t(fragment.size())), !decoder.hasError());
 }
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::make_unique<MessageBoxDialogs>())
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), dialogs_(std::make_unique<MessageBoxDialogs>()), siteBuilder_(SiteBuilderProgram())
 {
     setWindowTitle(tr("TessivoHTML - PAS to HTML Converter"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
@@ -92,7 +99,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::mak
     pages_->setAccessibleDescription(tr("Files, HTML Properties and Colors"));
     files_ = new FilesPage;
     properties_ = new PropertiesPage;
-    colors_ = new ColorsPage([this] { return files_->output().choice().Options(); }, privateFolder_.get());
+    colors_ = new ColorsPage([this] { return files_->output().choice().Options(); },
+                             [this] { return files_->sourcePath(); }, privateFolder_.get());
     pages_->addTab(files_, tr("Files"));
     pages_->addTab(properties_, tr("HTML Properties"));
     pages_->addTab(colors_, tr("Colors"));
@@ -102,17 +110,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dialogs_(std::mak
     actions_ = new WindowActions(this, colors_->undoAction(), colors_->redoAction());
     status_ = new StatusFields(statusBar());
     runner_ = new ConversionRunner(this);
+    printer_ = new ResultPrinter(this);
     storage_ = new FormStorage(this);
     settings_ = new SettingsKeeper(*colors_, files_->output(), *storage_, this);
+    schemes_ = new SchemeCommands(*colors_, SavedSchemesFolder(), [this]() -> Dialogs& { return *dialogs_; }, this);
     connectParts();
     try {
         settings_->load();
     } catch (const std::exception& e) {
-        status_->setStatus(QString::fromUtf8(e.what()));
+        status_->setStatus(ErrorText(e));
     }
 
-    // The minimum size is the form storage's; wide enough for the toolbar's
-    // captions, which are longer in some languages.
+    // The form storage's minimum size, and wider where the toolbar's captions
+    // are longer (in some languages): none of them is ever cut.
+    setMinimumWidth(std::max(minimumWidth(), actions_->toolBarWidth()));
     resize(std::max(500, sizeHint().width()), 420);
 }
 
@@ -131,8 +142,16 @@ void MainWindow::connectParts()
             [this] { runCommand(TextPlace::Clipboard, TextPlace::File, QStringLiteral("C > F")); });
     connect(action(C::ClipToClip), &QAction::triggered, this,
             [this] { runCommand(TextPlace::Clipboard, TextPlace::Clipboard, QStringLiteral("C > C")); });
+    connect(action(C::MakeSite), &QAction::triggered, this, &MainWindow::makeSite);
     connect(action(C::Stop), &QAction::triggered, runner_, &ConversionRunner::stop);
     connect(action(C::ViewResult), &QAction::triggered, this, &MainWindow::viewResult);
+    connect(action(C::Print), &QAction::triggered, this, [this] { printResult(false); });
+    connect(action(C::ExportPdf), &QAction::triggered, this, [this] { printResult(true); });
+    connect(printer_, &ResultPrinter::finished, this, &MainWindow::printFinished);
+    connect(action(C::Find), &QAction::triggered, this, [this] {
+        pages_->setCurrentWidget(colors_);
+        colors_->preview().showFind();
+    });
     connect(action(C::Homepage), &QAction::triggered, this, &MainWindow::homepage);
     connect(action(C::About), &QAction::triggered, this, &MainWindow::about);
     connect(action(C::OpenSource), &QAction::triggered, this, &MainWindow::browseSource);
@@ -142,7 +161,7 @@ void MainWindow::connectParts()
     connect(action(C::ShowProperties), &QAction::triggered, this, [this] { pages_->setCurrentIndex(1); });
     connect(action(C::ShowColors), &QAction::triggered, this, [this] { pages_->setCurrentIndex(2); });
     connect(action(C::ClearRecent), &QAction::triggered, settings_, &SettingsKeeper::clearRecent);
-    connect(actions_, &WindowActions::recentChosen, this, [this](const QString& path) { openFiles({path}); });
+    connect(actions_, &WindowActions::recentChosen, this, &MainWindow::openRecent);
     connect(settings_, &SettingsKeeper::recentChanged, this,
             [this] { actions_->showRecentFiles(settings_->recentFiles()); });
     connect(settings_, &SettingsKeeper::saveFailed, this, [this](const QString& message) {
@@ -155,6 +174,7 @@ void MainWindow::connectParts()
     connect(runner_, &ConversionRunner::finished, this, &MainWindow::runFinished);
     connect(colors_, &ColorsPage::failed, this, [this](const QString& message) { dialogs_->error(this, message); });
     connect(&files_->output(), &OutputGroup::changed, this, [this] { colors_->preview().scheduler().markStale(); });
+    connect(files_, &FilesPage::sourceChanged, &colors_->preview(), &PreviewPane::sourceChanged);
 }
 
 int MainWindow::currentPage() const
@@ -182,6 +202,15 @@ void MainWindow::setDialogs(std::unique_ptr<Dialogs> dialogs)
     dialogs_ = std::move(dialogs);
 }
 
+bool MainWindow::event(QEvent* event)
+{
+    // A hint shown in the status bar would hide its three fields while the
+    // mouse rests on a button; the hint is the button's tooltip already.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     // The stored placement first, so that the first-show move sees it; the
@@ -189,6 +218,9 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!firstShown_) {
         if (const QString failure = settings_->restoreForm(); !failure.isEmpty())
             status_->setStatus(failure);
+        // Where the other window's inside is, offset: before the window
+        // manager has framed the window, a move places its inside, and the
+        // frames then stand as far apart as the insides.
         if (placement_)
             move(*placement_);
     }
@@ -259,6 +291,17 @@ void MainWindow::openFiles(const QStringList& files)
         status_->setStatus(tr("1 more file put in File > Recent sources"));
     else if (absolute.size() > 2)
         status_->setStatus(tr("%1 more files put in File > Recent sources").arg(absolute.size() - 1));
+}
+
+void MainWindow::openRecent(const QString& path)
+{
+    // The menu greys a missing file when it opens; one deleted since is not
+    // taken as the source without a word.
+    if (!QFileInfo(path).isFile()) {
+        showFailure(tr("The source \"%1\" is not there any more.").arg(path));
+        return;
+    }
+    openFiles({path});
 }
 
 void MainWindow::bringToFront()
@@ -355,17 +398,91 @@ void MainWindow::runCommand(TextPlace source, TextPlace target, const QString& m
             emit runEnded();
             return;
         }
-        const PageTexts texts = properties_->texts();
-        request.title = texts.title;
-        request.bodyStart = texts.bodyStart;
-        request.bodyEnd = texts.bodyEnd;
-        request.scheme = colors_->schemeForConversion();
-        request.options = files_->output().choice().Options();
+        describePage(request);
         startRun(std::move(request));
     } catch (const std::exception& e) {
-        showFailure(QString::fromUtf8(e.what()));
+        showFailure(ErrorText(e));
         emit runEnded();
     }
+}
+
+void MainWindow::describePage(ConversionRequest& request)
+{
+    const TOutputChoice choice = files_->output().choice();
+    const PageTexts texts = properties_->texts();
+    request.title = choice.TitleTemplate.empty() ? texts.title : ExpandedTitle(choice.TitleTemplate, request.sourcePath);
+    request.bodyStart = texts.bodyStart;
+    request.bodyEnd = texts.bodyEnd;
+    request.scheme = colors_->schemeForConversion();
+    request.options = choice.Options();
+    // A page on the clipboard keeps its rules: it has no folder to link from.
+    if (request.target != TextPlace::File || choice.Format != TOutputFormat::Css || choice.StyleSheet.empty())
+        return;
+    const QString sheet = QDir::cleanPath(ResolveOutputPath(QString::fromStdString(choice.StyleSheet), request.sourcePath));
+    if (IsSameFile(sheet, request.sourcePath) || IsSameFile(sheet, request.outputPath) || sheet == request.outputPath)
+        Refuse(tr("The style sheet \"%1\" is the source or the output file; choose another style sheet.").arg(sheet));
+    request.styleSheet = sheet;
+    request.styleSheetText = StyleSheetText(request.scheme, request.options);
+    request.options.StylesheetHref = StyleSheetLink(sheet, request.outputPath);
+}
+
+void MainWindow::makeSite()
+{
+    if (runner_->running())
+        return;
+    QString sources = siteSources_.isEmpty() ? DefaultSiteSources(files_->sourcePath()) : siteSources_;
+    QString site = siteFolder_.isEmpty() ? DefaultSiteFolder(sources) : siteFolder_;
+    if (!dialogs_->chooseSite(this, sources, site))
+        return;
+    siteSources_ = sources;
+    siteFolder_ = site;
+    status_->setMode(QStringLiteral("D > S"));
+    try {
+        if (!QFileInfo(sources).isDir())
+            Refuse(tr("\"%1\" is no folder; choose the folder of the sources.").arg(sources));
+        const QString folder = QDir::cleanPath(QDir(sources).absolutePath());
+        const QString target = ResolveSiteFolder(site, folder);
+        if (target.isEmpty())
+            Refuse(tr("No folder for the site is named; choose one."));
+        if (IsSameFile(folder, target))
+            Refuse(tr("The site's folder \"%1\" is the folder of the sources itself; choose another folder.")
+                       .arg(target));
+        if (files_->confirmOverwrite() && QFileInfo::exists(target + QStringLiteral("/index.html")) &&
+            !dialogs_->ask(this, tr("Replace the site in this folder ?"), target)) {
+            status_->setStatus(tr("Nothing was written: \"%1\" is kept as it was.").arg(target));
+            emit runEnded();
+            return;
+        }
+        ConversionRequest request;
+        request.source = TextPlace::Folder;
+        request.target = TextPlace::Folder;
+        request.sourcePath = folder;
+        request.outputPath = target;
+        request.site = siteJob(folder, target);
+        request.siteBuilder = siteBuilder_;
+        startRun(std::move(request));
+    } catch (const std::exception& e) {
+        showFailure(ErrorText(e));
+        emit runEnded();
+    }
+}
+
+SiteJob MainWindow::siteJob(const QString& sources, const QString& site)
+{
+    SiteJob job;
+    job.folder = QFile::encodeName(sources).toStdString();
+    job.output = QFile::encodeName(site).toStdString();
+    const PageTexts texts = properties_->texts();
+    job.bodyStart = texts.bodyStart;
+    job.bodyEnd = texts.bodyEnd;
+    job.scheme = colors_->schemeForConversion();
+    const TOutputChoice choice = files_->output().choice();
+    job.options = choice.SiteOptions();
+    job.title = choice.TitleTemplate;
+    if (job.options.Format == TOutputFormat::Css && !choice.StyleSheet.empty())
+        job.stylesheet = QFile::encodeName(QDir::cleanPath(ResolveSiteFolder(QString::fromStdString(choice.StyleSheet), sources)))
+                             .toStdString();
+    return job;
 }
 
 bool MainWindow::mayWrite(const QString& output)
@@ -382,8 +499,11 @@ bool MainWindow::mayWrite(const QString& output)
 
 void MainWindow::startRun(ConversionRequest request)
 {
+    // What a question asks again after the run; the source itself, which
+    // may be large, comes back with the run's result.
     request_ = request;
     request_.loaded.reset();
+    request_.clipboardText.clear();
     status_->setProgress(0);
     status_->setStatus(tr("Processing..."));
     actions_->setRunning(true);
@@ -422,46 +542,117 @@ void MainWindow::runFinished(std::shared_ptr<ConversionResult> result, qint64 el
     case Ending::Stopped:
         status_->setStatus(tr("Stopped. %1").arg(RunReportText(elapsedMs, result->sourceBytes, result->pageBytes)));
         break;
-    case Ending::Completed: {
-        if (request_.target == TextPlace::Clipboard && result->clipboard)
-            QGuiApplication::clipboard()->setMimeData(result->clipboard.release());
-        QString report = RunReportText(elapsedMs, result->sourceBytes, result->pageBytes);
-        if (request_.target == TextPlace::File)
-            report += tr(", written to %1").arg(request_.outputPath);
-        last_ = LastResult{request_.target, request_.outputPath, std::move(result->page), request_.options.Fragment};
-        actions_->setResultAvailable(true);
-        status_->setStatus(report);
-        if (request_.source == TextPlace::File)
-            settings_->addRecent(QFileInfo(request_.sourcePath).absoluteFilePath());
-        QApplication::beep();
+    case Ending::Completed:
+        showCompleted(*result, elapsedMs);
         break;
     }
-    }
     emit runEnded();
+}
+
+void MainWindow::showCompleted(ConversionResult& result, qint64 elapsedMs)
+{
+    if (request_.target == TextPlace::Clipboard && result.clipboard)
+        QGuiApplication::clipboard()->setMimeData(result.clipboard.release());
+    QString report = RunReportText(elapsedMs, result.sourceBytes, result.pageBytes);
+    if (request_.target != TextPlace::Clipboard)
+        report += tr(", written to %1").arg(request_.outputPath);
+    if (request_.target == TextPlace::Folder) {
+        // View result opens the site's root index.
+        last_ = LastResult{TextPlace::File, QDir(request_.outputPath).filePath(QStringLiteral("index.html")), {}, false};
+        if (!result.failures.isEmpty()) {
+            report += result.failures.size() == 1
+                          ? tr("; 1 source made no page")
+                          : tr("; %1 sources made no page").arg(result.failures.size());
+            dialogs_->error(this, tr("These sources made no page:") + QStringLiteral("\n") +
+                                      result.failures.mid(0, 20).join(QLatin1Char('\n')));
+        }
+    } else {
+        last_ = LastResult{request_.target, request_.outputPath, std::move(result.page), request_.options.Fragment};
+    }
+    actions_->setResultAvailable(true);
+    status_->setStatus(report);
+    if (request_.source == TextPlace::File)
+        settings_->addRecent(QFileInfo(request_.sourcePath).absoluteFilePath());
+    QApplication::beep();
+}
+
+QString MainWindow::resultPage()
+{
+    // The last completed run's own result: the file it wrote, or for a
+    // clipboard target the copy kept of it, whatever the clipboard holds now.
+    // A fragment is shown from that copy, inside a page.
+    QString page = last_->output;
+    if (last_->target == TextPlace::Clipboard || last_->fragment) {
+        if (!privateFolder_->isValid())
+            Refuse(tr("No private folder could be made for the result page."));
+        if (last_->fragment) {
+            const std::string shown = ViewedPage(last_->page);
+            return WritePrivateFile(*privateFolder_, ResultFileBaseName,
+                                    QByteArrayView(shown.data(), qsizetype(shown.size())));
+        }
+        return WritePrivateFile(*privateFolder_, ResultFileBaseName, last_->page);
+    }
+    if (!QFileInfo(page).isFile())
+        Refuse(tr("The result \"%1\" is not there any more; convert again to make it.").arg(page));
+    return QFileInfo(page).absoluteFilePath();
 }
 
 void MainWindow::viewResult()
 {
     if (!last_)
         return;
-    // The last completed run's own result: the file it wrote, or for a
-    // clipboard target the copy kept of it, whatever the clipboard holds now.
-    // A fragment is shown from that copy, inside a page.
-    QString page = last_->output;
+    QString page;
     try {
-        if (last_->target == TextPlace::Clipboard || last_->fragment) {
-            if (!privateFolder_->isValid())
-                Refuse(tr("No private folder could be made for the result page."));
-            const std::string shown = last_->fragment ? ViewedPage(last_->page) : last_->page;
-            page = WritePrivateFile(*privateFolder_, ResultFileBaseName,
-                                    QByteArrayView(shown.data(), qsizetype(shown.size())));
-        }
+        page = resultPage();
     } catch (const std::exception& e) {
-        dialogs_->error(this, QString::fromUtf8(e.what()));
+        dialogs_->error(this, ErrorText(e));
         return;
     }
-    if (!dialogs_->openUrl(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath())))
+    if (!dialogs_->openUrl(QUrl::fromLocalFile(page)))
         dialogs_->error(this, tr("No web browser could be started to show \"%1\".").arg(page));
+}
+
+void MainWindow::printResult(bool toPdf)
+{
+    if (!last_ || printer_->busy())
+        return;
+    try {
+        const QString page = resultPage();
+        if (toPdf) {
+            const QString suggested =
+                QFileInfo(last_->target == TextPlace::File ? last_->output : QDir(DocumentsFolder()).filePath(
+                                                                                QStringLiteral("TessivoResult")))
+                    .completeBaseName();
+            const QString folder = last_->target == TextPlace::File ? QFileInfo(last_->output).absolutePath()
+                                                                    : DocumentsFolder();
+            const QString pdf = dialogs_->choosePdfFile(this, QDir(folder).filePath(suggested + QStringLiteral(".pdf")));
+            if (pdf.isEmpty())
+                return;
+            printedTo_ = pdf;
+            status_->setStatus(tr("Making the PDF..."));
+            printer_->exportPdf(page, pdf);
+            return;
+        }
+        printDevice_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!dialogs_->choosePrinter(this, *printDevice_))
+            return;
+        printedTo_.clear();
+        status_->setStatus(tr("Printing..."));
+        printer_->print(page, printDevice_.get());
+    } catch (const std::exception& e) {
+        showFailure(ErrorText(e));
+    }
+}
+
+void MainWindow::printFinished(bool ok, const QString& message)
+{
+    if (!ok)
+        showFailure(message);
+    else if (printedTo_.isEmpty())
+        status_->setStatus(tr("The result was printed."));
+    else
+        status_->setStatus(tr("The result was saved as a PDF to %1").arg(printedTo_));
+    emit printEnded();
 }
 
 void MainWindow::about()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -24,8 +25,11 @@ class ColorsPage;
 class FilesPage;
 class FormStorage;
 class PropertiesPage;
+class QPrinter;
 class QTabWidget;
+class ResultPrinter;
 class QTemporaryDir;
+class SchemeCommands;
 class SettingsKeeper;
 class StatusFields;
 
@@ -46,7 +50,8 @@ public:
     void openFiles(const QStringList& files);
     // Shows the window over the others (for files handed over).
     void bringToFront();
-    // Where the first show puts the window: offset from another instance's.
+    // Where the first show puts the window's inside (below its title bar):
+    // offset from another instance's.
     void setPlacement(QPoint topLeft) { placement_ = topLeft; }
 
     // Saves every setting with the placement now, as at logout or on SIGTERM;
@@ -55,6 +60,8 @@ public:
 
     // Replaces the message boxes and the desktop opener (tests answer through it).
     void setDialogs(std::unique_ptr<Dialogs> dialogs);
+    // The program that builds sites (SiteBuilderProgram() unless set).
+    void setSiteBuilder(const QString& program) { siteBuilder_ = program; }
 
     QAction* action(WindowActions::Command command) const { return actions_->action(command); }
     WindowActions& actions() const { return *actions_; }
@@ -73,8 +80,11 @@ public:
 signals:
     // A run has ended and its end is shown (a question it asked included).
     void runEnded();
+    // A print or a PDF of the result has ended and its end is shown.
+    void printEnded();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -85,18 +95,31 @@ private:
     struct LastResult {
         TextPlace target = TextPlace::File;
         QString output;
-        std::string page;  // for a clipboard target or a fragment
+        QByteArray page;  // for a clipboard target or a fragment
         bool fragment = false;
     };
 
     void connectParts();
     void runCommand(TextPlace source, TextPlace target, const QString& mode);
+    // Fills in what the page is made of: its title and texts, the scheme,
+    // the output options and the style sheet it links. Throws TessivoError
+    // for a style sheet that would replace the source or the page.
+    void describePage(ConversionRequest& request);
+    void makeSite();
+    SiteJob siteJob(const QString& sources, const QString& site);
     bool mayWrite(const QString& output);
     void startRun(ConversionRequest request);
     void runFinished(std::shared_ptr<ConversionResult> result, qint64 elapsedMs);
+    void showCompleted(ConversionResult& result, qint64 elapsedMs);
     void showFailure(const QString& message);
+    // The page View result shows, a private copy made where needed. Throws
+    // with what the user should hear.
+    QString resultPage();
     void viewResult();
+    void printResult(bool toPdf);
+    void printFinished(bool ok, const QString& message);
     void browseSource();
+    void openRecent(const QString& path);
     void about();
     void homepage();
     void pullBackOntoScreen();
@@ -114,12 +137,20 @@ private:
     WindowActions* actions_ = nullptr;
     StatusFields* status_ = nullptr;
     ConversionRunner* runner_ = nullptr;
+    ResultPrinter* printer_ = nullptr;
+    std::unique_ptr<QPrinter> printDevice_;
+    QString printedTo_;  // the PDF being made, empty for a print
     FormStorage* storage_ = nullptr;
     SettingsKeeper* settings_ = nullptr;
+    SchemeCommands* schemes_ = nullptr;
     // What the run under way was asked for, for asking again after a question.
     ConversionRequest request_;
     std::optional<LastResult> last_;
     QStringList pendingFiles_;
     std::optional<QPoint> placement_;
+    QString siteBuilder_;
+    // The folders of the last site asked for, offered again.
+    QString siteSources_;
+    QString siteFolder_;
     bool firstShown_ = false;
 };

@@ -3,7 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+
+#include "html5dialog.h"
 
 OutputGroup::OutputGroup(QWidget* parent) : QGroupBox(tr("Output"), parent)
 {
@@ -38,22 +42,32 @@ OutputGroup::OutputGroup(QWidget* parent) : QGroupBox(tr("Output"), parent)
     lineNumbersBox_->setToolTip(tr("Numbers every line and lets a link point at it; the HTML5 formats only"));
     lineNumbersBox_->setAccessibleDescription(lineNumbersBox_->toolTip());
 
+    html5Button_ = new QPushButton(tr("HTML&5 options..."));
+    html5Button_->setObjectName(QStringLiteral("Html5OptionsButton"));
+    html5Button_->setAccessibleDescription(
+        tr("The dark scheme, the style sheet, the id prefix, the title, the marked lines and the font"));
+
     auto* layout = new QFormLayout(this);
     layout->addRow(formatLabel_, formatBox_);
     layout->addRow(readingLabel_, readingBox_);
     layout->addRow(fragmentBox_);
-    layout->addRow(lineNumbersBox_);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->addWidget(lineNumbersBox_);
+    lastRow->addStretch(1);
+    lastRow->addWidget(html5Button_);
+    layout->addRow(lastRow);
 
     connect(formatBox_, &QComboBox::currentIndexChanged, this, &OutputGroup::update);
     connect(readingBox_, &QComboBox::currentIndexChanged, this, &OutputGroup::update);
     connect(fragmentBox_, &QCheckBox::toggled, this, &OutputGroup::update);
     connect(lineNumbersBox_, &QCheckBox::toggled, this, &OutputGroup::update);
+    connect(html5Button_, &QPushButton::clicked, this, &OutputGroup::editHtml5Options);
     lineNumbersBox_->setEnabled(false);
 }
 
 TOutputChoice OutputGroup::choice() const
 {
-    TOutputChoice choice;
+    TOutputChoice choice = html5_;
     const int index = formatBox_->currentIndex();
     if (index >= 0 && index <= int(TOutputFormat::Css))
         choice.Format = TOutputFormat(index);
@@ -67,6 +81,7 @@ TOutputChoice OutputGroup::choice() const
 
 void OutputGroup::showChoice(const TOutputChoice& choice)
 {
+    html5_ = choice;
     formatBox_->setCurrentIndex(int(choice.Format));
     fragmentBox_->setChecked(choice.Fragment);
     lineNumbersBox_->setChecked(choice.LineNumbers);
@@ -75,7 +90,21 @@ void OutputGroup::showChoice(const TOutputChoice& choice)
 
 QList<QWidget*> OutputGroup::tabOrder() const
 {
-    return {formatBox_, readingBox_, fragmentBox_, lineNumbersBox_};
+    return {formatBox_, readingBox_, fragmentBox_, lineNumbersBox_, html5Button_};
+}
+
+bool OutputGroup::editHtml5Options()
+{
+    Html5OptionsDialog dialog(this);
+    dialog.showChoice(html5_);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const TOutputChoice edited = dialog.choice(html5_);
+    if (edited == html5_)
+        return true;
+    html5_ = edited;
+    emit changed();
+    return true;
 }
 
 void OutputGroup::update()

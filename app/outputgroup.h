@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 class OutputGroup : public QGroupBox {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     void showChoice(const TOutputChoice& choice);
     // The controls in their Tab order, for the page's chain.
     QList<QWidget*> tabOrder() const;
+    // The HTML5 options' dialog; true when the user took its options.
+    bool editHtml5Options();
 
 signals:
     void changed();
@@ -35,4 +38,7 @@ private:
     QComboBox* readingBox_;
     QCheckBox* fragmentBox_;
     QCheckBox* lineNumbersBox_;
+    QPushButton* html5Button_;
+    // The options the dialog edits, kept here between its showings.
+    TOutputChoice html5_;
 };

@@ -1,5 +1,6 @@
 #include "richclip.h"
 
+#include <QByteArray>
 #include <QMimeData>
 #include <QString>
 
@@ -37,25 +38,27 @@ std::string_view ListingStyle(std::string_view listing)
 
 }  // namespace
 
-std::unique_ptr<QMimeData> ClipboardResult(std::string_view page, std::string_view listing)
+std::unique_ptr<QMimeData> ClipboardResult(const QByteArray& page, std::string_view listing)
 {
+    // Bytes, not texts: a text would keep the page once more, twice the size.
     auto data = std::make_unique<QMimeData>();
-    data->setText(QString::fromUtf8(page.data(), qsizetype(page.size())));
+    data->setData(QStringLiteral("text/plain"), page);
     // Browsers put the same declaration in front of a copied selection; without
     // it some readers of text/html take the bytes for Latin-1.
-    std::string html = "<meta charset=\"utf-8\">";
+    QByteArray html = "<meta charset=\"utf-8\">";
     // A word processor merges the first pasted line into the paragraph at the
     // cursor, which drops the <pre>'s background from that line: light text of
     // a dark scheme would vanish. Inside a div of the same colours it keeps them.
     const std::string_view style = ListingStyle(listing);
+    html.reserve(qsizetype(listing.size() + style.size()) + 64);
     if (!style.empty()) {
         html += "<div style=\"";
-        html += style;
+        html.append(style.data(), qsizetype(style.size()));
         html += "\">";
     }
-    html += listing;
+    html.append(listing.data(), qsizetype(listing.size()));
     if (!style.empty())
         html += "</div>";
-    data->setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
+    data->setData(QStringLiteral("text/html"), html);
     return data;
 }

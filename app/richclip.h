@@ -9,6 +9,7 @@
 
 #include "tessivohtml.h"
 
+class QByteArray;
 class QMimeData;
 
 // The engine options of the HTML part, whatever format the user chose: the
@@ -23,5 +24,5 @@ std::string InlineListing(const TElementTable& table, const std::string& plain, 
 
 // One QMimeData with both parts: text/plain the page, text/html the listing
 // behind a utf-8 declaration, in a div of the listing's colours. Both are
-// UTF-8 bytes.
-std::unique_ptr<QMimeData> ClipboardResult(std::string_view page, std::string_view listing);
+// kept as UTF-8 bytes, the page's shared with the caller's.
+std::unique_ptr<QMimeData> ClipboardResult(const QByteArray& page, std::string_view listing);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "colorspage.h"
+#include "errortext.h"
 #include "formstorage.h"
 #include "outputgroup.h"
 #include "userstore.h"
@@ -73,7 +74,7 @@ QString SettingsKeeper::saveNow(bool withPlacement)
         if (recent_.Files() != before)
             emit recentChanged();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return ErrorText(e);
     }
     return {};
 }

@@ -67,6 +67,10 @@ bool QuietDiagnostic(QtMsgType type, const char* category, const QString& messag
         return false;
     if (qstrcmp(category, "qt.webenginecontext") == 0 && (type == QtInfoMsg || type == QtDebugMsg))
         return true;
+    // The browser's QML module registers three of its value types in a way
+    // its own QML engine warns about, each time the module is loaded.
+    if (type == QtWarningMsg && message.endsWith(QLatin1String(" You should not use it as a QML type.")))
+        return true;
     return message == QLatin1String("Sandboxing disabled by user.");
 }
 

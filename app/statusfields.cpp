@@ -1,5 +1,6 @@
 #include "statusfields.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -44,11 +45,11 @@ StatusFields::StatusFields(QStatusBar* bar) : QObject(bar)
     modeField_->setObjectName(QStringLiteral("StatusPanel1"));
     modeField_->setAlignment(Qt::AlignCenter);
     modeField_->setMinimumWidth(50);
-    modeField_->setAccessibleName(tr("Mode"));
+    // The two texts are their own accessible names, so that a screen reader
+    // reads what they say; the descriptions say what they are.
     modeField_->setAccessibleDescription(tr("The last command: F > F, C > F or C > C"));
     statusField_ = new ElidedLabel;
     statusField_->setObjectName(QStringLiteral("StatusPanel2"));
-    statusField_->setAccessibleName(tr("Status"));
     statusField_->setAccessibleDescription(tr("What the last command did"));
     bar->addWidget(progressBar_);
     bar->addWidget(modeField_);
@@ -79,6 +80,10 @@ void StatusFields::setStatus(const QString& text)
 {
     statusField_->setText(text);
     statusField_->setToolTip(text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(statusField_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 QString StatusFields::status() const

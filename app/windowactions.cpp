@@ -26,6 +26,10 @@ WindowActions::WindowActions(QMainWindow* window, QAction* undo, QAction* redo) 
     make(ShowProperties, "ShowPropertiesAction", tr("&HTML Properties"), Qt::CTRL | Qt::Key_2);
     make(ShowColors, "ShowColorsAction", tr("&Colors"), Qt::CTRL | Qt::Key_3);
     make(ClearRecent, "ClearRecentAction", tr("&Clear"));
+    make(MakeSite, "MakeSiteAction", tr("Make a site from a folder..."));
+    make(Print, "PrintAction", tr("&Print..."), QKeySequence::Print);
+    make(ExportPdf, "ExportPdfAction", tr("Export as P&DF..."));
+    make(Find, "FindAction", tr("&Find in the preview..."), QKeySequence::Find);
 
     // The toolbar keeps its captions and hints; the menus name the commands.
     const struct {
@@ -110,13 +114,21 @@ void WindowActions::createMenus(QMainWindow* window, QAction* undo, QAction* red
     recentMenu_ = file->addMenu(tr("&Recent sources"));
     recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
     recentMenu_->setToolTipsVisible(true);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &WindowActions::greyMissingRecentFiles);
     file->addAction(actions_[ChooseOutput]);
+    file->addSeparator();
+    file->addAction(actions_[MakeSite]);
+    file->addSeparator();
+    file->addAction(actions_[Print]);
+    file->addAction(actions_[ExportPdf]);
     file->addSeparator();
     file->addAction(actions_[Quit]);
 
     QMenu* edit = bar->addMenu(tr("Edit"));
     edit->addAction(undo);
     edit->addAction(redo);
+    edit->addSeparator();
+    edit->addAction(actions_[Find]);
 
     QMenu* convert = bar->addMenu(tr("Co&nvert"));
     convert->addAction(actions_[FileToFile]);
@@ -144,12 +156,15 @@ void WindowActions::setRunning(bool running)
     actions_[FileToFile]->setEnabled(!running);
     actions_[ClipToFile]->setEnabled(!running);
     actions_[ClipToClip]->setEnabled(!running);
+    actions_[MakeSite]->setEnabled(!running);
     actions_[Stop]->setEnabled(running);
 }
 
 void WindowActions::setResultAvailable(bool available)
 {
     actions_[ViewResult]->setEnabled(available);
+    actions_[Print]->setEnabled(available);
+    actions_[ExportPdf]->setEnabled(available);
 }
 
 void WindowActions::showRecentFiles(const QStringList& files)
@@ -174,4 +189,17 @@ void WindowActions::showRecentFiles(const QStringList& files)
     recentMenu_->addAction(actions_[ClearRecent]);
     actions_[ClearRecent]->setEnabled(!files.isEmpty());
     recentMenu_->setEnabled(true);
+}
+
+void WindowActions::greyMissingRecentFiles()
+{
+    for (QAction* entry : recentMenu_->actions())
+        if (!entry->isSeparator() && entry != actions_[ClearRecent])
+            entry->setEnabled(QFileInfo(entry->toolTip()).isFile());
+}
+
+int WindowActions::toolBarWidth() const
+{
+    const QMargins margins = toolBar_->contentsMargins();
+    return toolBar_->sizeHint().width() + margins.left() + margins.right();
 }

@@ -30,6 +30,10 @@ public:
         ShowProperties,
         ShowColors,
         ClearRecent,
+        MakeSite,
+        Print,
+        ExportPdf,
+        Find,
         CommandCount,
     };
 
@@ -38,13 +42,15 @@ public:
 
     QAction* action(Command command) const { return actions_[command]; }
 
-    // A run is under way: the three commands off, Stop on.
+    // A run is under way: the commands that start one off, Stop on.
     void setRunning(bool running);
-    // Whether a completed result exists for View result.
+    // Whether a completed result exists for View result, Print and Export as PDF.
     void setResultAvailable(bool available);
     // The Recent sources menu: newest first; a missing file is greyed.
     void showRecentFiles(const QStringList& files);
     QMenu* recentMenu() const { return recentMenu_; }
+    // The toolbar's width with every caption whole.
+    int toolBarWidth() const;
 
 signals:
     void recentChosen(const QString& path);
@@ -53,6 +59,8 @@ private:
     QAction* make(Command command, const char* name, const QString& text, const QKeySequence& key = {});
     void createToolBar(QMainWindow* window);
     void createMenus(QMainWindow* window, QAction* undo, QAction* redo);
+    // Greys the entries whose files are gone, as the menu opens.
+    void greyMissingRecentFiles();
 
     QAction* actions_[CommandCount] = {};
     QToolBar* toolBar_ = nullptr;

@@ -5,6 +5,7 @@
 #   - File to file of a 40 MB and a 200 MB source: the peak resident memory
 #     (VmHWM) and, during the 200 MB run, how long the interface thread takes
 #     to answer for the clipboard it owns (its longest busy stretch);
+#   - Clip to clip of a 40 MB source: resident memory after it;
 #   - Ctrl+Q during a 200 MB run: the time to the end of the process, and
 #     that the old output and no temporary is left;
 #   - memory with the preview shown (browser engine and its helpers).
@@ -130,6 +131,19 @@ for size in 40 200; do
   echo "  resident before $(( before / 1024 )) MB, peak $(( $(hwm_kb "$app") / 1024 )) MB (limit 2 x (source + page) + 200 MB = $limit MB)"
   [ "$size" = 200 ] && echo "  clipboard answers during the run: $(cat "$work/latency")"
 done
+
+echo "== Clip to clip of a 40 MB source"
+kill "$app"; wait "$app" 2>/dev/null || true
+start_window
+xclip -selection clipboard -i "$work/s40.pas" &
+holder=$!
+sleep 1
+xdotool windowactivate --sync "$window"
+before=$(rss_kb "$app")
+xdotool key --window "$window" ctrl+F9
+wait_for_run
+kill "$holder" 2>/dev/null || true
+echo "  resident before $(( before / 1024 )) MB, after $(( $(rss_kb "$app") / 1024 )) MB (the clipboard holds the page and its listing), peak $(( $(hwm_kb "$app") / 1024 )) MB"
 
 echo "== Ctrl+Q during a 200 MB run"
 kill "$app"; wait "$app" 2>/dev/null || true

@@ -78,14 +78,18 @@ bool SetUpOutput(TTessivoHTML& prototype, const CliOptions& options, Reporter& r
     output.Fragment = options.fragment;
     output.LineNumbers = options.lineNumbers;
     output.IdPrefix = options.idPrefix;
+    output.Font = options.font;
     output.HighlightLines = options.highlightLines;
     if (!options.darkScheme.empty()) {
         const SchemeChoice* dark = FindScheme(options.darkScheme);
         TTessivoHTML darkConverter;
         try {
-            if (!dark)
+            if (dark)
+                dark->apply(darkConverter);
+            else if (IsSchemeFile(options.darkScheme))
+                ApplySchemeFile(darkConverter, options.darkScheme);
+            else
                 throw TessivoError(UnknownScheme(options.darkScheme));
-            dark->apply(darkConverter);
         } catch (const std::exception& e) {
             report.Line("--dark-scheme " + options.darkScheme, e.what());
             return false;
@@ -102,7 +106,7 @@ int RunBatch(const CliOptions& options, BatchStreams io)
 {
     Reporter report(io);
     const SchemeChoice* scheme = FindScheme(options.scheme);
-    if (!scheme) {
+    if (!scheme && !IsSchemeFile(options.scheme)) {
         report.Line("--scheme", UnknownScheme(options.scheme));
         return 1;
     }
@@ -112,7 +116,10 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     prototype.SetAddBodyStart(options.bodyStart);
     prototype.SetAddBodyEnd(options.bodyEnd);
     try {
-        scheme->apply(prototype);
+        if (scheme)
+            scheme->apply(prototype);
+        else
+            ApplySchemeFile(prototype, options.scheme);
     } catch (const std::exception& e) {
         report.Line("--scheme " + options.scheme, e.what());
         return 1;

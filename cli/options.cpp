@@ -10,7 +10,10 @@ namespace {
 
 std::string Quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    // Appended, not added: GCC 12 warns of an overlap in "\"" + ... + "\"".
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    return quoted.append(1, '"').append(text).append(1, '"');
 }
 
 // ASCII case is ignored, as for scheme names.
@@ -32,11 +35,7 @@ TReading ParseReading(std::string_view name)
 // characters an id and a fragment both take as they are.
 std::string ParseIdPrefix(std::string_view text)
 {
-    const auto allowed = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-               c == '.' || c == ':';
-    };
-    if (text.empty() || !std::all_of(text.begin(), text.end(), allowed))
+    if (!IsIdPrefix(text))
         throw UsageError("--id-prefix " + Quoted(text) +
                          ": an id prefix is letters, digits and - _ . : only, at least one of them");
     return std::string(text);
@@ -72,6 +71,15 @@ bool HasBlanks(std::string_view address)
 
 }  // namespace
 
+std::string ParseFont(std::string_view text)
+{
+    if (!ListingFontOf(text))
+        throw UsageError("--font " + Quoted(text) +
+                         ": a font is families and a size such as \"DejaVu Sans Mono, monospace 10pt\" "
+                         "(a family of letters, digits, blanks and - _ . only)");
+    return std::string(text);
+}
+
 // An option with a value, or (set == nullptr) a switch stored in flag.
 struct Option {
     std::string_view name;
@@ -96,6 +104,7 @@ constexpr Option Options[] = {
     {"--id-prefix", [](CliOptions& o, std::string_view v) { o.idPrefix = ParseIdPrefix(v); }},
     {"--source-url", [](CliOptions& o, std::string_view v) { o.sourceUrl = ParseSourceUrl(v); }},
     {"--external-units", [](CliOptions& o, std::string_view v) { o.externalUnits = ParseExternalUnits(v); }},
+    {"--font", [](CliOptions& o, std::string_view v) { o.font = ParseFont(v); }},
     {"--fragment", nullptr, &CliOptions::fragment},
     {"--line-numbers", nullptr, &CliOptions::lineNumbers},
     {"--code-blocks", nullptr, &CliOptions::codeBlocks},
@@ -141,9 +150,9 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
             if (input == StdStreamName)
                 throw UsageError("-d cannot take \"-\": standard input has no file name");
     }
-    if (!FindScheme(options.scheme))
+    if (!FindScheme(options.scheme) && !IsSchemeFile(options.scheme))
         throw UsageError("unknown scheme " + Quoted(options.scheme) + " (valid: " + SchemeNameList() + ")");
-    if (darkGiven && !FindScheme(options.darkScheme))
+    if (darkGiven && !FindScheme(options.darkScheme) && !IsSchemeFile(options.darkScheme))
         throw UsageError("unknown dark scheme " + Quoted(options.darkScheme) + " (valid: " + SchemeNameList() + ")");
     const bool html5 = options.format == TOutputFormat::Inline || options.format == TOutputFormat::Css;
     if (options.lineNumbers && !html5)
@@ -152,6 +161,8 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
         throw UsageError("--highlight-lines needs --format inline or css");
     if (!options.idPrefix.empty() && !html5)
         throw UsageError("--id-prefix needs --format inline or css");
+    if (!options.font.empty() && !html5)
+        throw UsageError("--font needs --format inline or css");
     const bool tokens = options.format == TOutputFormat::Tokens;
     if (tokens && options.fragment)
         throw UsageError("--fragment needs a page format, not --format tokens");
@@ -328,35 +339,23 @@ std::uint64_t ParseSize(std::string_view text)
 
 std::vector<std::pair<int, int>> ParseLineList(std::string_view text)
 {
-    const auto fault = [text](std::string_view what) {
-        return UsageError("--highlight-lines " + Quoted(text) + ": " + std::string(what) +
-                          " (expected line numbers and ranges such as 3,10-12)");
-    };
-    const auto number = [&](std::string_view digits) {
-        int value = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || digits[0] == '+')
-            throw fault(Quoted(digits) + " is not a line number");
-        if (value < 1)
-            throw fault("lines count from 1");
-        return value;
-    };
-    std::vector<std::pair<int, int>> ranges;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', from);
-        const std::string_view item = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
-        const std::size_t dash = item.find('-');
-        const int first = number(item.substr(0, dash));
-        const int last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
-        if (last < first)
-            throw fault("the range " + std::string(item) + " runs backwards");
-        ranges.emplace_back(first, last);
-        if (comma == std::string_view::npos)
-            break;
-        from = comma + 1;
+    TLineListFault fault;
+    if (auto ranges = LineRangesOf(text, &fault))
+        return std::move(*ranges);
+    std::string what;
+    switch (fault.Kind) {
+    case TLineListFault::TKind::NotANumber:
+        what = Quoted(fault.Item) + " is not a line number";
+        break;
+    case TLineListFault::TKind::BelowOne:
+        what = "lines count from 1";
+        break;
+    case TLineListFault::TKind::Backwards:
+        what = "the range " + fault.Item + " runs backwards";
+        break;
     }
-    return ranges;
+    throw UsageError("--highlight-lines " + Quoted(text) + ": " + what +
+                     " (expected line numbers and ranges such as 3,10-12)");
 }
 
 std::string UsageText()
@@ -378,7 +377,9 @@ std::string UsageText()
            "  -j, --jobs N       convert N files at once (default: one per core)\n"
            "  -q, --quiet        no progress line on a terminal\n"
            "  --scheme NAME      colour scheme: " + SchemeNameList() + "\n"
-           "                     (default: builtin)\n"
+           "                     (default: builtin), or a scheme file the desktop\n"
+           "                     program exported (a path with a slash, or an\n"
+           "                     existing file)\n"
            "  --title TEXT       page title; {path} and {name} stand for the page's path\n"
            "                     and file name (a site's default: its path in the tree)\n"
            "  --header TEXT      text placed just before </HEAD>\n"
@@ -401,8 +402,8 @@ std::string UsageText()
            "                     inline/css: mark lines, e.g. 3,10-12\n"
            "  --stylesheet FILE  css: write the rules to FILE (once) and link it from\n"
            "                     every page instead of a <style> in each\n"
-           "  --dark-scheme NAME css: add the rules of scheme NAME for readers whose\n"
-           "                     desktop prefers a dark colour scheme\n"
+           "  --dark-scheme NAME css: add the rules of scheme NAME (or scheme file) for\n"
+           "                     readers whose desktop prefers a dark colour scheme\n"
            "  --id-prefix TEXT   inline/css: put TEXT before every id of the listing and\n"
            "                     every link to one, so that listings can share a page\n"
            "  --source-url TEMPLATE\n"
@@ -414,6 +415,8 @@ std::string UsageText()
            "                     a site: link the units it uses that are not in the tree\n"
            "                     to the site made by this program at URL (relative to\n"
            "                     this site's folder, or a web address), e.g. ../rtl/\n"
+           "  --font FONT        inline/css: the listing's font families and size, e.g.\n"
+           "                     \"DejaVu Sans Mono, monospace 10pt\" (pt, px, em, rem, %)\n"
            "  --code-blocks      INPUT is an HTML document: highlight its Pascal code\n"
            "                     blocks (<pre><code class=\"language-pascal\">, pandoc's\n"
            "                     <pre class=\"pascal\">; also delphi, objectpascal, fpc)\n"

@@ -38,6 +38,7 @@ struct CliOptions {
     std::string stylesheet;  // set: the css rules go to this file, pages link it
     std::string darkScheme;  // set: a FindScheme name for the dark rules
     std::string idPrefix;    // before every id of a listing
+    std::string font;        // the listing's font families and size (ListingFontOf)
     std::uint64_t maxSize = std::uint64_t{2} << 30;  // the largest source read, in bytes
     // The input is an HTML document whose Pascal code blocks are highlighted
     // in place (the format then defaults to css).

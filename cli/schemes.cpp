@@ -1,8 +1,12 @@
 #include "schemes.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
+#include "fileio.h"
 #include "scheme.h"
+#include "schemefile.h"
 #include "savedscheme.h"
 #include "tessivohtml.h"
 
@@ -72,4 +76,22 @@ std::string SchemeNameList()
         list += Lowered(choice.name);
     }
     return list;
+}
+
+bool IsSchemeFile(std::string_view name)
+{
+    if (name.empty() || FindScheme(name))
+        return false;
+#ifdef _WIN32
+    if (name.find('\\') != std::string_view::npos)
+        return true;
+#endif
+    std::error_code ec;
+    return name.find('/') != std::string_view::npos ||
+           std::filesystem::is_regular_file(fileio::PathOf(std::string(name)), ec);
+}
+
+void ApplySchemeFile(TTessivoHTML& converter, const std::string& path)
+{
+    converter.SetElements(ParseSchemeFile(fileio::ReadFile(path, SchemeFileLimit)));
 }

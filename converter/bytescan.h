@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // TESSIVO_NO_SIMD builds the byte-at-a-time forms, to test them on x86-64.
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(TESSIVO_NO_SIMD)
@@ -193,6 +194,53 @@ template <class Class>
 TESSIVO_ALWAYS_INLINE bool All(const char* p, const char* end, const char* readEnd)
 {
     return SkipRun<Class>(p, end, readEnd) == end;
+}
+
+// The '}' that closes a brace comment whose braces nest (Free Pascal's
+// modes fpc and objfpc), its body going on at p: the first in [p, stop) that
+// leaves no brace open, or stop. open counts the braces open, the comment's
+// own included, from one call to the next.
+inline const char* NestedBraceClose(const char* p, const char* stop, int& open)
+{
+    // Each '}', then the '{' before it: most comments hold none, and two
+    // library searches cost less than one of both bytes.
+    for (;;) {
+        const void* hit = p < stop ? std::memchr(p, '}', static_cast<std::size_t>(stop - p)) : nullptr;
+        const char* close = hit ? static_cast<const char*>(hit) : stop;
+        for (const char* q = p; q < close;) {
+            const void* opener = std::memchr(q, '{', static_cast<std::size_t>(close - q));
+            if (!opener)
+                break;
+            ++open;
+            q = static_cast<const char*>(opener) + 1;
+        }
+        if (close == stop || --open == 0)
+            return close;
+        p = close + 1;
+    }
+}
+
+// The "*)" that closes a (* *) comment whose body goes on at p, p[-1] and
+// stop[0] readable: the first in [p, stop), or stop. Nesting (open counts the
+// comments open, the comment's own included), "(*" opens one more, but
+// "(*)", which closes one, as Free Pascal reads it.
+inline const char* StarParenClose(const char* p, const char* stop, bool nested, int& open)
+{
+    for (;;) {
+        if (p >= stop)
+            return stop;
+        const void* hit = std::memchr(p, '*', static_cast<std::size_t>(stop - p));
+        if (!hit)
+            return stop;
+        const char* star = static_cast<const char*>(hit);
+        if (star[1] == ')') {
+            if (!nested || --open == 0)
+                return star;
+        } else if (nested && star[-1] == '(') {
+            ++open;
+        }
+        p = star + 1;
+    }
 }
 
 // The length of the valid UTF-8 sequence of a character from U+0080 up that

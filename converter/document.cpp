@@ -3,6 +3,7 @@
 // progress at start and end, and stop handling.
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #include "bytescan.h"
@@ -32,6 +33,11 @@ void CheckOutputOptions(const TOutputOptions& options)
         throw TessivoError("A style sheet needs the css format, not " + format);
     if (!css && options.DarkScheme)
         throw TessivoError("A dark scheme needs the css format, not " + format);
+    if (!options.Font.empty() && !html5)
+        throw TessivoError("A font needs the inline or css format, not " + format);
+    if (!options.Font.empty() && !ListingFontOf(options.Font))
+        throw TessivoError(std::string(1, '"').append(options.Font).append(
+            "\" is no font families and size such as \"DejaVu Sans Mono 10pt\""));
 }
 
 }  // namespace
@@ -128,6 +134,128 @@ std::string ReadingNameList()
     return NameList(Readings, &ReadingName);
 }
 
+std::optional<std::vector<std::pair<int, int>>> LineRangesOf(std::string_view text, TLineListFault* fault)
+{
+    using Kind = TLineListFault::TKind;
+    const auto refuse = [fault](Kind kind, std::string_view item) {
+        if (fault)
+            *fault = {kind, std::string(item)};
+        return std::nullopt;
+    };
+    std::vector<std::pair<int, int>> ranges;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view item = text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
+        const std::size_t dash = item.find('-');
+        int bounds[2] = {0, 0};
+        const std::string_view parts[2] = {item.substr(0, dash),
+                                           dash == std::string_view::npos ? item : item.substr(dash + 1)};
+        for (int i = 0; i < 2; ++i) {
+            const std::string_view digits = parts[i];
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bounds[i]);
+            if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || digits[0] == '+')
+                return refuse(Kind::NotANumber, digits);
+            if (bounds[i] < 1)
+                return refuse(Kind::BelowOne, digits);
+        }
+        if (bounds[1] < bounds[0])
+            return refuse(Kind::Backwards, item);
+        ranges.emplace_back(bounds[0], bounds[1]);
+        if (comma == std::string_view::npos)
+            return ranges;
+        from = comma + 1;
+    }
+}
+
+namespace {
+
+std::string_view TrimmedBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// "10pt", "12.5px", "1.2em", "90%": a size CSS takes as it is.
+bool IsFontSize(std::string_view word)
+{
+    static constexpr std::string_view Units[] = {"pt", "px", "rem", "em", "%"};
+    for (std::string_view unit : Units) {
+        if (!word.ends_with(unit))
+            continue;
+        const std::string_view number = word.substr(0, word.size() - unit.size());
+        const std::size_t dot = number.find('.');
+        const bool digits = !number.empty() && number.find_first_not_of("0123456789.") == std::string_view::npos &&
+                            number.find('.', dot + 1) == std::string_view::npos && number.front() != '.' &&
+                            number.back() != '.';
+        return digits && number.find_first_not_of("0.") != std::string_view::npos && number.size() <= 6;
+    }
+    return false;
+}
+
+bool IsFamilyName(std::string_view name)
+{
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool allowed = byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == ' ' || c == '-' || c == '_' || c == '.';
+        if (!allowed)
+            return false;
+    }
+    // Starting with a letter, it is never a size gone wrong ("0pt", ".5pt").
+    const auto first = name.empty() ? 0 : static_cast<unsigned char>(name.front());
+    return first >= 0x80 || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+}
+
+}  // namespace
+
+std::optional<TListingFont> ListingFontOf(std::string_view text)
+{
+    static constexpr std::string_view Generic[] = {"serif",   "sans-serif", "monospace", "cursive",      "fantasy",
+                                                   "system-ui", "ui-monospace", "ui-serif", "ui-sans-serif", "math"};
+    text = TrimmedBlanks(text);
+    TListingFont font;
+    const std::size_t lastBlank = text.rfind(' ');
+    const std::string_view last = lastBlank == std::string_view::npos ? text : text.substr(lastBlank + 1);
+    if (IsFontSize(last)) {
+        font.Size = last;
+        text = TrimmedBlanks(text.substr(0, lastBlank == std::string_view::npos ? 0 : lastBlank));
+    }
+    for (std::size_t from = 0; !text.empty();) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view name =
+            TrimmedBlanks(text.substr(from, comma == std::string_view::npos ? text.npos : comma - from));
+        if (!IsFamilyName(name))
+            return std::nullopt;
+        if (!font.Family.empty())
+            font.Family += ',';
+        // Quoted, so that a name of several words is one name; its letters
+        // leave the quotes no way out.
+        const bool generic = std::find(std::begin(Generic), std::end(Generic), name) != std::end(Generic);
+        if (generic)
+            font.Family.append(name);
+        else
+            font.Family.append(1, '\'').append(name).append(1, '\'');
+        if (comma == std::string_view::npos)
+            break;
+        from = comma + 1;
+    }
+    if (font.Family.empty() && font.Size.empty())
+        return std::nullopt;
+    return font;
+}
+
+bool IsIdPrefix(std::string_view text)
+{
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.' || c == ':';
+    };
+    return !text.empty() && std::all_of(text.begin(), text.end(), allowed);
+}
+
 void TTessivoHTML::ReportProgress(int percent)
 {
     if (onProgress_)
@@ -177,7 +305,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
         throw TessivoError("A conversion is already running");
     CheckOutputOptions(outputOptions_);
     if (IsHTMLDocument(plain_))
-        throw TessivoError(std::string(HTMLSourceRefusal));
+        throw TessivoError(TessivoError::Code::HTMLSource, std::string(HTMLSourceRefusal));
 
     stopRequested_ = false;
     elements_[ekWhitespace].Styles = 0;

@@ -226,6 +226,7 @@ struct RuleSet {
     bool Site = false;
     // The scheme's rules give the listing's links their colour.
     bool OwnLinkColours = false;
+    std::string Font = {};  // the listing's font declarations, empty for none
 };
 
 // Within a fragment's scope, the selector of its listing's descendants
@@ -260,6 +261,20 @@ void AppendTargetRules(std::string& out, const TElementTable& table, const RuleS
     if (set.Site)
         out += Join({",", line, ":has(>a:target)"});
     out += Join({"{background:", CssColor(MarkColor(table)), "}\n"});
+}
+
+// "font-family:...;font-size:..." of the options' font, empty for none.
+std::string FontDeclarations(const TOutputOptions& options)
+{
+    const std::optional<TListingFont> font = ListingFontOf(options.Font);
+    if (!font)
+        return {};
+    std::string declarations;
+    if (!font->Family.empty())
+        declarations += "font-family:" + font->Family;
+    if (!font->Size.empty())
+        declarations += (declarations.empty() ? "font-size:" : ";font-size:") + font->Size;
+    return declarations;
 }
 
 // The rules of one table; `complete` restates every property so that a dark
@@ -350,6 +365,8 @@ std::string CssRules(const TElementTable& table, const TElementTable* dark, Rule
     set.OwnLinkColours = classes.Base != ekIdentifier;
     std::string out;
     AppendSchemeRules(out, table, classes, set, false);
+    if (!set.Font.empty())
+        out += Join({"pre.", ListingClass, Listing(set), "{", set.Font, "}\n"});
     AppendLineRules(out, set);
     if (dark) {
         // Paper takes the light scheme.
@@ -381,6 +398,9 @@ std::string ScopeClass(const TElementTable& table, const TOutputOptions& options
     if (options.DarkScheme)
         mixTable(*options.DarkScheme);
     mix(static_cast<std::uint32_t>(options.Reading));
+    // Fragments of two fonts keep theirs; without one the class is as it was.
+    for (const char c : options.Font)
+        mix(static_cast<unsigned char>(c));
     static constexpr char digits[] = "0123456789abcdef";
     std::string name = "tv-s";
     for (int shift = 28; shift >= 0; shift -= 4)
@@ -396,7 +416,7 @@ bool MarksLines(const TOutputOptions& options)
 RuleSet RulesFor(const TElementTable& table, const TOutputOptions& options)
 {
     RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty(), options.Site,
-                !options.Fragment, {}, options.Site};
+                !options.Fragment, {}, options.Site, false, FontDeclarations(options)};
     // A linked sheet's rules hold for every page that links it. An inline
     // fragment has rules only for its lines.
     if (options.Fragment && options.StylesheetHref.empty() &&
@@ -425,10 +445,13 @@ std::string ListingStartTag(const TElementTable& table, const TOutputOptions& op
     if (options.Format == TOutputFormat::Css)
         return Join({"<pre class=\"", ListingClass, scope.empty() ? "" : " ", scope, gutter.empty() ? "" : " ",
                      gutter, "\""});
+    // The font goes with the listing's colours, where a paste keeps it.
+    const std::string font = FontDeclarations(options);
+    const std::string_view fontSeparator = font.empty() ? "" : ";";
     if (!scope.empty() || !gutter.empty())
         return Join({"<pre class=\"", scope, scope.empty() || gutter.empty() ? "" : " ", gutter, "\" style=\"",
-                     ListingColors(table), "\""});
-    return Join({"<pre style=\"", ListingColors(table), "\""});
+                     ListingColors(table), fontSeparator, font, "\""});
+    return Join({"<pre style=\"", ListingColors(table), fontSeparator, font, "\""});
 }
 
 std::string PageBodyAttributes(const TElementTable& table, const TOutputOptions& options)
@@ -479,10 +502,22 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading, bool site)
+std::string StyleSheetText(const TElementTable& table, const TOutputOptions& options)
+{
+    TElementTable light = table;
+    light[ekWhitespace].Styles = 0;
+    std::optional<TElementTable> dark = options.DarkScheme;
+    if (dark)
+        (*dark)[ekWhitespace].Styles = 0;
+    RuleSet set;
+    set.Font = FontDeclarations(options);
+    set.Site = options.Site;
+    return CssRules(light, dark ? &*dark : nullptr, set, KindsOf(options.Reading));
+}
+
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading)
 {
     RuleSet set;
-    set.Site = site;
     TElementTable light = table;
     light[ekWhitespace].Styles = 0;
     if (!dark)

@@ -30,6 +30,7 @@ enum ByteClass : std::uint8_t {
     bcDollar,
     bcPercent,
     bcAmpersand,
+    bcCaret,
     bcSymbol,
 };
 
@@ -41,7 +42,7 @@ enum BodyFlag : std::uint8_t {
     bfRunSymbol = 16,  // continues a run of symbols
     bfMarkup = 32,     // written as an entity
     bfIdentStart = 64,
-    bfOpener = 128,    // '(' and '/': continues a run unless it opens a comment
+    bfOpener = 128,    // '(', '/', '^': continues a run unless it opens a comment, or may start a character
 };
 
 struct Tables {
@@ -77,7 +78,7 @@ constexpr Tables MakeTables()
     for (char c : std::string_view("'#$%&{")) {
         t.body[Byte(c)] &= ~bfRunSymbol;
     }
-    for (char c : std::string_view("(/"))
+    for (char c : std::string_view("(/^"))
         t.body[Byte(c)] = bfOpener;
     for (char c : std::string_view("<>\"&"))
         t.body[Byte(c)] |= bfMarkup;
@@ -89,6 +90,7 @@ constexpr Tables MakeTables()
     t.start[Byte('$')] = bcDollar;
     t.start[Byte('%')] = bcPercent;
     t.start[Byte('&')] = bcAmpersand;
+    t.start[Byte('^')] = bcCaret;
     return t;
 }
 
@@ -134,7 +136,7 @@ class TModernScanner final : public TScanCore<TModernScanner<Writer>, Writer> {
     using Core::FindCommentClose;
 
 public:
-    TModernScanner(TTessivoHTML& converter, Writer& writer) : Core(converter, writer), context_(end_) {}
+    TModernScanner(TTessivoHTML& converter, Writer& writer) : Core(converter, writer), context_(begin_, end_) {}
 
     // Writes the token at p and gives its end; null when stopped inside it.
     TESSIVO_ALWAYS_INLINE const char* Token(const char* p)
@@ -153,7 +155,7 @@ public:
             case bcApostrophe:
                 return StringToken(p, ekString);
             case bcDigit:
-                return NumberToken(p, Decimal(p), ekNumber);
+                return NumberToken(p, Number(p), ekNumber);
             case bcLeftBrace:
                 return CommentToken(p);
             case bcLeftParen:
@@ -171,6 +173,11 @@ public:
             case bcAmpersand:
                 if (const char* end = Prefixed(p); end != p)
                     return end;
+                break;
+            case bcCaret:
+                if (MayStartControlCharacter(p))
+                    if (const char* end = ControlCharacter(p); end != p)
+                        return end;
                 break;
             default:  // bcHigh
                 return HighToken(p);
@@ -220,6 +227,36 @@ private:
             }
             return p;
         }
+    }
+
+    // Whether "^M" at p has the shape of a control character: a letter or one
+    // of @[\]_ after the caret, and no more of a name after it. p[1] is
+    // readable at the text's end too: its terminator.
+    static bool MayStartControlCharacter(const char* p)
+    {
+        const char c = p[1];
+        const bool letter = Has(c, bfIdentStart) || c == '@' || c == '[' || c == '\\' || c == ']';
+        return letter && !bytescan::IdentBody::Is(Byte(p[2]));
+    }
+
+    // Whether the caret at q, inside a run of symbols, may start a control
+    // character: not after ')', ']' or '^'. Out of line, as the run's loop
+    // would only carry it.
+    TESSIVO_NOINLINE static bool CaretEndsRun(const char* q)
+    {
+        return q[-1] != ')' && q[-1] != ']' && q[-1] != '^' && MayStartControlCharacter(q);
+    }
+
+    // The control character at p, "^M" for #13, where an operand comes
+    // (Free Pascal's reading; "P^" and a type's "^T" are carets): its end,
+    // null when stopped, or p when it is none. Out of line: these are few.
+    TESSIVO_NOINLINE const char* ControlCharacter(const char* p)
+    {
+        const char* end = p + 2;
+        if (!context_.ControlCharacterAt(end))
+            return p;
+        context_.Literal();
+        return Text(ekString, p, end);
     }
 
     // A word [p, end) that goes on in UTF-8 from end: none of the table's.
@@ -316,7 +353,8 @@ private:
     }
 
     // The end of the run of symbols from q: a '(' or '/' that opens a comment
-    // ends it. flags gathers the run's table entries. The text's terminator
+    // ends it, and a '^' that may start a control character. flags gathers
+    // the run's table entries. The text's terminator
     // continues no run and opens nothing, so the run needs no test of the
     // end: at end_ it stops, and an opener's next byte is readable.
     TESSIVO_ALWAYS_INLINE const char* SymbolsEnd(const char* q, unsigned& flags) const
@@ -328,7 +366,9 @@ private:
                 flags |= f;
                 ++q;
             }
-            if ((f & bfOpener) == 0 || (q[0] == '(' ? q[1] == '*' : q[1] == '/'))
+            if ((f & bfOpener) == 0)
+                return q;
+            if (q[0] == '^' ? CaretEndsRun(q) : q[0] == '(' ? q[1] == '*' : q[1] == '/')
                 return q;
             ++q;
         }
@@ -347,18 +387,32 @@ private:
     // The comment or directive that p opens ({, (* or //); null when stopped
     // inside it. A directive's opener is followed directly by '$'; "//$" is
     // a comment.
+    // Comments nest as the file's mode has it ({$mode objfpc}); directives
+    // never do. The bytes after the opener are readable at the text's end
+    // too: its terminator.
     const char* CommentToken(const char* p)
     {
         const char* const next = p + 1;
-        if (*p == '{') {
-            const TElementKind kind = next < end_ && *next == '$' ? ekDirective : ekComment;
-            return Escaped(kind, p, Closed(FindByte(next, '}'), 1));
-        }
-        if (*p == '(') {
-            const TElementKind kind = end_ - p > 2 && p[2] == '$' ? ekDirective : ekComment;
-            return Escaped(kind, p, Closed(FindCommentClose(p + 2), 2));
+        if (*p == '{' || *p == '(') {
+            const bool brace = *p == '{';
+            const bool directive = p[brace ? 1 : 2] == '$';
+            const char* end;
+            if (!directive && context_.NestsComments())
+                end = NestedCommentEnd(p);
+            else
+                end = brace ? Closed(FindByte(next, '}'), 1) : Closed(FindCommentClose(p + 2), 2);
+            if (directive && end)
+                context_.Directive(p, end);
+            return Escaped(directive ? ekDirective : ekComment, p, end);
         }
         return Escaped(ekComment, p, Core::template FindClass<bytescan::LineEnd>(p + 2));
+    }
+
+    // Out of line: few files nest comments, and few comments there hold an
+    // opener.
+    TESSIVO_NOINLINE const char* NestedCommentEnd(const char* p)
+    {
+        return Closed(Core::FindNestedCommentClose(p), *p == '{' ? 1 : 2);
     }
 
     // A string at p (an apostrophe): one line with doubled apostrophes
@@ -431,9 +485,11 @@ private:
     }
 
     // A decimal number at p: digits, a fraction, an exponent.
-    const char* Decimal(const char* p) const
+    const char* Decimal(const char* p) const { return Fraction(Digits(p, bfDigit)); }
+
+    // The fraction and the exponent of a decimal whose digits end at p.
+    const char* Fraction(const char* p) const
     {
-        p = Digits(p, bfDigit);
         if (end_ - p >= 2 && *p == '.' && Has(p[1], bfDigit))
             p = Digits(p + 1, bfDigit);
         if (p < end_ && (*p | 0x20) == 'e') {
@@ -444,6 +500,31 @@ private:
                 p = Digits(q, bfDigit);
         }
         return p;
+    }
+
+    // A number at p as Free Pascal reads one: a decimal's point takes no
+    // digit before an exponent ("1.e5") or anything that is no name and no
+    // second point ("2." but "5.ToString", "1..2", "(.1.)").
+    TESSIVO_NOINLINE const char* Number(const char* p) const
+    {
+        p = Digits(p, bfDigit);
+        // p[1] is readable at the text's end too: its terminator.
+        if (*p == '.' && !Has(p[1], bfDigit))
+            return PointAfterDigits(p);
+        return Fraction(p);
+    }
+
+    // The end of a number whose digits end at a point, p, followed by no
+    // digit. Out of line: few numbers have one.
+    const char* PointAfterDigits(const char* p) const
+    {
+        const char next = p[1];
+        const bool exponent = (next | 0x20) == 'e' && end_ - p > 2 &&
+                              (Has(p[2], bfDigit) || ((p[2] == '+' || p[2] == '-') && end_ - p > 3 && Has(p[3], bfDigit)));
+        if (exponent)
+            return Fraction(p + 1);
+        const bool name = Has(next, bfIdentStart) || Byte(next) >= 0x80;
+        return next == '.' || next == ')' || name ? p : p + 1;
     }
 
     const char* NumberToken(const char* p, const char* end, TElementKind kind)

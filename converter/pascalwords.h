@@ -50,7 +50,7 @@ enum class TWordId : std::uint8_t {
     On, Operator, Private, Protected, Public, Reference, Resident, Sealed, Abstract, Specialize, Strict,
     // objcclass, objcprotocol, objccategory, cppclass: each opens a class-like body
     ClassWord,
-    Assembler, File, String, WeakExternal, Syscall,
+    Assembler, File, String, WeakExternal, Syscall, Cvar,
 
     Automated, Bitpacked, Constref, Contains, Do, Else, Forward, Goto, In, Inherited, Library, Out,
     Package, Program, Published, Requires, Unit, Until, With,
@@ -84,7 +84,8 @@ enum TWordRole : std::uint32_t {
     wrRoutine = 1u << 0,          // a routine's or procedural type's directive: "procedure P; cdecl;",
                                   // "function(X: Integer): Integer cdecl", "[public, alias: 'P']"
     wrVariable = 1u << 1,         // a variable's directive, an item after it: "X: T; cvar; external;"
-    wrAfterType = 1u << 2,        // between a variable's type and its ';': "X: Integer absolute Y"
+    wrAfterType = 1u << 2,        // between a variable's type and its ';': "X: Integer absolute Y",
+                                  // "X: cint cvar; external;"
     wrProperty = 1u << 3,         // a property's specifier: "read FName"
     wrPropertyOperand = 1u << 4,  // ... followed by an operand
     wrVisibility = 1u << 5,       // opens a section of members: "private", "strict protected"
@@ -154,7 +155,7 @@ inline constexpr std::array<TPascalWord, 169> Table = {{
     {"contains", W::Contains, Never, 0, wrPackage},
     {"cppclass", W::ClassWord, InModes, fmFpcModes, wrClassWord},
     {"cppdecl", W::None, Never, 0, Routine},
-    {"cvar", W::None, Never, 0, wrVariable},
+    {"cvar", W::Cvar, Never, 0, wrVariable | wrAfterType},
     {"default", W::Default, Never, 0, PropertyWithOperand},
     {"delayed", W::Delayed, Never, 0, wrExternalPart},
     {"deprecated", W::Deprecated, Never, 0, Hint},
@@ -170,9 +171,9 @@ inline constexpr std::array<TPascalWord, 169> Table = {{
     {"enumerator", W::None, Never, 0, Routine},
     {"except", W::Except, Always, fmClassModes, 0},
     {"experimental", W::None, Never, 0, Hint},
-    {"export", W::Export, Never, 0, Routine | wrVariable},
+    {"export", W::Export, Never, 0, Routine | wrVariable | wrAfterType},
     {"exports", W::Exports, Always, fmNotIsoOrExtended, 0},
-    {"external", W::External, Never, 0, Routine | wrVariable | wrClassHead},
+    {"external", W::External, Never, 0, Routine | wrVariable | wrAfterType | wrClassHead},
     {"far", W::None, Never, 0, Routine},
     {"far16", W::None, Never, 0, Routine},
     {"file", W::File, Always, fmAllModes, 0},
@@ -239,7 +240,7 @@ inline constexpr std::array<TPascalWord, 169> Table = {{
     {"program", W::Program, Always, fmAllModes, 0},
     {"property", W::Property, Always, fmFpcAndDelphi, 0},
     {"protected", W::Protected, Never, 0, wrVisibility},
-    {"public", W::Public, Never, 0, Routine | wrVariable | wrVisibility},
+    {"public", W::Public, Never, 0, Routine | wrVariable | wrAfterType | wrVisibility},
     {"published", W::Published, Never, 0, wrVisibility},
     {"r12base", W::None, Never, 0, wrSyscallPart},
     {"raise", W::Raise, Always, fmClassModes, 0},
@@ -289,7 +290,7 @@ inline constexpr std::array<TPascalWord, 169> Table = {{
     {"varargs", W::None, Never, 0, Routine},
     {"vectorcall", W::None, Never, 0, Routine},
     {"virtual", W::None, Never, 0, Routine},
-    {"weakexternal", W::WeakExternal, Never, 0, Routine | wrVariable},
+    {"weakexternal", W::WeakExternal, Never, 0, Routine | wrVariable | wrAfterType},
     {"while", W::None, Always, fmAllModes, 0},
     {"winapi", W::None, Never, 0, Routine},
     {"with", W::With, Always, fmAllModes, 0},

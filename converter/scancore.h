@@ -168,6 +168,20 @@ protected:
         });
     }
 
+    // The same for comments that nest, as Free Pascal's modes fpc and objfpc
+    // read them: the '}' or "*)" that closes the comment p opens, { or (*.
+    const char* FindNestedCommentClose(const char* p)
+    {
+        int open = 1;
+        if (*p == '{')
+            return Through(p + 1, [&open](const char* from, const char* stop) {
+                return bytescan::NestedBraceClose(from, stop, open);
+            });
+        return Through(p + 2, [&open](const char* from, const char* stop) {
+            return bytescan::StarParenClose(from, stop, true, open);
+        });
+    }
+
     // Hands the token [p, end) to the writer; end is null when a stop came
     // during the token, which is then dropped.
     TESSIVO_ALWAYS_INLINE const char* Text(TElementKind kind, const char* p, const char* end)

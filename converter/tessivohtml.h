@@ -105,6 +105,39 @@ std::optional<TOutputFormat> FormatByName(std::string_view name);
 // "classic, inline, css, tokens": the names for a message.
 std::string FormatNameList();
 
+// The text form of marked lines: "3,10-12" is {{3, 3}, {10, 12}}, line
+// numbers and ranges from 1 up, none running backwards.
+struct TLineListFault {
+    enum class TKind : std::uint8_t {
+        NotANumber,  // Item is no decimal number (a blank, a sign, a letter...)
+        BelowOne,    // lines count from 1
+        Backwards,   // Item is a range whose end comes before its start
+    };
+    TKind Kind = TKind::NotANumber;
+    std::string Item;
+};
+// The ranges of text, or nothing when it is no line list (fault, when given,
+// then says why).
+std::optional<std::vector<std::pair<int, int>>> LineRangesOf(std::string_view text, TLineListFault* fault = nullptr);
+
+// Whether text can be put before the listing's ids (TOutputOptions::IdPrefix):
+// letters, digits and - _ . : only, at least one of them, the characters an id
+// and an address's fragment both take as they are.
+bool IsIdPrefix(std::string_view text);
+
+// The listing's font, as a user gives it: a list of font families (generic
+// ones such as monospace among them), a size after them, or both:
+// "DejaVu Sans Mono, monospace 10pt", "12px". A family is letters (of any
+// script), digits, blanks and - _ . only, a letter first, so that nothing of
+// it can leave the CSS value it goes into; a size is a number of pt, px, em,
+// rem or %.
+struct TListingFont {
+    std::string Family;  // the CSS font-family value: names quoted, generic ones not
+    std::string Size;    // the CSS font-size value
+};
+// The font of the text, or nothing when it is no font.
+std::optional<TListingFont> ListingFontOf(std::string_view text);
+
 struct TOutputOptions {
     TOutputFormat Format = TOutputFormat::Classic;
     TReading Reading = TReading::Modern;
@@ -121,6 +154,9 @@ struct TOutputOptions {
     // HTML5 only: put before every id of the listing (its lines, its
     // anchors) and every link to one, so that listings share a page.
     std::string IdPrefix;
+    // HTML5 only: the listing's font, as ListingFontOf reads it; empty for
+    // the reader's own.
+    std::string Font;
     // HTML5 only: the page is one of a site: it has a language, a viewport,
     // the page header (TTessivoHTML::PageHeader) above the listing in its
     // main part, and the rules of the links within the listing.
@@ -153,7 +189,20 @@ struct TToken {
 // options that do not go together).
 class TessivoError : public std::runtime_error {
 public:
+    // Which refusal, for a caller that words the message in the user's
+    // language; the message is English.
+    enum class Code : std::uint8_t {
+        Other,
+        HTMLSource,  // HTMLSourceRefusal: the source is an HTML document
+    };
+
     using std::runtime_error::runtime_error;
+    TessivoError(Code code, const std::string& message) : std::runtime_error(message), code_(code) {}
+
+    Code code() const { return code_; }
+
+private:
+    Code code_ = Code::Other;
 };
 
 // Takes a document in pieces, in order, as a run writes it (Convert(sink)).
@@ -290,8 +339,11 @@ std::string ColorToHTML(TColor color);
 
 // The css format's rules for a table, and for a dark table under
 // prefers-color-scheme: dark when given: the text of a --stylesheet file, for
-// the pages of that reading (site: for the listings of a site).
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading, bool site = false);
+// the pages of that reading.
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading);
+// The same for the options of a page: their dark scheme, reading and font
+// (and with Site, for the listings of a site).
+std::string StyleSheetText(const TElementTable& table, const TOutputOptions& options);
 
 // The credit in the page's GENERATOR line.
 inline constexpr std::string_view AuthorCredit = "Mirtavel (tessivohtml@mirtavel.example)";

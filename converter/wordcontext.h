@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <bit>
 #include <cstring>
@@ -16,8 +17,8 @@
 
 class TWordContext {
 public:
-    // end: the end of the text, for the few decisions that look past a word.
-    explicit TWordContext(const char* end) : end_(end) {}
+    // [begin, end): the text, for the few decisions that look past a word.
+    TWordContext(const char* begin, const char* end) : begin_(begin), end_(end) {}
 
     // A word that is no entry of ModernWords: an identifier, escaped or not.
     TESSIVO_ALWAYS_INLINE void Identifier()
@@ -91,15 +92,10 @@ public:
             Reserved(word.Id, after);
             return ekReservedWord;
         }
-        if (word.Flags & wfClassWord) {
-            ClassWord();
-            return ekIdentifier;
-        }
+        if (word.Flags & (wfClassWord | wfModeReserved))
+            return ModeWord(word, after);
         if (Acts(word, after)) {
-            prev_ = Prev::Directive;
-            prevWord_ = word.Id;
-            gate_.itemStart = keepItemStart_;
-            keepItemStart_ = false;
+            Acted(word.Id);
             return ekReservedWord;
         }
         Identifier();
@@ -139,6 +135,23 @@ public:
         for (; p < end; ++p)
             p += DeclarationSymbol(p, end);
     }
+
+    // The directive [p, end) ({$...} or (*$...*)): {$mode ...} and
+    // {$modeswitch ...} change which words are reserved and whether
+    // comments nest.
+    void Directive(const char* p, const char* end)
+    {
+        const std::size_t name = *p == '{' ? 2 : 3;
+        if (static_cast<std::size_t>(end - p) > name && (p[name] | 0x20) == 'm')
+            ModeDirective(p + name, end);
+    }
+
+    // Whether "^M" (or another caret and character) ending at after is a
+    // control character, where an operand comes; else a caret.
+    bool ControlCharacterAt(const char* after);
+
+    // Whether comments nest, as in Free Pascal's modes fpc and objfpc.
+    bool NestsComments() const { return nestsComments_; }
 
     // The end that closes an asm block (whose asm pushed nothing).
     void AsmEnded()
@@ -239,6 +252,16 @@ private:
         itemHead_ = TWordId::None;
         prev_ = Prev::Semicolon;
     }
+    void ModeDirective(const char* p, const char* end);
+    TElementKind ModeWord(const TModernWord& word, const char* after);
+    // After a directive word that acted.
+    void Acted(TWordId id)
+    {
+        prev_ = Prev::Directive;
+        prevWord_ = id;
+        gate_.itemStart = keepItemStart_;
+        keepItemStart_ = false;
+    }
     void IdentifierInMode();
     void LiteralInMode();
     // Where the mode ended in [p, end), or end.
@@ -246,11 +269,17 @@ private:
     // True when the '=' of ":=" (next) was taken too.
     bool SymbolInMode(char c, char next);
     void Reserved(TWordId id, const char* after);
+    bool ReservedInMode(TWordId id);
+    bool CountsBlocks(TWordId id);
+    void StartsDeclaration(TWordId id, const char* after);
     bool Acts(const TModernWord& word, const char* after);
     bool ActsInNormal(const TModernWord& word, const char* after);
+    bool ActsAtItemStart(const TModernWord& word, const char* after);
+    bool ActsInItem(const TModernWord& word, const char* after);
+    bool ActsByItself(TWordId id, const char* after);
     void BeginBody();
     void StartHead(bool pushed);
-    void ClassWord();
+    bool ClassWord();
     void StartHeading(bool isOperator);
     void Push(Block block)
     {
@@ -282,7 +311,13 @@ private:
     bool WordAhead(const char* after, TWordId id) const;
     bool HintAhead(TWordId id, const char* after) const;
 
+    const char* const begin_;
     const char* const end_;
+    // The file's mode ({$mode objfpc}: fmObjFpc) and Objective-C's mode
+    // switch; 0 until a directive names them.
+    std::uint16_t modes_ = 0;
+    bool modeNamed_ = false;  // a {$mode} directive was read
+    bool nestsComments_ = false;
     Block blocks_[MaxDepth]{};
     int parensOf_[MaxDepth]{};  // the bracket depth when each block opened
     int depth_ = 0;  // may pass MaxDepth: the blocks beyond count but are not kept

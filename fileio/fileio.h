@@ -32,13 +32,58 @@ namespace fileio {
 // A failure of the file layer. The message names the file and the reason
 // ("Cannot open \"a.pas\": No such file or directory"); error() is the system's
 // code (errno, or GetLastError on Windows), 0 for a refusal of our own.
+//
+// The message is English. Its parts come with it, so that a caller can word
+// it in the user's language: what was being done, to which file, and why.
 class FileError : public std::runtime_error {
 public:
-    FileError(const std::string& message, int error) : std::runtime_error(message), error_(error) {}
+    // What was being done: "Cannot open", "Cannot read", "Cannot create",
+    // "Cannot write", "Cannot open the folder".
+    enum class Action : std::uint8_t { Open, Read, Create, Write, OpenFolder };
+    // Why it failed, and the message it gives, with PATH the file:
+    enum class Reason : std::uint8_t {
+        System,        // ACTION "PATH": the system's own words for error()
+        TooLarge,      // Cannot read "PATH": it is larger than the size limit of SizeText(limit())
+        Ending,        // Cannot create "PATH": the program is being ended
+        LinkToNothingElsewhere,  // Cannot write "PATH": the link "NAME1" leads to "NAME2", which
+                                 // does not exist, in another folder; no file is created there
+        OthersLink,    // Cannot write "PATH": the link "NAME1" belongs to another user in a
+                       // folder shared with others; it is not followed
+        FileSystem,    // Cannot write "PATH": the file system[ mounted at "NAME1"] failed to
+                       // write the files: the system's words
+        NotPlainName,  // Cannot create "PATH": not a plain file name
+        IsFolder,      // ACTION "PATH": it is a folder
+        NotRegular,    // ACTION "PATH": it is no regular file
+        NotPrivate,    // The folder "PATH" is not private to this user; nothing is written there
+        NotPlainFolder,  // The folder "PATH" is a link or no folder; nothing is written there
+        Other,         // a message of its own, as given
+    };
+
+    FileError(Action action, Reason reason, std::string path, int error, std::string systemText = {},
+              std::vector<std::string> names = {}, std::uint64_t limit = 0);
+    // A message of its own (Reason::Other).
+    FileError(const std::string& message, int error);
+
     int error() const { return error_; }
+    Action action() const { return action_; }
+    Reason reason() const { return reason_; }
+    const std::string& path() const { return path_; }
+    // The system's words for error(), as the message has them; empty when
+    // the message has none.
+    const std::string& systemText() const { return systemText_; }
+    // The reason's other names (NAME1, NAME2), in order; empty when none.
+    const std::vector<std::string>& names() const { return names_; }
+    // For TooLarge: the limit in bytes.
+    std::uint64_t limit() const { return limit_; }
 
 private:
     int error_;
+    Action action_ = Action::Open;
+    Reason reason_ = Reason::Other;
+    std::string path_;
+    std::string systemText_;
+    std::vector<std::string> names_;
+    std::uint64_t limit_ = 0;
 };
 
 // The most bytes a read takes unless its caller says otherwise: 2 GiB.
@@ -53,6 +98,16 @@ std::string ReadFile(const std::string& path, std::uint64_t limit = DefaultReadL
 // Standard input's bytes, read to its end in the same way, without any text
 // translation. Throws FileError naming "standard input".
 std::string ReadStandardInput(std::uint64_t limit = DefaultReadLimit);
+
+// The start of a regular file, for a glimpse of it (a preview).
+struct FileStart {
+    std::string bytes;       // its first bytes, at most the number asked for
+    std::uint64_t size = 0;  // the whole file's size
+    bool whole = true;       // whether bytes is all of it
+};
+// Reads the first most bytes of the file. A pipe or a device is refused
+// (Reason::NotRegular) rather than waited for, a folder too. Throws FileError.
+FileStart ReadFileStart(const std::string& path, std::size_t most);
 
 // A size as a reader takes it in: "100 bytes", "2 GiB", "1.5 MiB".
 std::string SizeText(std::uint64_t bytes);
@@ -167,6 +222,43 @@ private:
 // The file is replaced, never written through: a link or file planted under
 // that name is not followed. The file gets mode 0600. Throws FileError.
 void WritePrivateFile(const std::string& folder, const std::string& name, std::string_view data);
+
+// A tree of files written aside and then moved into its place as a whole, for
+// a batch whose outputs must not change unless it completes (a site made in
+// the window: stopped half-way, the old site stays as it was).
+//
+//     fileio::StagedTree staged(target);     // an empty folder beside target
+//     ... write the tree under staged.path() ...
+//     staged.MoveInto();                      // the files replace target's
+//
+// Dropped without MoveInto, the staged folder goes with all it holds.
+class StagedTree {
+public:
+    // Makes ".NAME.tessivo-XXXXXX" beside target (NAME its last part), on
+    // target's file system. Throws FileError.
+    explicit StagedTree(const std::string& target);
+    StagedTree(const StagedTree&) = delete;
+    StagedTree& operator=(const StagedTree&) = delete;
+    ~StagedTree();
+
+    const std::string& path() const { return path_; }
+    // Where a file of target's tree is written while it is staged: name
+    // inside target becomes the same place inside the staged folder; a name
+    // outside target stays as it is.
+    std::string StagedName(const std::string& name) const;
+
+    // Moves every staged file to its place under target, which is made
+    // when missing (all at once when it is): a file there is replaced, one
+    // that is a link is written through as SaveFile does, and the files
+    // target has besides stay. Then makes the moves durable. Returns the
+    // bytes moved. Throws FileError; the files moved until then stay moved.
+    std::uint64_t MoveInto();
+
+private:
+    std::string target_;
+    std::string path_;
+    bool moved_ = false;
+};
 
 // Makes the folder, and the folders above it that are missing, as
 // std::filesystem::create_directories does. A link among them, the folder

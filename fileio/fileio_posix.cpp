@@ -43,9 +43,12 @@ namespace {
 constexpr std::size_t ManyPaths = 16;
 #endif
 
-[[noreturn]] void Fail(const char* action, const std::string& name, int error)
+using Action = FileError::Action;
+using Reason = FileError::Reason;
+
+[[noreturn]] void Fail(Action action, const std::string& name, int error)
 {
-    throw FileError(std::string(action) + " \"" + name + "\": " + std::strerror(error), error);
+    throw FileError(action, Reason::System, name, error, std::strerror(error));
 }
 
 class Descriptor {
@@ -129,7 +132,7 @@ public:
         Creating.fetch_add(1);
         if (Terminating.load()) {
             Release();
-            throw FileError("Cannot create \"" + name + "\": the program is being ended", EINTR);
+            throw FileError(Action::Create, Reason::Ending, name, EINTR);
         }
     }
     CreationGuard(const CreationGuard&) = delete;
@@ -244,27 +247,23 @@ std::string FollowLinks(const std::string& path, struct stat& status, bool& exis
             if (link.empty())
                 return current;
             if (error != ENOENT)
-                Fail("Cannot open", path, error);
+                Fail(Action::Open, path, error);
             const std::optional<FileId> linkFolder = FolderIdOf(link);
             if (!linkFolder || linkFolder != FolderIdOf(current))
-                throw FileError("Cannot write \"" + path + "\": the link \"" + link + "\" leads to \"" + current +
-                                    "\", which does not exist, in another folder; no file is created there",
-                                ENOENT);
+                throw FileError(Action::Write, Reason::LinkToNothingElsewhere, path, ENOENT, {}, {link, current});
             return current;
         }
         exists = true;
         if (!S_ISLNK(status.st_mode))
             return current;
         if (hops == 40)
-            Fail("Cannot open", path, ELOOP);
+            Fail(Action::Open, path, ELOOP);
         if (!MayFollow(current, status))
-            throw FileError("Cannot write \"" + path + "\": the link \"" + current +
-                                "\" belongs to another user in a folder shared with others; it is not followed",
-                            EACCES);
+            throw FileError(Action::Write, Reason::OthersLink, path, EACCES, {}, {current});
         std::string next(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
         const ssize_t n = ::readlink(current.c_str(), next.data(), next.size());
         if (n < 0)
-            Fail("Cannot open", path, errno);
+            Fail(Action::Open, path, errno);
         next.resize(static_cast<std::size_t>(n));
         link = current;
         if (next.empty() || next.front() != '/') {
@@ -554,9 +553,9 @@ Descriptor CreateNamed(const std::string& folder, const Target& target, const st
         if (fd)
             return fd;
         if (errno != EEXIST)
-            Fail("Cannot create", name, errno);
+            Fail(Action::Create, name, errno);
     }
-    Fail("Cannot create", name, EEXIST);
+    Fail(Action::Create, name, EEXIST);
 }
 
 void SyncFolder(const std::string& folder, const std::string& name)
@@ -566,7 +565,7 @@ void SyncFolder(const std::string& folder, const std::string& name)
         // Some file systems cannot flush a folder; the rename is then as
         // durable as they make it.
         if (errno != EINVAL && errno != EROFS && errno != EBADF)
-            Fail("Cannot write", name, errno);
+            Fail(Action::Write, name, errno);
     }
 }
 
@@ -582,16 +581,15 @@ void RefuseReadOnly(const Target& target, const std::string& name)
 {
     if (::geteuid() == 0) {
         if ((target.st.st_mode & 0222) == 0)
-            Fail("Cannot write", name, EACCES);
+            Fail(Action::Write, name, EACCES);
     } else if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-        Fail("Cannot write", name, errno);
+        Fail(Action::Write, name, errno);
     }
 }
 
 FileError TooLarge(const std::string& name, std::uint64_t limit)
 {
-    return FileError("Cannot read \"" + name + "\": it is larger than the size limit of " + SizeText(limit),
-                     EFBIG);
+    return FileError(Action::Read, Reason::TooLarge, name, EFBIG, {}, {}, limit);
 }
 
 // The rest of an open file's bytes, at most limit of them; name is what
@@ -600,9 +598,9 @@ std::string ReadToEnd(int fd, const std::string& name, std::uint64_t limit)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        Fail("Cannot read", name, errno);
+        Fail(Action::Read, name, errno);
     if (S_ISDIR(st.st_mode))
-        Fail("Cannot open", name, EISDIR);
+        Fail(Action::Open, name, EISDIR);
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit)
         throw TooLarge(name, limit);
 
@@ -622,7 +620,7 @@ std::string ReadToEnd(int fd, const std::string& name, std::uint64_t limit)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            Fail("Cannot read", name, errno);
+            Fail(Action::Read, name, errno);
         if (n == 0)
             break;
         if (into == &probe)
@@ -675,13 +673,45 @@ std::string ReadFile(const std::string& path, std::uint64_t limit)
 {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
-        Fail("Cannot open", path, errno);
+        Fail(Action::Open, path, errno);
     return ReadToEnd(fd.get(), path, limit);
 }
 
 std::string ReadStandardInput(std::uint64_t limit)
 {
     return ReadToEnd(STDIN_FILENO, "standard input", limit);
+}
+
+FileStart ReadFileStart(const std::string& path, std::size_t most)
+{
+    // Not blocking: opening a pipe would wait for a writer.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd)
+        Fail(Action::Open, path, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        Fail(Action::Read, path, errno);
+    if (S_ISDIR(st.st_mode))
+        Fail(Action::Open, path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(Action::Open, Reason::NotRegular, path, 0);
+    FileStart start;
+    start.size = static_cast<std::uint64_t>(st.st_size);
+    start.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(start.size, most)));
+    std::size_t used = 0;
+    while (used < start.bytes.size()) {
+        const ssize_t n = ::read(fd.get(), start.bytes.data() + used, start.bytes.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Fail(Action::Read, path, errno);
+        if (n == 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    start.bytes.resize(used);
+    start.whole = used == start.size;
+    return start;
 }
 
 struct FileSaver::State {
@@ -721,12 +751,12 @@ struct FileSaver::State {
                 break;
             }
             if (errno != EEXIST)
-                Fail("Cannot write", name, errno);
+                Fail(Action::Write, name, errno);
         }
         if (temporary.empty())
-            Fail("Cannot write", name, EEXIST);
+            Fail(Action::Write, name, EEXIST);
         if (::rename(temporary.c_str(), target.path.c_str()) != 0)
-            Fail("Cannot write", name, errno);
+            Fail(Action::Write, name, errno);
         temporary.clear();
 #endif
     }
@@ -742,11 +772,11 @@ FileSaver::FileSaver(const std::string& path, Durability durability) : state_(st
         s.stream = true;
         s.fd = Descriptor(::open(s.target.path.c_str(), O_WRONLY | O_CLOEXEC));
         if (!s.fd)
-            Fail("Cannot open", path, errno);
+            Fail(Action::Open, path, errno);
         return;
     }
     if (s.target.exists && S_ISDIR(s.target.st.st_mode))
-        Fail("Cannot write", path, EISDIR);
+        Fail(Action::Write, path, EISDIR);
     if (s.target.exists)
         RefuseReadOnly(s.target, path);
 
@@ -761,7 +791,7 @@ FileSaver::FileSaver(const std::string& path, Durability durability) : state_(st
         s.held = std::make_unique<RemovedOnSignal>(s.temporary);
     }
     if (const int error = CarryOver(s.fd.get(), s.target); error != 0)
-        Fail("Cannot write", path, error);
+        Fail(Action::Write, path, error);
 }
 
 FileSaver::~FileSaver() = default;
@@ -772,7 +802,7 @@ void FileSaver::Write(std::string_view data)
     const int error = !s.stream && s.durability == Durability::Durable ? s.writer.Queue(s.fd.get(), data)
                                                                        : WriteAll(s.fd.get(), data);
     if (error != 0)
-        Fail("Cannot write", s.name, error);
+        Fail(Action::Write, s.name, error);
 }
 
 void FileSaver::Commit()
@@ -780,7 +810,7 @@ void FileSaver::Commit()
     State& s = *state_;
     if (s.stream) {
         if (s.fd.close() != 0)
-            Fail("Cannot write", s.name, errno);
+            Fail(Action::Write, s.name, errno);
         s.committed = true;
         return;
     }
@@ -792,11 +822,11 @@ void FileSaver::Commit()
     if (!s.unnamed && s.fd.close() != 0 && error == 0)
         error = errno;
     if (error != 0)
-        Fail("Cannot write", s.name, error);
+        Fail(Action::Write, s.name, error);
     if (s.unnamed) {
         s.PlaceUnnamed();
     } else if (::rename(s.temporary.c_str(), s.target.path.c_str()) != 0) {
-        Fail("Cannot write", s.name, errno);
+        Fail(Action::Write, s.name, errno);
     } else {
         s.temporary.clear();
     }
@@ -810,7 +840,7 @@ void SaveFile(const std::string& path, std::string_view data, Durability durabil
     FileSaver saver(path, durability);
     // All of it at once: nothing to gain from writing it on another thread.
     if (const int error = WriteAll(saver.state_->fd.get(), data); error != 0)
-        Fail("Cannot write", path, error);
+        Fail(Action::Write, path, error);
     saver.Commit();
 }
 
@@ -891,10 +921,8 @@ std::string MountPointOf(dev_t device)
 [[noreturn]] void FailFileSystem(const std::string& name, dev_t device, int error)
 {
     const std::string mountPoint = MountPointOf(device);
-    throw FileError("Cannot write \"" + name + "\": the file system" +
-                        (mountPoint.empty() ? std::string() : " mounted at \"" + mountPoint + "\"") +
-                        " failed to write the files: " + std::strerror(error),
-                    error);
+    throw FileError(Action::Write, Reason::FileSystem, name, error, std::strerror(error),
+                    mountPoint.empty() ? std::vector<std::string>() : std::vector<std::string>{mountPoint});
 }
 
 }  // namespace
@@ -1000,7 +1028,7 @@ void BatchFlush::Flush(const std::vector<std::string>& paths)
     if (failedFileSystem)
         FailFileSystem(firstName, *failedFileSystem, firstError);
     if (firstError != 0)
-        Fail("Cannot write", firstName, firstError);
+        Fail(Action::Write, firstName, firstError);
 }
 
 void SyncPaths(const std::vector<std::string>& paths)
@@ -1026,17 +1054,17 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
 {
     const std::string full = (std::filesystem::path(folder) / name).string();
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        throw FileError("Cannot create \"" + full + "\": not a plain file name", 0);
+        throw FileError(Action::Create, Reason::NotPlainName, full, 0);
     // Opened without following a link, so the checks below are made on the
     // very folder that the name reaches.
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir)
-        Fail("Cannot open the folder", folder, errno == ELOOP ? ENOTDIR : errno);
+        Fail(Action::OpenFolder, folder, errno == ELOOP ? ENOTDIR : errno);
     struct stat st {};
     if (::fstat(dir.get(), &st) != 0)
-        Fail("Cannot open the folder", folder, errno);
+        Fail(Action::OpenFolder, folder, errno);
     if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-        throw FileError("The folder \"" + folder + "\" is not private to this user; nothing is written there", EPERM);
+        throw FileError(Action::OpenFolder, Reason::NotPrivate, folder, EPERM);
 
     std::string temporary;
     Descriptor fd;
@@ -1048,10 +1076,10 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
             fd = Descriptor(
                 ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (!fd && errno != EEXIST)
-                Fail("Cannot create", full, errno);
+                Fail(Action::Create, full, errno);
         }
         if (!fd)
-            Fail("Cannot create", full, EEXIST);
+            Fail(Action::Create, full, EEXIST);
         held.emplace((std::filesystem::path(folder) / temporary).string());
     }
     int error = WriteAll(fd.get(), data);
@@ -1063,7 +1091,7 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
         error = errno;
     if (error != 0) {
         ::unlinkat(dir.get(), temporary.c_str(), 0);
-        Fail("Cannot write", full, error);
+        Fail(Action::Write, full, error);
     }
 }
 

@@ -38,9 +38,12 @@ std::string SystemMessage(DWORD error)
     return message;
 }
 
-[[noreturn]] void Fail(const char* action, const std::string& name, DWORD error)
+using Action = FileError::Action;
+using Reason = FileError::Reason;
+
+[[noreturn]] void Fail(Action action, const std::string& name, DWORD error)
 {
-    throw FileError(std::string(action) + " \"" + name + "\": " + SystemMessage(error), static_cast<int>(error));
+    throw FileError(action, Reason::System, name, static_cast<int>(error), SystemMessage(error));
 }
 
 // UTF-8 when the bytes are UTF-8, else the ANSI code page the C library gave us.
@@ -195,15 +198,14 @@ Handle CreateTemporary(const std::wstring& folder, const std::string& name, std:
             return h;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            Fail("Cannot create", name, error);
+            Fail(Action::Create, name, error);
     }
-    Fail("Cannot create", name, ERROR_FILE_EXISTS);
+    Fail(Action::Create, name, ERROR_FILE_EXISTS);
 }
 
 FileError TooLarge(const std::string& name, std::uint64_t limit)
 {
-    return FileError("Cannot read \"" + name + "\": it is larger than the size limit of " + SizeText(limit),
-                     static_cast<int>(ERROR_FILE_TOO_LARGE));
+    return FileError(Action::Read, Reason::TooLarge, name, static_cast<int>(ERROR_FILE_TOO_LARGE), {}, {}, limit);
 }
 
 // The rest of an open file's bytes, at most limit of them; name is what
@@ -231,7 +233,7 @@ std::string ReadToEnd(HANDLE h, const std::string& name, std::uint64_t limit)
             const DWORD error = GetLastError();
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
                 break;
-            Fail("Cannot read", name, error);
+            Fail(Action::Read, name, error);
         }
         if (n == 0)
             break;
@@ -258,7 +260,10 @@ RemovedOnSignal::~RemovedOnSignal()
     Release(static_cast<TemporarySlot*>(slot_));
 }
 
-std::string ReadFile(const std::string& path, std::uint64_t limit)
+namespace {
+
+// The file opened for a read from its start to its end.
+Handle OpenForReading(const std::string& path)
 {
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -266,15 +271,49 @@ std::string ReadFile(const std::string& path, std::uint64_t limit)
         const DWORD error = GetLastError();
         const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            throw FileError("Cannot open \"" + path + "\": it is a folder", static_cast<int>(ERROR_DIRECTORY));
-        Fail("Cannot open", path, error);
+            throw FileError(Action::Open, Reason::IsFolder, path, static_cast<int>(ERROR_DIRECTORY));
+        Fail(Action::Open, path, error);
     }
+    return h;
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path, std::uint64_t limit)
+{
+    const Handle h = OpenForReading(path);
     return ReadToEnd(h.get(), path, limit);
 }
 
 std::string ReadStandardInput(std::uint64_t limit)
 {
     return ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), "standard input", limit);
+}
+
+FileStart ReadFileStart(const std::string& path, std::size_t most)
+{
+    const Handle h = OpenForReading(path);
+    if (GetFileType(h.get()) != FILE_TYPE_DISK)
+        throw FileError(Action::Open, Reason::NotRegular, path, 0);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.get(), &size))
+        Fail(Action::Read, path, GetLastError());
+    FileStart start;
+    start.size = static_cast<std::uint64_t>(size.QuadPart);
+    start.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(start.size, most)));
+    std::size_t used = 0;
+    while (used < start.bytes.size()) {
+        DWORD n = 0;
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(start.bytes.size() - used, 1 << 30));
+        if (!::ReadFile(h.get(), start.bytes.data() + used, ask, &n, nullptr))
+            Fail(Action::Read, path, GetLastError());
+        if (n == 0)
+            break;
+        used += n;
+    }
+    start.bytes.resize(used);
+    start.whole = used == start.size;
+    return start;
 }
 
 struct FileSaver::State {
@@ -306,9 +345,9 @@ FileSaver::FileSaver(const std::string& path, Durability durability) : state_(st
     s.attributes = GetFileAttributesW(s.target.c_str());
     if (s.attributes != INVALID_FILE_ATTRIBUTES) {
         if (s.attributes & FILE_ATTRIBUTE_DIRECTORY)
-            throw FileError("Cannot write \"" + path + "\": it is a folder", static_cast<int>(ERROR_DIRECTORY));
+            throw FileError(Action::Write, Reason::IsFolder, path, static_cast<int>(ERROR_DIRECTORY));
         if (s.attributes & FILE_ATTRIBUTE_READONLY)
-            Fail("Cannot write", path, ERROR_ACCESS_DENIED);
+            Fail(Action::Write, path, ERROR_ACCESS_DENIED);
     }
     s.h = CreateTemporary(FolderOf(s.target), path, s.temporary);
     s.held = std::make_unique<HeldTemporary>(s.temporary);
@@ -319,7 +358,7 @@ FileSaver::~FileSaver() = default;
 void FileSaver::Write(std::string_view data)
 {
     if (const DWORD error = WriteAll(state_->h.get(), data); error != 0)
-        Fail("Cannot write", state_->name, error);
+        Fail(Action::Write, state_->name, error);
 }
 
 void FileSaver::Commit()
@@ -340,7 +379,7 @@ void FileSaver::Commit()
     if (error == 0 && !replaced && !MoveFileExW(s.temporary.c_str(), s.target.c_str(), flags))
         error = GetLastError();
     if (error != 0)
-        Fail("Cannot write", s.name, error);
+        Fail(Action::Write, s.name, error);
     s.committed = true;
     // Where the file system (or an emulation of it) dropped them on the way.
     constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -374,7 +413,7 @@ void SyncPaths(const std::vector<std::string>& paths)
         }
     }
     if (firstError != 0)
-        Fail("Cannot write", firstName, firstError);
+        Fail(Action::Write, firstName, firstError);
 }
 
 // NTFS reports no failed write-back later: flushing each file is all there is.
@@ -402,13 +441,12 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
 {
     const std::string full = folder + "\\" + name;
     if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..")
-        throw FileError("Cannot create \"" + full + "\": not a plain file name", 0);
+        throw FileError(Action::Create, Reason::NotPlainName, full, 0);
     const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        Fail("Cannot open the folder", folder, GetLastError());
+        Fail(Action::OpenFolder, folder, GetLastError());
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        throw FileError("The folder \"" + folder + "\" is a link or no folder; nothing is written there",
-                        static_cast<int>(ERROR_DIRECTORY));
+        throw FileError(Action::OpenFolder, Reason::NotPlainFolder, folder, static_cast<int>(ERROR_DIRECTORY));
     std::wstring temporary;
     Handle h = CreateTemporary(Wide(folder), full, temporary);
     const HeldTemporary held(temporary);
@@ -420,7 +458,7 @@ void WritePrivateFile(const std::string& folder, const std::string& name, std::s
         error = GetLastError();
     if (error != 0) {
         DeleteFileW(temporary.c_str());
-        Fail("Cannot write", full, error);
+        Fail(Action::Write, full, error);
     }
 }
 

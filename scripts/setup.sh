@@ -10,6 +10,8 @@ packages=(
   cmake g++ make pkg-config dpkg-dev file
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev qt6-image-formats-plugins
+  # The preview's browser is the web engine's QML view in a window of its own.
+  qt6-declarative-dev qml6-module-qtwebengine qml6-module-qtqml-workerscript
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
@@ -24,6 +26,8 @@ packages=(
   # the Pascal words.
   fpc-source fp-compiler
   xvfb openbox xdotool python3-xlib x11-utils
+  # PDFs read back as text and pictures, screenshots of the window.
+  poppler-utils imagemagick
 )
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"

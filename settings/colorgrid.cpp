@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
 namespace {
@@ -292,11 +291,16 @@ void ColorGrid::paintEvent(QPaintEvent*)
         painter.drawText(cell, Qt::AlignCenter, QStringLiteral("FG"));
     }
 
+    // The style's focus rectangle is a faint line that vanishes on most of
+    // the sixteen colours: the keyboard's cell gets a ring in the
+    // selection colour and, inside it, a dashed line that stands out from
+    // the cell's own colour.
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = cellRect(current_).adjusted(4, 4, -4, -4);
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+        const QRect cell = cellRect(current_);
+        painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        painter.drawRect(cell.adjusted(1, 1, -1, -1));
+        painter.setPen(QPen(contrastTo(ToQColor(StandardColors[current_])), 1, Qt::DashLine));
+        painter.drawRect(cell.adjusted(4, 4, -5, -5));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "scheme.h"
+
 namespace {
 
 std::string Lowered(std::string text)
@@ -30,8 +32,38 @@ TOutputOptions TOutputChoice::Options() const
     TOutputOptions options;
     options.Format = Format;
     options.Fragment = Fragment;
-    options.LineNumbers = LineNumbers && Format != TOutputFormat::Classic;
     options.Reading = Reading;
+    if (Format == TOutputFormat::Inline || Format == TOutputFormat::Css) {
+        options.LineNumbers = LineNumbers;
+        options.IdPrefix = IdPrefix;
+        options.HighlightLines = LineRangesOf(MarkedLines).value_or(std::vector<std::pair<int, int>>());
+        if (ListingFontOf(Font))
+            options.Font = Font;
+    }
+    if (Format == TOutputFormat::Css)
+        options.DarkScheme = DarkSchemeTable(DarkScheme);
+    return options;
+}
+
+std::optional<TElementTable> DarkSchemeTable(std::string_view name)
+{
+    for (std::size_t i = 0; i < SpeedSettingNames.size(); ++i)
+        if (Lowered(std::string(name)) == Lowered(std::string(SpeedSettingNames[i])))
+            return SpeedSettingTables[i];
+    return std::nullopt;
+}
+
+TOutputOptions TOutputChoice::SiteOptions() const
+{
+    TOutputOptions options = Options();
+    if (options.Format != TOutputFormat::Inline)
+        options.Format = TOutputFormat::Css;
+    options.Fragment = false;
+    options.LineNumbers = true;
+    // The same lines of every page marked would mean nothing.
+    options.HighlightLines.clear();
+    if (options.Format == TOutputFormat::Css)
+        options.DarkScheme = DarkSchemeTable(DarkScheme);
     return options;
 }
 
@@ -48,6 +80,20 @@ TOutputChoice LoadOutputChoice(HighlightStore& store)
     choice.Fragment = ParseStoredBool(store.ReadString(OutputSection, FragmentValueName, {})).value_or(choice.Fragment);
     choice.LineNumbers =
         ParseStoredBool(store.ReadString(OutputSection, LineNumbersValueName, {})).value_or(choice.LineNumbers);
+    const std::string dark = store.ReadString(OutputSection, DarkSchemeValueName, {});
+    if (DarkSchemeTable(dark))
+        choice.DarkScheme = Lowered(dark);
+    choice.StyleSheet = store.ReadString(OutputSection, StyleSheetValueName, {});
+    const std::string prefix = store.ReadString(OutputSection, IdPrefixValueName, {});
+    if (IsIdPrefix(prefix))
+        choice.IdPrefix = prefix;
+    choice.TitleTemplate = store.ReadString(OutputSection, TitleTemplateValueName, {});
+    const std::string lines = store.ReadString(OutputSection, MarkedLinesValueName, {});
+    if (LineRangesOf(lines))
+        choice.MarkedLines = lines;
+    const std::string font = store.ReadString(OutputSection, FontValueName, {});
+    if (ListingFontOf(font))
+        choice.Font = font;
     return choice;
 }
 
@@ -57,6 +103,12 @@ void SaveOutputChoice(HighlightStore& store, const TOutputChoice& choice)
     store.WriteString(OutputSection, FragmentValueName, choice.Fragment ? "true" : "false");
     store.WriteString(OutputSection, LineNumbersValueName, choice.LineNumbers ? "true" : "false");
     store.WriteString(OutputSection, ReadingValueName, ReadingName(choice.Reading));
+    store.WriteString(OutputSection, DarkSchemeValueName, choice.DarkScheme.empty() ? NoDarkScheme : choice.DarkScheme);
+    store.WriteString(OutputSection, StyleSheetValueName, choice.StyleSheet);
+    store.WriteString(OutputSection, IdPrefixValueName, choice.IdPrefix);
+    store.WriteString(OutputSection, TitleTemplateValueName, choice.TitleTemplate);
+    store.WriteString(OutputSection, MarkedLinesValueName, choice.MarkedLines);
+    store.WriteString(OutputSection, FontValueName, choice.Font);
 }
 
 std::string FragmentPage(std::string_view fragment, bool utf8)

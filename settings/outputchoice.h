@@ -1,8 +1,10 @@
-// The window's output choice (format, fragment, line numbers, reading): its stored form
-// in section "Output" of the per-user store, the engine options it stands for,
-// and the page a fragment is shown in. Toolkit-free.
+// The window's output choice (format, fragment, line numbers, reading, and the
+// HTML5 formats' options): its stored form in section "Output" of the per-user
+// store, the engine options it stands for, and the page a fragment is shown
+// in. Toolkit-free.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,15 @@ inline constexpr std::string_view FormatValueName = "Format";            // "cla
 inline constexpr std::string_view FragmentValueName = "Fragment";        // "true" or "false"
 inline constexpr std::string_view LineNumbersValueName = "LineNumbers";  // "true" or "false"
 inline constexpr std::string_view ReadingValueName = "Reading";          // "modern" or "classic"
+// The HTML5 formats' options; each reads as its default ("none", empty) when it
+// is none of the values allowed.
+inline constexpr std::string_view DarkSchemeValueName = "DarkScheme";  // "none" or a built-in scheme's name, lower case
+inline constexpr std::string_view StyleSheetValueName = "StyleSheet";  // a file's path, empty for none
+inline constexpr std::string_view IdPrefixValueName = "IdPrefix";      // empty, or letters, digits and - _ . :
+inline constexpr std::string_view TitleTemplateValueName = "TitleTemplate";  // empty: the page title is used
+inline constexpr std::string_view MarkedLinesValueName = "MarkedLines";      // empty, or lines such as "3,10-12"
+inline constexpr std::string_view FontValueName = "Font";  // empty, or families and a size: "DejaVu Sans Mono 10pt"
+inline constexpr std::string_view NoDarkScheme = "none";
 
 struct TOutputChoice {
     TOutputFormat Format = TOutputFormat::Classic;
@@ -21,20 +32,47 @@ struct TOutputChoice {
     // Kept as the user set it; only the HTML5 formats number their lines.
     bool LineNumbers = false;
     TReading Reading = TReading::Modern;
+    // css only: the built-in scheme (its name in lower case) whose colours
+    // readers get when their desktop prefers a dark scheme; empty for none.
+    std::string DarkScheme = {};
+    // css only: the file the rules go to, which the pages written to files
+    // link; empty for the rules in each page.
+    std::string StyleSheet = {};
+    // HTML5 only: put before the listing's ids.
+    std::string IdPrefix = {};
+    // Every page's title, with {path} and {name} standing for the source's
+    // path and file name; empty for the page title of the HTML Properties.
+    std::string TitleTemplate = {};
+    // HTML5 only: the lines shown marked, as "3,10-12".
+    std::string MarkedLines = {};
+    // HTML5 only: the listing's font families and size (ListingFontOf).
+    std::string Font = {};
 
     bool operator==(const TOutputChoice&) const = default;
 
-    // The engine options of this choice: line numbers dropped for classic.
+    // The engine options of this choice: what a format does not take is
+    // dropped (line numbers, marked lines and the id prefix for classic, the
+    // dark scheme for all but css). The style sheet's link is the caller's,
+    // which knows where the page goes.
     TOutputOptions Options() const;
+    // The options of a site made of a folder: a site is HTML5 (css unless
+    // inline was chosen), of whole pages with their lines numbered, no line
+    // marked.
+    TOutputOptions SiteOptions() const;
 };
+
+// The table of a dark scheme's name (a built-in one's, any case); none for
+// "none", empty or an unknown name.
+std::optional<TElementTable> DarkSchemeTable(std::string_view name);
 
 // Reads section "Output". Each value stands alone: a missing one, or one that
 // is no page format's name (any case; "tokens" is none), no reading's name
-// (any case) or no boolean (true/false in any case, 1/0), gives its default
-// and leaves the others as they are. Nothing is written.
+// (any case), no boolean (true/false in any case, 1/0), no built-in scheme's
+// name, no id prefix, no line list or no font, gives its default and leaves the others
+// as they are. Nothing is written.
 TOutputChoice LoadOutputChoice(HighlightStore& store);
 
-// Writes the four values of section "Output" and nothing else.
+// Writes the values of section "Output" and nothing else.
 void SaveOutputChoice(HighlightStore& store, const TOutputChoice& choice);
 
 // A fragment as it looks inside a page that has no style of its own: a plain

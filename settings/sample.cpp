@@ -26,17 +26,24 @@ const std::string_view SampleSource =
     "  end;\r\n"
     "end;\r\n";
 
-std::string RenderPreview(TTessivoHTML& converter, const TOutputOptions& options)
+std::string_view PreviewPart(std::string_view start, bool whole)
+{
+    if (whole)
+        return start;
+    const std::size_t lastBreak = start.find_last_of("\r\n");
+    return lastBreak == std::string_view::npos ? start : start.substr(0, lastBreak + 1);
+}
+
+std::string RenderPreview(TTessivoHTML& converter, const TOutputOptions& options, std::string_view source)
 {
     converter.SetOutputOptions(options);
-    converter.SetPlain(std::string(SampleSource));
+    converter.SetPlain(std::string(source));
     converter.SetTitle({});
     converter.SetAddHeader({});
     converter.SetAddBodyStart({});
     converter.SetAddBodyEnd({});
-    // The sample holds no HTML and nothing asks this run to stop, so the result
-    // needs no look.
+    // Nothing asks this run to stop, so it completes or throws.
     converter.Convert();
-    // The sample is ASCII.
-    return options.Fragment ? FragmentPage(converter.HTML(), true) : converter.HTML();
+    // The preview has no page texts: the source decides the fragment's charset.
+    return options.Fragment ? FragmentPage(converter.HTML(), IsValidUtf8(source)) : converter.HTML();
 }

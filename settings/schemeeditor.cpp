@@ -63,6 +63,11 @@ bool SchemeEditor::ApplySpeedSetting(int index)
     return Push({scratch.Elements(), index}, SchemeEdit::SpeedSetting);
 }
 
+bool SchemeEditor::ApplyScheme(const TElementTable& table)
+{
+    return Push({table, -1}, SchemeEdit::Scheme);
+}
+
 void SchemeEditor::Undo()
 {
     if (undo_.empty())

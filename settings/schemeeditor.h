@@ -17,6 +17,7 @@ enum class SchemeEdit {
     StrikeOut,
     DefaultColor,
     SpeedSetting,
+    Scheme,  // a scheme of the user's: saved, or imported from a file
 };
 
 class SchemeEditor {
@@ -44,6 +45,9 @@ public:
     // Every element to the built-in scheme's entry, and the combo box to it.
     // Throws std::out_of_range outside 0..3, before changing anything.
     bool ApplySpeedSetting(int index);
+    // Every element to the table's entry (a saved or imported scheme); the
+    // combo box then shows no built-in scheme.
+    bool ApplyScheme(const TElementTable& table);
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }

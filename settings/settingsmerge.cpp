@@ -37,6 +37,12 @@ TOutputChoice SaveOutputChoiceMerged(HighlightStore& store, const TOutputChoice&
     take(&TOutputChoice::Fragment);
     take(&TOutputChoice::LineNumbers);
     take(&TOutputChoice::Reading);
+    take(&TOutputChoice::DarkScheme);
+    take(&TOutputChoice::StyleSheet);
+    take(&TOutputChoice::IdPrefix);
+    take(&TOutputChoice::TitleTemplate);
+    take(&TOutputChoice::MarkedLines);
+    take(&TOutputChoice::Font);
     SaveOutputChoice(store, merged);
     return merged;
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -57,7 +58,10 @@ std::unique_ptr<QSettings> OpenUserSettings()
     std::error_code ec;
     const std::filesystem::file_type type = std::filesystem::status(QFile::encodeName(file).toStdString(), ec).type();
     if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
-        throw std::runtime_error("The settings \"" + file.toStdString() + "\" are not a regular file; they are not read");
+        throw std::runtime_error(
+            QCoreApplication::translate("Settings", "The settings \"%1\" are not a regular file; they are not read")
+                .arg(file)
+                .toStdString());
     // On Windows this is the key HKEY_CURRENT_USER\Software\Mirtavel\TessivoHTML
     // (key names ignore case), elsewhere ~/.config/Mirtavel/TessivoHTML.conf.
     auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
@@ -70,8 +74,9 @@ void FlushSettings(QSettings& settings)
 {
     settings.sync();
     if (settings.status() == QSettings::AccessError)
-        throw std::runtime_error("Cannot write the settings \"" + settings.fileName().toStdString() +
-                                 "\": access denied");
+        throw std::runtime_error(QCoreApplication::translate("Settings", "Cannot write the settings \"%1\": access denied")
+                                     .arg(settings.fileName())
+                                     .toStdString());
 }
 
 std::optional<QString> StoredText(const QVariant& value)

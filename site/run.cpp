@@ -583,9 +583,10 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
 {
     std::string sheetText;
     if (!options.stylesheet.empty()) {
-        const TOutputOptions& output = prototype.OutputOptions();
-        sheetText =
-            StyleSheetText(prototype.Elements(), output.DarkScheme ? &*output.DarkScheme : nullptr, output.Reading);
+        // A site's listings are written as a site's.
+        TOutputOptions output = prototype.OutputOptions();
+        output.Site = output.Format == TOutputFormat::Css && !options.outputDir.empty() && AnyFolder(options.inputs);
+        sheetText = StyleSheetText(prototype.Elements(), output);
     }
     RunSettings settings{prototype, options.stylesheet, options.maxSize};
 

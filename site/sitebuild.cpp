@@ -180,8 +180,11 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
     const TOutputOptions& options = prototype.OutputOptions();
     const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
     schemeInSheet_ = options.Format == TOutputFormat::Css && !frame_.ownStyleSheet;
-    if (schemeInSheet_)
-        siteSheet_ = StyleSheetText(prototype.Elements(), dark, options.Reading, true);
+    if (schemeInSheet_) {
+        TOutputOptions site = options;
+        site.Site = true;
+        siteSheet_ = StyleSheetText(prototype.Elements(), site);
+    }
     siteSheet_ += std::string(ListingFrameRules) + std::string(ListingToolRules()) +
                   FrameRules(prototype.Elements(), dark, false);
     crossReferenced_ = prototype.OutputOptions().Reading == TReading::Modern;

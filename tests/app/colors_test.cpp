@@ -8,13 +8,15 @@
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include "colorgrid.h"
 #include "previewpane.h"
+#include "previewview.h"
+#include "sample.h"
 #include "scheme.h"
+#include "statustext.h"
 #include "settingskeeper.h"
 #include "userstore.h"
 #include "windowfixture.h"
@@ -224,9 +226,9 @@ TEST_F(ColorsTest, ABurstOfEditsCostsOneRendering)
 TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
 {
     openOnColors();
-    QWebEngineView* view = window->colorsPage().preview().view();
+    PreviewView* view = window->colorsPage().preview().view();
     ASSERT_NE(view, nullptr);
-    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    QSignalSpy loaded(view, &PreviewView::loadFinished);
     pick(2);  // Twilight: black page
     ASSERT_TRUE(loaded.wait(20'000));
     while (loaded.wait(500)) {
@@ -235,7 +237,7 @@ TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
 
     QVariant result;
     QEventLoop loop;
-    view->page()->runJavaScript(
+    view->runJavaScript(
         QStringLiteral("[getComputedStyle(document.body).backgroundColor, document.title,"
                        " document.body.innerText.startsWith('{ Syntax Highlighting }')]"),
         [&](const QVariant& value) {
@@ -249,6 +251,102 @@ TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
     EXPECT_EQ(values[0].toString(), QStringLiteral("rgb(0, 0, 0)"));
     EXPECT_EQ(values[1].toString(), QString());
     EXPECT_TRUE(values[2].toBool());
+}
+
+// The page the preview shows of a source: what the engine makes of it with
+// the window's scheme and output, the page texts left out.
+QByteArray PreviewOf(const std::string& source, const TElementTable& scheme, const TOutputOptions& options)
+{
+    TTessivoHTML converter;
+    TElementTable table = scheme;
+    table[ekWhitespace].Styles = 0;
+    converter.SetElements(table);
+    const std::string page = RenderPreview(converter, options, source);
+    return QByteArray(page.data(), qsizetype(page.size()));
+}
+
+TEST_F(ColorsTest, ThePreviewShowsTheSourceAndFollowsItsEdits)
+{
+    openOnColors();
+    PreviewPane& pane = window->colorsPage().preview();
+    const QString source = path("unit.pas");
+    WriteBytes(source, PascalSource);
+    window->filesPage().setSourcePath(source);
+    window->filesPage().output().showChoice({TOutputFormat::Css, false, true});
+    mnemonic(Qt::Key_R);  // Source
+    ASSERT_EQ(pane.shows(), PreviewPane::Shows::Source);
+    const TOutputOptions options = window->filesPage().output().choice().Options();
+    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf(PascalSource, editor().Table(), options));
+    EXPECT_TRUE(pane.note().isEmpty()) << pane.note().toStdString();
+
+    // An edit of the scheme, of the file and of its name: each shows at the next tick.
+    pick(3);
+    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf(PascalSource, editor().Table(), options));
+    WriteBytes(source, "program Edited;\r\nbegin\r\nend.\r\n");
+    QSignalSpy renders(&pane, &PreviewPane::rendered);
+    for (int i = 0; i < 100 && renders.isEmpty(); ++i) {
+        QTest::qWait(20);
+        preview().tick();
+    }
+    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf("program Edited;\r\nbegin\r\nend.\r\n", editor().Table(), options));
+    const QString other = path("other.pas");
+    WriteBytes(other, "unit Other;\r\nend.\r\n");
+    window->filesPage().setSourcePath(other);
+    preview().tick();
+    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf("unit Other;\r\nend.\r\n", editor().Table(), options));
+
+    mnemonic(Qt::Key_P);  // Sample
+    EXPECT_EQ(pane.shows(), PreviewPane::Shows::Sample);
+    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf(std::string(SampleSource), editor().Table(), options));
+}
+
+TEST_F(ColorsTest, ThePreviewShowsTheStartOfALargeSourceAndSaysSo)
+{
+    openOnColors();
+    PreviewPane& pane = window->colorsPage().preview();
+    std::string big;
+    while (big.size() <= 3 * PreviewSourceLimit)
+        big += "  Value := Value + 12345; { a comment }\n";
+    const QString source = path("big.pas");
+    WriteBytes(source, QByteArray::fromStdString(big));
+    window->filesPage().setSourcePath(source);
+    pane.setShows(PreviewPane::Shows::Source);
+
+    const std::string part = big.substr(0, big.rfind('\n', PreviewSourceLimit - 1) + 1);
+    ASSERT_LE(part.size(), PreviewSourceLimit);
+    EXPECT_EQ(ReadBytes(window->previewFile()),
+              PreviewOf(part, editor().Table(), window->filesPage().output().choice().Options()));
+    EXPECT_EQ(pane.note(), QStringLiteral("The first %1 of %2 are shown.")
+                               .arg(ByteSizeText(qint64(part.size())), ByteSizeText(qint64(big.size()))));
+}
+
+TEST_F(ColorsTest, ASourceThePreviewCannotShowIsSaidAndThePageStays)
+{
+    openOnColors();
+    PreviewPane& pane = window->colorsPage().preview();
+    const QByteArray sample = ReadBytes(window->previewFile());
+    ASSERT_FALSE(sample.isEmpty());
+    WriteBytes(path("page.pas"), "<!DOCTYPE html><html></html>");
+    const struct {
+        const char* name;
+        QString source;
+        QString note;
+    } cases[] = {
+        {"none named", {}, QStringLiteral("No source file is named on the Files page.")},
+        {"missing", path("missing.pas"), "Cannot open \"" + path("missing.pas") + "\": No such file or directory"},
+        {"an HTML page", path("page.pas"), QStringLiteral("Source stream is already in HTML format")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->filesPage().setSourcePath(c.source);
+        pane.setShows(PreviewPane::Shows::Source);
+        preview().markStale();
+        preview().tick();
+        EXPECT_EQ(pane.note(), c.note);
+        EXPECT_EQ(ReadBytes(window->previewFile()), sample);
+        EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+        pane.setShows(PreviewPane::Shows::Sample);
+    }
 }
 
 TEST_F(ColorsTest, WindowPlacementAndStoredControlsSurviveARestart)

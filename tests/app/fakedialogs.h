@@ -4,10 +4,12 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QPrinter>
 #include <QStringList>
 #include <QUrl>
 
@@ -36,6 +38,38 @@ public:
         urls << url;
         return browserStarts;
     }
+    bool choosePrinter(QWidget*, QPrinter& printer) override
+    {
+        if (printTo.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        return true;
+    }
+    QString choosePdfFile(QWidget*, const QString& suggested) override
+    {
+        pdfSuggested << suggested;
+        return pdfAnswer;
+    }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&, const QString& text) override
+    {
+        textShown << text;
+        return textAnswer;
+    }
+    QString chooseSchemeFile(QWidget*, bool save, const QString& suggested) override
+    {
+        schemeFileAsked << QStringLiteral("%1 %2").arg(save ? QStringLiteral("save") : QStringLiteral("open"), suggested);
+        return schemeFileAnswer;
+    }
+    bool chooseSite(QWidget*, QString& sources, QString& site) override
+    {
+        siteAsked << QStringList{sources, site};
+        if (siteAnswer.isEmpty())
+            return false;
+        sources = siteAnswer.value(0);
+        site = siteAnswer.value(1);
+        return true;
+    }
 
     std::deque<bool> answers;
     std::function<void()> whileAsked;
@@ -45,4 +79,15 @@ public:
     QStringList infos;
     QList<QUrl> urls;
     bool browserStarts = true;
+    // The folders shown by each site question, and the answer (none: Cancel).
+    QList<QStringList> siteAsked;
+    QStringList siteAnswer;
+    // The printer prints into this PDF file (none: Cancel).
+    QString printTo;
+    QStringList pdfSuggested;
+    QString pdfAnswer;  // none: Cancel
+    QStringList textShown;
+    std::optional<QString> textAnswer;  // none: Cancel
+    QStringList schemeFileAsked;  // "save FILE" or "open FOLDER"
+    QString schemeFileAnswer;     // none: Cancel
 };

@@ -1,19 +1,27 @@
-// The window-free helpers: the status texts, file sizes, the same-file test and
-// the private temporary folder.
+// The window-free helpers: the status texts, file sizes, the same-file test,
+// the private temporary folder and the failures' words.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 
+#include "errortext.h"
+#include "fileio.h"
 #include "files.h"
 #include "statustext.h"
 #include "tessivohtml.h"
@@ -170,4 +178,68 @@ TEST(WritePrivateFile, ReplacesAPlantedLinkInsteadOfWritingThroughIt)
     QFile kept(victim);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+}
+
+namespace {
+
+// Every kind of file-layer failure, as the file layer makes it.
+std::vector<fileio::FileError> EveryFileFailure()
+{
+    using Action = fileio::FileError::Action;
+    using Reason = fileio::FileError::Reason;
+    return {
+        {Action::Open, Reason::System, "/src/missing.pas", ENOENT, std::strerror(ENOENT)},
+        {Action::Read, Reason::TooLarge, "/dev/zero", EFBIG, {}, {}, 999},
+        {Action::Read, Reason::TooLarge, "/dev/zero", EFBIG, {}, {}, std::uint64_t{2} << 30},
+        {Action::Create, Reason::Ending, "/out/a.htm", EINTR},
+        {Action::Write, Reason::LinkToNothingElsewhere, "/out/a.htm", ENOENT, {}, {"/out/a.htm", "/other/b.htm"}},
+        {Action::Write, Reason::OthersLink, "/tmp/a.htm", EACCES, {}, {"/tmp/a.htm"}},
+        {Action::Write, Reason::FileSystem, "/out/a.htm", EIO, std::strerror(EIO), {"/out"}},
+        {Action::Write, Reason::FileSystem, "/out/a.htm", EIO, std::strerror(EIO)},
+        {Action::Create, Reason::NotPlainName, "/run/x/../p", 0},
+        {Action::Write, Reason::IsFolder, "C:\\out", 267},
+        {Action::Open, Reason::NotRegular, "/run/fifo", 0},
+        {Action::OpenFolder, Reason::NotPrivate, "/tmp/open", EPERM},
+        {Action::OpenFolder, Reason::NotPlainFolder, "C:\\link", 267},
+        {Action::Write, Reason::System, "/ro/a.htm", EROFS, std::strerror(EROFS)},
+        {"A message of its own", 0},
+    };
+}
+
+}  // namespace
+
+TEST(ErrorText, WithoutATranslationTheWordsAreTheMessagesExactly)
+{
+    for (const fileio::FileError& e : EveryFileFailure())
+        EXPECT_EQ(ErrorText(e).toStdString(), e.what());
+    const TessivoError html(TessivoError::Code::HTMLSource, std::string(HTMLSourceRefusal));
+    EXPECT_EQ(ErrorText(html).toStdString(), HTMLSourceRefusal);
+    EXPECT_EQ(ErrorText(std::runtime_error("plain")), QStringLiteral("plain"));
+}
+
+TEST(ErrorText, TheGermanWordsKeepTheNamesAndTranslateTheSystemsWords)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
+    QCoreApplication::installTranslator(&german);
+    const std::vector<fileio::FileError> failures = EveryFileFailure();
+    QStringList worded;
+    for (const fileio::FileError& e : failures)
+        worded << ErrorText(e);
+    const QString html = ErrorText(TessivoError(TessivoError::Code::HTMLSource, std::string(HTMLSourceRefusal)));
+    QCoreApplication::removeTranslator(&german);
+
+    for (std::size_t i = 0; i + 1 < failures.size(); ++i) {
+        SCOPED_TRACE(failures[i].what());
+        EXPECT_NE(worded[qsizetype(i)].toStdString(), failures[i].what());
+        EXPECT_TRUE(worded[qsizetype(i)].contains(QString::fromStdString(failures[i].path())));
+        for (const std::string& name : failures[i].names())
+            EXPECT_TRUE(worded[qsizetype(i)].contains(QString::fromStdString(name)));
+    }
+    EXPECT_EQ(worded[0], QStringLiteral("„/src/missing.pas“ kann nicht geöffnet werden: "
+                                        "Datei oder Verzeichnis nicht gefunden"));
+    EXPECT_TRUE(worded[1].endsWith(QStringLiteral("999 Byte"))) << worded[1].toStdString();
+    // A message of its own stays as it is.
+    EXPECT_EQ(worded.constLast(), QStringLiteral("A message of its own"));
+    EXPECT_NE(html.toStdString(), HTMLSourceRefusal);
 }

@@ -8,7 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QTimer>
 
 #include "previewpane.h"
@@ -283,6 +288,135 @@ TEST_F(OutputTest, ViewResultShowsAFragmentInsideAPage)
     const QByteArray page = ReadBytes(dialogs->urls.constLast().toLocalFile());
     EXPECT_EQ(page, Bytes(FragmentPage(QGuiApplication::clipboard()->text().toStdString(), true)));
     EXPECT_TRUE(page.contains("Gr\xc3\xbc\xc3\x9f" "e"));
+}
+
+}  // namespace
+
+namespace {
+
+using Html5OptionsTest = OutputTest;
+
+// The page and style sheet the command-line converter makes of the source.
+struct ConverterRun {
+    QByteArray page;
+    QByteArray sheet;
+};
+
+ConverterRun RunConverter(const QStringList& arguments, const QString& page, const QString& sheet)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(TESSIVO_CLI_PATH), arguments);
+    EXPECT_TRUE(cli.waitForFinished(30'000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    return {ReadBytes(page), ReadBytes(sheet)};
+}
+
+TEST_F(Html5OptionsTest, FileToFileMakesTheConvertersPageWithEveryOption)
+{
+    const QString source = path("unit.pas");
+    WriteBytes(source, PascalSource);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pages")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("expected/pages")));
+    useFiles(source, path("pages/unit.html"));
+    window->filesPage().setConfirmOverwrite(false);
+    output().showChoice({.Format = TOutputFormat::Css,
+                         .LineNumbers = true,
+                         .DarkScheme = "twilight",
+                         .StyleSheet = path("styles/../listing.css").toStdString(),
+                         .IdPrefix = "ex1-",
+                         .TitleTemplate = "{name} in {path}",
+                         .MarkedLines = "2,4-5",
+                         .Font = "Fira Code, monospace 11pt"});
+    ASSERT_TRUE(run(Command::FileToFile));
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
+
+    const PageTexts texts = window->propertiesPage().texts();
+    const ConverterRun cli = RunConverter(
+        {QStringLiteral("--format"), QStringLiteral("css"), QStringLiteral("--line-numbers"), QStringLiteral("--dark-scheme"),
+         QStringLiteral("twilight"), QStringLiteral("--stylesheet"), path("expected/listing.css"),
+         QStringLiteral("--id-prefix"), QStringLiteral("ex1-"), QStringLiteral("--highlight-lines"), QStringLiteral("2,4-5"),
+         QStringLiteral("--title"), QStringLiteral("{name} in ") + source, QStringLiteral("--font"),
+         QStringLiteral("Fira Code, monospace 11pt"), QStringLiteral("--body-start"),
+         QString::fromStdString(texts.bodyStart), QStringLiteral("--body-end"), QString::fromStdString(texts.bodyEnd),
+         source, QStringLiteral("-o"), path("expected/pages/unit.html")},
+        path("expected/pages/unit.html"), path("expected/listing.css"));
+    // The same page, linking the same rules from the same place relative to it.
+    EXPECT_EQ(ReadBytes(path("pages/unit.html")), cli.page);
+    EXPECT_EQ(ReadBytes(path("listing.css")), cli.sheet);
+    EXPECT_TRUE(cli.page.contains("<link rel=\"stylesheet\" href=\"../listing.css\">")) << cli.page.toStdString();
+    EXPECT_TRUE(cli.page.contains("<title>unit.pas in " + source.toUtf8() + "</title>"));
+    EXPECT_TRUE(cli.sheet.contains("pre.tv{font-family:'Fira Code',monospace;font-size:11pt}")) << cli.sheet.toStdString();
+}
+
+TEST_F(Html5OptionsTest, TheClipboardAndThePreviewKeepTheRulesInThePage)
+{
+    output().showChoice({.Format = TOutputFormat::Css, .DarkScheme = "ocean", .StyleSheet = path("s.css").toStdString()});
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(PascalSource));
+    ASSERT_TRUE(run(Command::ClipToClip));
+    TOutputOptions css;
+    css.Format = TOutputFormat::Css;
+    css.DarkScheme = SpeedSettingTables[3];
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toUtf8(), expected(PascalSource, css));
+    EXPECT_FALSE(QFile::exists(path("s.css")));
+
+    window->colorsPage().preview().render();
+    const QByteArray preview = ReadBytes(window->previewFile());
+    EXPECT_TRUE(preview.contains("prefers-color-scheme: dark")) << preview.toStdString();
+    EXPECT_FALSE(preview.contains("<link"));
+}
+
+TEST_F(Html5OptionsTest, AStyleSheetInTheWayOfTheSourceOrThePageIsRefused)
+{
+    const QString source = path("unit.pas");
+    WriteBytes(source, PascalSource);
+    window->filesPage().setConfirmOverwrite(false);
+    for (const QString& sheet : {source, path("unit.html")}) {
+        SCOPED_TRACE(sheet.toStdString());
+        dialogs->errors.clear();
+        useFiles(source, path("unit.html"));
+        output().showChoice({.Format = TOutputFormat::Css, .StyleSheet = sheet.toStdString()});
+        ASSERT_TRUE(run(Command::FileToFile));
+        ASSERT_EQ(dialogs->errors.size(), 1);
+        EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("is the source or the output file")));
+        EXPECT_EQ(ReadBytes(source), QByteArray(PascalSource));
+        EXPECT_FALSE(QFile::exists(path("unit.html")));
+    }
+}
+
+TEST_F(Html5OptionsTest, TheDialogTakesValidOptionsOnlyAndTheyAreStored)
+{
+    const auto answer = [&](const QString& marked, bool expectClosed) {
+        whenModal([=](QWidget* modal) {
+            modal->findChild<QComboBox*>(QStringLiteral("DarkSchemeBox"))->setCurrentIndex(3);  // Twilight
+            modal->findChild<QLineEdit*>(QStringLiteral("StyleSheetEdit"))->setText(QStringLiteral("/s/l.css"));
+            modal->findChild<QLineEdit*>(QStringLiteral("IdPrefixEdit"))->setText(QStringLiteral("a:"));
+            modal->findChild<QLineEdit*>(QStringLiteral("TitleTemplateEdit"))->setText(QStringLiteral("{path}"));
+            modal->findChild<QLineEdit*>(QStringLiteral("MarkedLinesEdit"))->setText(marked);
+            modal->findChild<QLineEdit*>(QStringLiteral("FontEdit"))->setText(QStringLiteral("  Fira  Code 10pt "));
+            QTest::keyClick(modal, Qt::Key_Return);
+            if (!expectClosed) {
+                EXPECT_TRUE(modal->isVisible());
+                EXPECT_FALSE(modal->findChild<QLabel*>(QStringLiteral("Html5OptionsProblem"))->text().isEmpty());
+                QTest::keyClick(modal, Qt::Key_Escape);
+            }
+        });
+    };
+    answer(QStringLiteral("5-2"), false);
+    EXPECT_FALSE(output().editHtml5Options());
+    EXPECT_EQ(output().choice(), TOutputChoice());
+
+    answer(QStringLiteral("1, 3-4"), true);
+    EXPECT_TRUE(output().editHtml5Options());
+    const TOutputChoice chosen{.DarkScheme = "twilight",
+                               .StyleSheet = "/s/l.css",
+                               .IdPrefix = "a:",
+                               .TitleTemplate = "{path}",
+                               .MarkedLines = "1,3-4",
+                               .Font = "Fira Code 10pt"};
+    EXPECT_EQ(output().choice(), chosen);
+    window->close();
+    open();
+    EXPECT_EQ(window->filesPage().output().choice(), chosen);
 }
 
 }  // namespace

@@ -1,22 +1,32 @@
 // Every text the window shows goes through the translation: with the German
-// translation loaded, no English text is left.
+// translation loaded, no English text is left, and failures are worded in
+// German too.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMultiMap>
 #include <QTabWidget>
+#include <QTest>
 #include <QTranslator>
 
 #include "colorgrid.h"
 #include "mainwindow.h"
 #include "privatestore.h"
 #include "scheme.h"
+#include "windowfixture.h"
 
 namespace {
 
@@ -92,6 +102,139 @@ TEST_F(Translation, TheGermanWindowShowsNoEnglishText)
     QCoreApplication::installTranslator(&german);
     EXPECT_EQ(ColorGrid::CellName(15), QStringLiteral("Weiß"));
     QCoreApplication::removeTranslator(&german);
+}
+
+}  // namespace
+
+namespace {
+
+using GermanWindow = WindowFixture;
+
+TEST_F(GermanWindow, SaysWhatFailedInGerman)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
+    QCoreApplication::installTranslator(&german);
+    const struct {
+        const char* name;
+        Command command;
+        QString source;
+        QString clipboard;
+        QString expected;
+    } cases[] = {
+        {"a missing source", Command::FileToFile, path("missing.pas"), {},
+         QStringLiteral("„%1“ kann nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden").arg(path("missing.pas"))},
+        {"an HTML clipboard", Command::ClipToClip, {}, QStringLiteral("<html><body>x</body></html>"),
+         QStringLiteral("Die Quelle ist bereits eine HTML-Seite")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->errors.clear();
+        if (!c.clipboard.isEmpty())
+            QGuiApplication::clipboard()->setText(c.clipboard);
+        useFiles(c.source, path("out.htm"));
+        EXPECT_TRUE(run(c.command));
+        EXPECT_EQ(dialogs->errors, QStringList{c.expected});
+        EXPECT_EQ(window->statusText(), c.expected);
+    }
+    QCoreApplication::removeTranslator(&german);
+}
+
+}  // namespace
+
+namespace {
+
+// The captions whose controls are narrower than the caption needs.
+QStringList CutCaptions(QWidget& window)
+{
+    QStringList cut;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        // A control of a fixed size (the browse buttons) was made to fit.
+        if (text.isEmpty() || w->objectName().startsWith(QLatin1String("StatusPanel")) ||
+            w->minimumSize() == w->maximumSize())
+            continue;
+        if (w->width() < w->sizeHint().width())
+            cut << QStringLiteral("%1 (%2 of %3)").arg(text).arg(w->width()).arg(w->sizeHint().width());
+    }
+    return cut;
+}
+
+// Shows a window at its smallest size in English, then in German, and hands
+// each of its three pages, shown, to check.
+void ForEveryPageInBothLanguages(const std::function<void(MainWindow&, int page)>& check)
+{
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/tessivohtml_de.qm")));
+    for (const bool inGerman : {false, true}) {
+        SCOPED_TRACE(inGerman ? "German" : "English");
+        if (inGerman)
+            QCoreApplication::installTranslator(&german);
+        {
+            MainWindow window;
+            window.show();
+            window.resize(window.minimumSize());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            EXPECT_GE(window.minimumWidth(), 530);
+            EXPECT_EQ(window.minimumHeight(), 420);
+            for (int page = 0; page < 3; ++page) {
+                window.action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
+                QApplication::processEvents();
+                check(window, page);
+            }
+        }
+        if (inGerman)
+            QCoreApplication::removeTranslator(&german);
+    }
+}
+
+TEST_F(Translation, EveryCaptionFitsTheSmallestWindowInBothLanguages)
+{
+    ForEveryPageInBothLanguages(
+        [](MainWindow& window, int page) { EXPECT_EQ(CutCaptions(window), QStringList()) << "page " << page; });
+}
+
+// The letters that Alt and a letter reach on a page: its labels' and buttons'
+// and the menu bar's, each with what it belongs to.
+QMultiMap<QChar, QString> Mnemonics(QWidget& window)
+{
+    QMultiMap<QChar, QString> letters;
+    const auto add = [&letters](const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                letters.insert(text[i + 1].toLower(), text);
+            ++i;
+        }
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->text());
+    }
+    for (QAction* menu : window.findChild<QMenuBar*>()->actions())
+        add(menu->text());
+    return letters;
+}
+
+TEST_F(Translation, EveryLetterOfAPageReachesOneControlInBothLanguages)
+{
+    ForEveryPageInBothLanguages([](MainWindow& window, int page) {
+        const QMultiMap<QChar, QString> letters = Mnemonics(window);
+        for (const QChar letter : letters.uniqueKeys())
+            EXPECT_EQ(letters.count(letter), 1)
+                << "page " << page << ": " << QStringList(letters.values(letter)).join(" | ").toStdString();
+    });
 }
 
 }  // namespace

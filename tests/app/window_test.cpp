@@ -24,6 +24,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -31,7 +34,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
-#include <QWebEngineView>
 
 #include "files.h"
 #include "previewpane.h"
@@ -96,7 +98,8 @@ TEST_F(WindowTest, StartsWithTheLayoutsStates)
     EXPECT_EQ(window->currentPage(), 0);
     EXPECT_TRUE(window->modeText().isEmpty());
     EXPECT_TRUE(window->statusText().isEmpty());
-    EXPECT_EQ(window->minimumSize(), QSize(530, 420));
+    // 530 x 420, or wider where the toolbar's captions need it.
+    EXPECT_EQ(window->minimumSize(), QSize(std::max(530, window->actions().toolBarWidth()), 420));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TessivoHTML - PAS to HTML Converter"));
     EXPECT_TRUE(window->previewFile().endsWith(QStringLiteral("/$tessivotmp.htm"))) << window->previewFile().toStdString();
     // Focus starts in the Source field.
@@ -126,8 +129,9 @@ TEST_F(WindowTest, MenusNameEveryCommandWithItsKey)
         menus << menu->text().remove('&') + ": " + entries.join(", ");
     }
     EXPECT_EQ(menus.join('\n').toStdString(),
-              "File: Open source... [Ctrl+O], Recent sources >, Choose output... [Ctrl+Shift+O], Quit [Ctrl+Q]\n"
-              "Edit: Undo [Ctrl+Z], Redo [Ctrl+Shift+Z]\n"
+              "File: Open source... [Ctrl+O], Recent sources >, Choose output... [Ctrl+Shift+O], "
+              "Make a site from a folder..., Print... [Ctrl+P], Export as PDF..., Quit [Ctrl+Q]\n"
+              "Edit: Undo [Ctrl+Z], Redo [Ctrl+Shift+Z], Find in the preview... [Ctrl+F]\n"
               "Convert: File to file [F9], Clip to file [Shift+F9], Clip to clip [Ctrl+F9], Stop [Esc]\n"
               "View: View result [F5], Files [Ctrl+1], HTML Properties [Ctrl+2], Colors [Ctrl+3]\n"
               "Help: About [F1], Homepage");
@@ -587,6 +591,61 @@ TEST_F(WindowTest, PathsStartInTheDocumentsFolderAndRelativeOutputsFollowTheSour
     EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("Source File"))) << dialogs->errors[0].toStdString();
 }
 
+TEST_F(WindowTest, ViewResultSaysWhenThePageIsGone)
+{
+    const QString source = path("hello.pas");
+    WriteBytes(source, PascalSource);
+    useFiles(source, path("hello.htm"));
+    ASSERT_TRUE(run(Command::FileToFile));
+    ASSERT_TRUE(QFile::remove(path("hello.htm")));
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_TRUE(dialogs->urls.isEmpty());
+    EXPECT_EQ(dialogs->errors,
+              QStringList{"The result \"" + path("hello.htm") + "\" is not there any more; convert again to make it."});
+}
+
+TEST_F(WindowTest, HintsLeaveTheStatusFieldsShownAndAScreenReaderReadsThem)
+{
+    WriteBytes(path("hello.pas"), PascalSource);
+    useFiles(path("hello.pas"), path("hello.htm"));
+    ASSERT_TRUE(run(Command::FileToFile));
+    QWidget* button = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->widgetForAction(action(Command::About));
+    QStatusTipEvent tip(action(Command::About)->statusTip());
+    QApplication::sendEvent(button, &tip);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    for (const char* name : {"ProgressBar", "StatusPanel1", "StatusPanel2"})
+        EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(name))->isVisible()) << name;
+
+    // The fields' names are what they say; their descriptions what they are.
+    const struct {
+        const char* name;
+        QString text;
+    } fields[] = {{"StatusPanel1", window->modeText()}, {"StatusPanel2", window->statusText()}};
+    for (const auto& field : fields) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QLatin1String(field.name)));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), field.text) << field.name;
+        EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << field.name;
+    }
+}
+
+TEST_F(WindowTest, TheAboutBoxHasOneCloseButton)
+{
+    QList<QAbstractButton*> buttons;
+    QMessageBox::StandardButton which = QMessageBox::NoButton;
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        buttons = box->buttons();
+        if (!buttons.isEmpty())
+            which = box->standardButton(buttons.constFirst());
+        box->done(0);
+    });
+    MessageBoxDialogs().info(window.get(), QStringLiteral("About"), QStringLiteral("text"));
+    EXPECT_EQ(buttons.size(), 1);
+    EXPECT_EQ(which, QMessageBox::Close);
+}
+
 TEST_F(WindowTest, ViewResultSaysWhenNoBrowserStarts)
 {
     const QString source = path("hello.pas");
@@ -708,6 +767,19 @@ TEST_F(WindowTest, RecentSourcesAreKeptGreyedWhenMissingAndCleared)
     EXPECT_EQ(window->filesPage().sourcePath(), path("f10.pas"));
     EXPECT_EQ(window->actions().recentMenu()->actions()[0]->toolTip(), path("f10.pas"));
 
+    // A file deleted while the menu is open says so when it is chosen, and
+    // the source stays; the next time the menu opens it is greyed.
+    QFile::remove(path("f9.pas"));
+    entries = window->actions().recentMenu()->actions();
+    ASSERT_EQ(entries[2]->toolTip(), path("f9.pas"));
+    ASSERT_TRUE(entries[2]->isEnabled());
+    entries[2]->trigger();
+    EXPECT_EQ(window->filesPage().sourcePath(), path("f10.pas"));
+    EXPECT_EQ(dialogs->errors, QStringList{"The source \"" + path("f9.pas") + "\" is not there any more."});
+    emit window->actions().recentMenu()->aboutToShow();
+    EXPECT_FALSE(entries[2]->isEnabled());
+    EXPECT_TRUE(entries[0]->isEnabled());
+
     action(Command::ClearRecent)->trigger();
     EXPECT_EQ(window->actions().recentMenu()->actions().size(), 1);
     EXPECT_FALSE(action(Command::ClearRecent)->isEnabled());
@@ -743,15 +815,18 @@ TEST_F(WindowTest, OpenDialogCoversEveryPascalSourceAndStartsOnTheCurrentFile)
 TEST_F(WindowTest, TheBrowserStartsOnlyWhenTheColorsPageIsShown)
 {
     EXPECT_FALSE(window->colorsPage().preview().browserStarted());
-    EXPECT_EQ(window->findChild<QWebEngineView*>(), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
     // Renderings before write the file only.
     window->colorsPage().preview().render();
     EXPECT_TRUE(QFile::exists(window->previewFile()));
-    EXPECT_EQ(window->findChild<QWebEngineView*>(), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
 
+    const WId before = window->winId();
     action(Command::ShowColors)->trigger();
     EXPECT_TRUE(window->colorsPage().preview().browserStarted());
-    ASSERT_NE(window->findChild<QWebEngineView*>(), nullptr);
+    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
+    // The browser's window is a child of the top-level, which stays the same.
+    EXPECT_EQ(window->winId(), before);
 }
 
 TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)
@@ -776,11 +851,9 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)
         }
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.join('\n').toStdString();
-    for (const char* name : {"ProgressBar", "StatusPanel1", "StatusPanel2"}) {
-        auto* w = window->findChild<QWidget*>(QLatin1String(name));
-        ASSERT_NE(w, nullptr) << name;
-        EXPECT_FALSE(w->accessibleName().isEmpty()) << name;
-    }
+    auto* progress = window->findChild<QWidget*>(QStringLiteral("ProgressBar"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->accessibleName().isEmpty());
     auto* browse = QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QStringLiteral("Input"))->nextInFocusChain());
     EXPECT_EQ(browse->text(QAccessible::Name), QStringLiteral("Browse for source file"));
 }

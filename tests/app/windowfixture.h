@@ -51,6 +51,8 @@ protected:
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
         window->setDialogs(std::move(fake));
+        // The test program is not the window's: its builder is named.
+        window->setSiteBuilder(QStringLiteral(TESSIVO_SITEBUILDER_PATH));
         if (show) {
             window->show();
             window->activateWindow();

@@ -145,6 +145,10 @@ TEST(ParseOptions, AcceptsValidForms)
              o.sourceUrl = "https://example.org/r/blob/main/{path}#L{line}";
              o.externalUnits = "../rtl/";
          })},
+        {"a font", {"--format=inline", "--font", "Fira Code, monospace 10pt"}, With([](CliOptions& o) {
+             o.format = TOutputFormat::Inline;
+             o.font = "Fira Code, monospace 10pt";
+         })},
         {"short help", {"a.pas", "-h"}, With([](CliOptions& o) {
              o.help = true;
              o.inputs = {"a.pas"};
@@ -228,6 +232,10 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
          "--id-prefix \"a b\": an id prefix is letters, digits and - _ . : only, at least one of them"},
         {{"--format=inline", "--id-prefix", "x\"><script>"},
          "--id-prefix \"x\"><script>\": an id prefix is letters, digits and - _ . : only, at least one of them"},
+        {{"--font", "monospace"}, "--font needs --format inline or css"},
+        {{"--format=css", "--font", "x'}</style>"},
+         "--font \"x'}</style>\": a font is families and a size such as \"DejaVu Sans Mono, monospace 10pt\" "
+         "(a family of letters, digits, blanks and - _ . only)"},
         {{"--format", "css", "--dark-scheme", "night"},
          "unknown dark scheme \"night\" (valid: builtin, default, classic, twilight, ocean, saved)"},
         {{"--format", "css", "--source-url", "https://x/{path}", "a.pas"},

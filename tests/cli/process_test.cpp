@@ -24,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "scheme.h"
+#include "schemefile.h"
 #include "testfiles.h"
 #include "tessivohtml.h"
 
@@ -218,6 +220,49 @@ TEST(CliProcess, SavedSchemeIsTheStoredOneOrTheBuiltinTable)
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("BGCOLOR=\"Black\""), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("<PRE><FONT COLOR=\"Red\"><B>{x}"), std::string::npos) << result.out;
+}
+
+TEST(CliProcess, ASchemeFileIsReadAsTheSchemeItHoldsAndABadOneNamesItsLine)
+{
+    TempDir dir;
+    const std::string source = "{x} begin y := 'a'; end.";
+    WriteFile(dir / "ocean.ini", SchemeFileText(SpeedSettingTables[3]));
+    WriteFile(dir / "ocean", SchemeFileText(SpeedSettingTables[1]));
+    const Result ocean = RunCli(dir, {"--scheme", "ocean"}, source);
+    ASSERT_EQ(ocean.status, 0) << ocean.err;
+    // A path with a slash, an existing file; a built-in name before a file of that name.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--scheme", "./ocean.ini"}, {"--scheme", "ocean.ini"}, {"--scheme", "OCEAN"}}) {
+        const Result result = RunCli(dir, args, source);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, ocean.out) << args[1];
+    }
+    const Result classic = RunCli(dir, {"--scheme", "./ocean"}, source);
+    EXPECT_EQ(classic.out, RunCli(dir, {"--scheme", "classic"}, source).out);
+    const Result dark = RunCli(dir, {"--format", "css", "--dark-scheme", "./ocean.ini"}, source);
+    EXPECT_EQ(dark.out, RunCli(dir, {"--format", "css", "--dark-scheme", "ocean"}, source).out);
+
+    WriteFile(dir / "bad.ini", "[Highlight]\nComment\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } refused[] = {
+        {"a bad file", {"--scheme", "bad.ini"}, 1,
+         "tessivohtml-cli: --scheme bad.ini: line 2: \"Comment\" is neither a [section] nor a name=record line\n"},
+        {"a missing file", {"--scheme", "./none.ini"}, 1,
+         "tessivohtml-cli: --scheme ./none.ini: Cannot open \"./none.ini\": No such file or directory\n"},
+        {"no file, no name", {"--scheme", "none.ini"}, 2,
+         "tessivohtml-cli: unknown scheme \"none.ini\" (valid: builtin, default, classic, twilight, ocean, saved)\n"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const Result result = RunCli(dir, r.args, source);
+        EXPECT_EQ(result.status, r.status);
+        EXPECT_EQ(result.err, r.err);
+        EXPECT_TRUE(result.out.empty());
+    }
 }
 
 // The dynamic loader's own trace names every library it opens.

@@ -104,6 +104,7 @@ TEST(Frame, AnHtmlDocumentIsRefusedAndChangesNothing)
                 ADD_FAILURE() << "converted";
             } catch (const TessivoError& e) {
                 EXPECT_STREQ(e.what(), "Source stream is already in HTML format");
+                EXPECT_EQ(e.code(), TessivoError::Code::HTMLSource);
             }
             EXPECT_EQ(c.HTML(), previous);
             EXPECT_TRUE(reports.empty());

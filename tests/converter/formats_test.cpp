@@ -289,6 +289,67 @@ TEST(Formats, LinkedStyleSheetReplacesTheStyleElement)
     EXPECT_NE(page.find("<body class=\"tv-p\">"), std::string::npos);
 }
 
+TEST(Formats, AFontIsReadSafelyOrRefused)
+{
+    const struct {
+        const char* text;
+        const char* family;
+        const char* size;
+    } fonts[] = {
+        {"DejaVu Sans Mono 10pt", "'DejaVu Sans Mono'", "10pt"},
+        {" Fira Code , monospace ", "'Fira Code',monospace", ""},
+        {"12px", "", "12px"},
+        {"monospace 1.25em", "monospace", "1.25em"},
+        {"Source Code Pro 90%", "'Source Code Pro'", "90%"},
+        {"Noto Sans Mono CJK JP 2rem", "'Noto Sans Mono CJK JP'", "2rem"},
+        {"M\xc3\xbcller-Schrift_2.0", "'M\xc3\xbcller-Schrift_2.0'", ""},
+    };
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.text);
+        const std::optional<TListingFont> font = ListingFontOf(f.text);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->Family, f.family);
+        EXPECT_EQ(font->Size, f.size);
+    }
+    // Nothing that could leave the CSS value or the page's markup.
+    for (const char* bad : {"", "  ", "a;b", "x'y", "Evil\"}", "</style><script>", "A & B", "a{b}", "Sans,", "10pt, 12pt",
+                            "0pt", ".5pt", "1.pt", "1..5pt", "a\\b", "Mono\t10pt"})
+        EXPECT_FALSE(ListingFontOf(bad)) << bad;
+}
+
+TEST(Formats, TheFontIsTheListingsInBothHtml5FormatsOnly)
+{
+    TTessivoHTML c;
+    TOutputOptions options = Inline;
+    options.Font = "Fira Code, monospace 11pt";
+    EXPECT_NE(Convert(c, "if", options).find("<pre style=\"color:#000000;background:#ffffff;"
+                                             "font-family:'Fira Code',monospace;font-size:11pt\">"),
+              std::string::npos);
+    options.Format = TOutputFormat::Css;
+    const std::string page = Convert(c, "if", options);
+    EXPECT_NE(page.find("pre.tv{font-family:'Fira Code',monospace;font-size:11pt}\n"), std::string::npos) << page;
+    EXPECT_EQ(StyleSheetText(c.Elements(), options).find("pre.tv{font-family:'Fira Code',monospace;font-size:11pt}"),
+              StyleSheetText(c.Elements(), options).find("pre.tv{font"));
+    // A fragment's rule holds within its own listing; another font, another class.
+    options.Fragment = true;
+    const std::string fragment = Convert(c, "if", options);
+    options.Font = "monospace";
+    EXPECT_NE(fragment.substr(0, fragment.find("<pre")), Convert(c, "if", options).substr(0, fragment.find("<pre")));
+    EXPECT_NE(fragment.find(".tv-s"), std::string::npos);
+    EXPECT_NE(fragment.find("{font-family:'Fira Code',monospace;font-size:11pt}"), std::string::npos);
+
+    // The classic page takes none; a font that is none is refused.
+    options = {};
+    options.Font = "monospace";
+    c.SetOutputOptions(options);
+    c.SetPlain("if");
+    EXPECT_THROW(c.Convert(), TessivoError);
+    options = Inline;
+    options.Font = "</style>";
+    c.SetOutputOptions(options);
+    EXPECT_THROW(c.Convert(), TessivoError);
+}
+
 TEST(Formats, StyleSheetTextWithADarkScheme)
 {
     TTessivoHTML light;

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 using namespace std::string_literals;
@@ -110,6 +111,122 @@ TEST(Readings, CommentsAndDirectives)
     });
 }
 
+TEST(Readings, CommentsNestAsTheFilesModeHasIt)
+{
+    Check({
+        // Free Pascal's modes fpc and objfpc nest comments of each kind.
+        {"{$mode objfpc}{ a { b } c } x",
+         "com[{$mode objfpc}]com[{ a { b }] id[c] sym[}] id[x]",
+         "dir[{$mode objfpc}]com[{ a { b } c }] id[x]"},
+        {"{$MODE FPC}(* a (* b *) c *) x",
+         "com[{$MODE FPC}]com[(* a (* b *)] id[c] sym[*)] id[x]",
+         "dir[{$MODE FPC}]com[(* a (* b *) c *)] id[x]"},
+        {"(*$mode objfpc*){ a {$I x} c }",
+         "com[(*$mode objfpc*)]com[{ a {$I x}] id[c] sym[}]",
+         "dir[(*$mode objfpc*)]com[{ a {$I x} c }]"},
+        // "(*)" inside closes one, as the compiler reads it.
+        {"{$mode objfpc}(* a (*) c *)",
+         "com[{$mode objfpc}]com[(* a (*)] id[c] sym[*)]",
+         "dir[{$mode objfpc}]com[(* a (*)] id[c] sym[*)]"},
+        {"{$mode objfpc}(**)x",
+         "com[{$mode objfpc}]com[(**)]id[x]",
+         "dir[{$mode objfpc}]com[(**)]id[x]"},
+        // The other kind, and directives, nest nothing.
+        {"{$mode objfpc}{ a (* b } c",
+         "com[{$mode objfpc}]com[{ a (* b }] id[c]",
+         "dir[{$mode objfpc}]com[{ a (* b }] id[c]"},
+        {"{$mode objfpc}(* a { b *) c",
+         "com[{$mode objfpc}]com[(* a { b *)] id[c]",
+         "dir[{$mode objfpc}]com[(* a { b *)] id[c]"},
+        {"{$mode objfpc}{$define x{}y} z",
+         "com[{$mode objfpc}]com[{$define x{}]id[y]sym[}] id[z]",
+         "dir[{$mode objfpc}]dir[{$define x{}]id[y]sym[}] id[z]"},
+        {"{$mode objfpc}{ a { b } c",
+         "com[{$mode objfpc}]com[{ a { b }] id[c]",
+         "dir[{$mode objfpc}]com[{ a { b } c]"},
+        // Delphi's mode, the others, and a file without a mode do not nest.
+        {"{$mode delphi}{ a { b } c }",
+         "com[{$mode delphi}]com[{ a { b }] id[c] sym[}]",
+         "dir[{$mode delphi}]com[{ a { b }] id[c] sym[}]"},
+        {"{ a { b } c }",
+         "com[{ a { b }] id[c] sym[}]",
+         "="},
+        // The mode switch turns nesting on and off.
+        {"{$mode objfpc}{$modeswitch nestedcomments-}{ a { b } c }",
+         "com[{$mode objfpc}]com[{$modeswitch nestedcomments-}]com[{ a { b }] id[c] sym[}]",
+         "dir[{$mode objfpc}]dir[{$modeswitch nestedcomments-}]com[{ a { b }] id[c] sym[}]"},
+        {"{$mode delphi}{$modeswitch nestedcomments on}{ a { b } c }",
+         "com[{$mode delphi}]com[{$modeswitch nestedcomments on}]com[{ a { b }] id[c] sym[}]",
+         "dir[{$mode delphi}]dir[{$modeswitch nestedcomments on}]com[{ a { b } c }]"},
+        {"{$mode tp}{$modeswitch NestedComments}{$modeswitch nestedcomments off}{ a { b } c }",
+         "com[{$mode tp}]com[{$modeswitch NestedComments}]com[{$modeswitch nestedcomments off}]com[{ a { b }] id[c] sym[}]",
+         "dir[{$mode tp}]dir[{$modeswitch NestedComments}]dir[{$modeswitch nestedcomments off}]com[{ a { b }] id[c] sym[}]"},
+    });
+}
+
+// A nested comment read in pieces, as a run that reports its progress reads
+// it (a pause at every percent), ends where it ends read whole.
+TEST(Readings, NestedCommentsAcrossProgressPauses)
+{
+    for (const auto& [open, inner, close] : {std::tuple{"{", "{ x } ", "}"}, std::tuple{"(*", "(* x *) ", "*)"}}) {
+        std::string source = std::string("{$mode objfpc}") + open;
+        for (int i = 0; i < 300; ++i)
+            source += inner;
+        source += std::string(close) + " y";
+        SCOPED_TRACE(open);
+        TTessivoHTML c;
+        TOutputOptions options;
+        options.Format = TOutputFormat::Tokens;
+        c.SetOutputOptions(options);
+        std::vector<int> reports;
+        probe::RecordProgress(c, reports);
+        c.SetPlain(source);
+        ASSERT_TRUE(c.Convert());
+        EXPECT_GT(reports.size(), 50u);
+        const std::vector<probe::StreamToken> tokens = probe::StreamTokens(c.HTML());
+        ASSERT_EQ(tokens.size(), 4u);
+        EXPECT_EQ(tokens[1].kind, "comment");
+        EXPECT_EQ(tokens[1].offset + tokens[1].length, source.size() - 2);
+        EXPECT_EQ(tokens[3].kind, "identifier");
+    }
+}
+
+TEST(Readings, WordsReservedInSomeModes)
+{
+    Check({
+        // Objective-C's words with its mode switch, and where they open a class.
+        {"{$modeswitch objectivec1}x: objcclass; y: objcprotocol; z: objccategory;",
+         "com[{$modeswitch objectivec1}]id[x]sym[:] id[objcclass]sym[;] id[y]sym[:] id[objcprotocol]sym[;] id[z]sym[:] id[objccategory]sym[;]",
+         "dir[{$modeswitch objectivec1}]id[x]sym[:] res[objcclass]sym[;] id[y]sym[:] res[objcprotocol]sym[;] id[z]sym[:] res[objccategory]sym[;]"},
+        {"x: objcclass; T = objcclass external; P = objcprotocol; C = objccategory(NSObject)",
+         "id[x]sym[:] id[objcclass]sym[;] id[T] sym[=] id[objcclass] res[external]sym[;] id[P] sym[=] id[objcprotocol]sym[;] id[C] sym[=] id[objccategory]sym[(]id[NSObject]sym[)]",
+         "id[x]sym[:] id[objcclass]sym[;] id[T] sym[=] res[objcclass] res[external]sym[;] id[P] sym[=] res[objcprotocol]sym[;] id[C] sym[=] res[objccategory]sym[(]id[NSObject]sym[)]"},
+        {"{$modeswitch objectivec2}{$modeswitch objectivec1-}x: objcclass;",
+         "com[{$modeswitch objectivec2}]com[{$modeswitch objectivec1-}]id[x]sym[:] id[objcclass]sym[;]",
+         "dir[{$modeswitch objectivec2}]dir[{$modeswitch objectivec1-}]id[x]sym[:] id[objcclass]sym[;]"},
+        {"{$mode objfpc}{$modeswitch objectivec2}x: objcclass; {$mode delphi}y: objcclass;",
+         "com[{$mode objfpc}]com[{$modeswitch objectivec2}]id[x]sym[:] id[objcclass]sym[;] com[{$mode delphi}]id[y]sym[:] id[objcclass]sym[;]",
+         "dir[{$mode objfpc}]dir[{$modeswitch objectivec2}]id[x]sym[:] res[objcclass]sym[;] dir[{$mode delphi}]id[y]sym[:] id[objcclass]sym[;]"},
+        // Mac Pascal's, and Free Pascal's own.
+        {"{$mode macpas}procedure P(univ x: Ptr); begin return end;",
+         "com[{$mode macpas}]res[procedure] id[P]sym[(]id[univ] id[x]sym[:] id[Ptr]sym[);] res[begin] id[return] res[end]sym[;]",
+         "dir[{$mode macpas}]res[procedure] id[P]sym[(]res[univ] id[x]sym[:] id[Ptr]sym[);] res[begin] res[return] res[end]sym[;]"},
+        {"{$mode objfpc}univ := return;",
+         "com[{$mode objfpc}]id[univ] sym[:=] id[return]sym[;]",
+         "dir[{$mode objfpc}]id[univ] sym[:=] id[return]sym[;]"},
+        {"{$mode objfpc}x := operator; y: cppclass;",
+         "com[{$mode objfpc}]id[x] sym[:=] id[operator]sym[;] id[y]sym[:] id[cppclass]sym[;]",
+         "dir[{$mode objfpc}]id[x] sym[:=] res[operator]sym[;] id[y]sym[:] res[cppclass]sym[;]"},
+        {"{$mode delphi}x := operator; y: cppclass; T = cppclass end;",
+         "com[{$mode delphi}]id[x] sym[:=] id[operator]sym[;] id[y]sym[:] id[cppclass]sym[;] id[T] sym[=] id[cppclass] res[end]sym[;]",
+         "dir[{$mode delphi}]id[x] sym[:=] id[operator]sym[;] id[y]sym[:] id[cppclass]sym[;] id[T] sym[=] id[cppclass] res[end]sym[;]"},
+        // Reserved in every mode that matters.
+        {"x := bitpacked; case x of 1: ; otherwise end",
+         "id[x] sym[:=] id[bitpacked]sym[;] res[case] id[x] res[of] num[1]sym[:] sym[;] id[otherwise] res[end]",
+         "id[x] sym[:=] res[bitpacked]sym[;] res[case] id[x] res[of] num[1]sym[:] sym[;] res[otherwise] res[end]"},
+    });
+}
+
 TEST(Readings, Strings)
 {
     Check({
@@ -157,7 +274,7 @@ TEST(Readings, Numbers)
         {"1__0", "num[1]id[__0]", "num[1]id[__0]"},
         {"1_", "num[1]id[_]", "="},
         {"1.5", "num[1.5]", "="},
-        {"1.", "num[1.]", "num[1]sym[.]"},
+        {"1.", "num[1.]", "="},
         {"1.5e-3", "num[1.5]id[e]sym[-]num[3]", "num[1.5e-3]"},
         {"2E10", "num[2]id[E10]", "num[2E10]"},
         {"1e+5", "num[1]id[e]sym[+]num[5]", "num[1e+5]"},
@@ -174,6 +291,41 @@ TEST(Readings, Numbers)
         {"%1010", "sym[%]num[1010]", "num[%1010]"},
         {"%2", "sym[%]num[2]", "sym[%]num[2]"},
         {"x-1", "id[x]sym[-]num[1]", "="},
+        // A point takes no digit before an exponent, or before what is no name and no second point.
+        {"x := 2. + 1.e5 * 1.E+5 / 3.;",
+         "id[x] sym[:=] num[2.] sym[+] num[1.]id[e5] sym[*] num[1.]id[E]sym[+]num[5] / num[3.]sym[;]",
+         "id[x] sym[:=] num[2.] sym[+] num[1.e5] sym[*] num[1.E+5] sym[/] num[3.]sym[;]"},
+        {"5.ToString", "num[5.]id[ToString]", "num[5]sym[.]id[ToString]"},
+        {"1..2", "num[1..2]", "num[1]sym[..]num[2]"},
+        {"a[1].x", "id[a]sym[[]num[1]sym[].]id[x]", "="},
+        {"2.e", "num[2.]id[e]", "num[2]sym[.]id[e]"},
+        {"(.1.)", "sym[(.]num[1.]sym[)]", "sym[(.]num[1]sym[.)]"},
+        {"3.\xC3\xA9", "num[3.]\xC3\xA9", "num[3]sym[.]id[\xC3\xA9]"},
+    });
+}
+
+// Free Pascal's control characters: "^M" is #13 where an operand comes.
+TEST(Readings, ControlCharacters)
+{
+    Check({
+        // After a string, an operator, a bracket, a comma or := it is a character.
+        {"s := 'abc'^M^J + ^I;",
+         "id[s] sym[:=] str['abc']sym[^]id[M]sym[^]id[J] sym[+] sym[^]id[I]sym[;]",
+         "id[s] sym[:=] str['abc']str[^M]str[^J] sym[+] str[^I]sym[;]"},
+        {"begin case Key of ^C: Copy; ^A..^Z, ^[: ; end; if c < ^Z then x := ^@; end",
+         "res[begin] res[case] id[Key] res[of] sym[^]id[C]sym[:] id[Copy]sym[;] sym[^]id[A]sym[..^]id[Z]sym[,] sym[^[:] sym[;] res[end]sym[;] res[if] id[c] sym[<] sym[^]id[Z] res[then] id[x] sym[:=] sym[^@;] res[end]",
+         "res[begin] res[case] id[Key] res[of] str[^C]sym[:] id[Copy]sym[;] str[^A]sym[..]str[^Z]sym[,] str[^[]sym[:] sym[;] res[end]sym[;] res[if] id[c] sym[<] str[^Z] res[then] id[x] sym[:=] str[^@]sym[;] res[end]"},
+        {"const CRLF = ^M^J; C = 'a' + ^M; S = [^A .. ^Z]; A: array[0..1] of Char = (^M, ^\\);",
+         "res[const] id[CRLF] sym[=] sym[^]id[M]sym[^]id[J]sym[;] id[C] sym[=] str['a'] sym[+] sym[^]id[M]sym[;] id[S] sym[=] sym[[^]id[A] sym[..] sym[^]id[Z]sym[];] id[A]sym[:] res[array]sym[[]num[0..1]sym[]] res[of] id[Char] sym[=] sym[(^]id[M]sym[,] sym[^\\);]",
+         "res[const] id[CRLF] sym[=] str[^M]str[^J]sym[;] id[C] sym[=] str['a'] sym[+] str[^M]sym[;] id[S] sym[=] sym[[]str[^A] sym[..] str[^Z]sym[];] id[A]sym[:] res[array]sym[[]num[0]sym[..]num[1]sym[]] res[of] id[Char] sym[=] sym[(]str[^M]sym[,] str[^\\]sym[);]"},
+        // After a name, a bracket or a caret, and in a type, it is a caret.
+        {"x := P^; y := P^.Next; z := PB^[i]; q := F(x)^; r := PP^^;",
+         "id[x] sym[:=] id[P]sym[^;] id[y] sym[:=] id[P]sym[^.]id[Next]sym[;] id[z] sym[:=] id[PB]sym[^[]id[i]sym[];] id[q] sym[:=] id[F]sym[(]id[x]sym[)^;] id[r] sym[:=] id[PP]sym[^^;]",
+         "="},
+        {"type PT = ^T; R = record p: ^T end; L = specialize TList<^T>; var a: array of ^C;",
+         "res[type] id[PT] sym[=] sym[^]id[T]sym[;] id[R] sym[=] res[record] id[p]sym[:] sym[^]id[T] res[end]sym[;] id[L] sym[=] id[specialize] id[TList]sym[<]sym[^]id[T]sym[>]sym[;] res[var] id[a]sym[:] res[array] res[of] sym[^]id[C]sym[;]",
+         "res[type] id[PT] sym[=] sym[^]id[T]sym[;] id[R] sym[=] res[record] id[p]sym[:] sym[^]id[T] res[end]sym[;] id[L] sym[=] res[specialize] id[TList]sym[<]sym[^]id[T]sym[>;] res[var] id[a]sym[:] res[array] res[of] sym[^]id[C]sym[;]"},
+        {"x := ^Ab; y := ^1;", "id[x] sym[:=] sym[^]id[Ab]sym[;] id[y] sym[:=] sym[^]num[1]sym[;]", "="},
     });
 }
 

@@ -74,6 +74,10 @@ TEST(DirectiveWords, AreIdentifiersInExpressionsAndAsNames)
         "const Public = 1; Private = 2;",
         "type TColor = (Name, Index, Read, Write);",
         "uses Name, Index;",
+        "begin Assembler; asm_ := 1; x := assembler; end;",
+        "unit export; unit External;",
+        // After any symbol, not only those the word context follows.
+        "x = y + generic z; a = b * operator c; d = e \\ generic f;",
     });
 }
 
@@ -107,6 +111,9 @@ TEST(DirectiveWords, ActInARoutineHeadingsDirectiveList)
         "function Hi(Q: QWord): DWord; [«internproc»: fpc_in_hi_qword]; function SPtr: Pointer; [«internconst»: x];",
         "procedure fpc_delete(var S: RawByteString); «compilerproc»: fpc_in_delete_x_y_z; «rtlproc»;",
         "procedure P; «unimplemented»; procedure Q; noinline; «cdecl»;",
+        // A clause may open in the heading or between directives, with no ';'.
+        "procedure P; «cdecl» «external» «name» 'atexit'; procedure Q «external» 'x' «name» 'y';",
+        "function F: PChar «external» Lib «name» 'f'; S: String «deprecated»; «external» «name» 's';",
         // The heading's directives end at the next declaration.
         "procedure A; «virtual»; Index: Integer;",
         "procedure A; «cdecl»; begin Read(Name); end;",
@@ -150,6 +157,12 @@ TEST(DirectiveWords, ActAtTheStartOfMemberSections)
         "type TFoo = class «automated» procedure X; end;",
         "type TFoo = class Private: Integer; Public: Integer; end;",
         "type TFoo = class private: Integer; end;",
+        // Right after a nested section's word, the section left empty.
+        "type T = class type PT = ^T; var «private» F: Integer; «public» end;",
+        "type T = class {$ifdef A}«protected» var{$else}var «protected»{$endif} F: T; end;",
+        "type T = class var Private: Integer; const Public = 1; end;",
+        // Looking ahead past a comment, nested as the mode has it.
+        "{$mode objfpc}type T = class «strict» { a { private } } «private» end;",
     });
 }
 
@@ -178,6 +191,7 @@ TEST(DirectiveWords, ActInExceptRaiseAndExports)
         "begin raise EFoo.Create('x') «at» ReturnAddress; end;",
         "begin raise Exception.CreateFmt(Msg, Args) «at» get_caller_addr(get_frame), get_caller_frame(get_frame) end;",
         "begin raise E; At := 1; end;",
+        "raise E «at» Addr; raise Exception.Create('x') «at» get_caller_addr(get_frame);",
         "exports Foo «name» 'foo', Bar «index» 3 «name» 'bar', Name, Baz «resident»;",
     });
 }
@@ -191,11 +205,14 @@ TEST(DirectiveWords, ActAsHintsAndVariableDirectives)
         "var v: Integer «platform» = 5; platform: Integer;",
         "var X: Integer «absolute» Y; Port: Byte «absolute» $40; Z: TRegs «absolute» (Base + 4);",
         "var x: cint; «cvar»; «external»;",
+        // Before the ';', right after the type.
+        "var COLORS: cint «cvar»; «external»; v: Pointer «public» «name» 'v'; s: string «external» 'c' «name» 's';",
         "var y: Integer; «section» '.data'; z: Integer; «public» «name» 'z' «section» '.z';",
         "var Section: string; cvar: Integer; const Enumerator = 5; C = 1 «unimplemented»;",
         "var v: Pointer; «public» «name» 'v';",
         "var acs_map: tacs_map «external» libncurses «name» 'acs_map';",
         "faVolumeId = $08 «platform» «deprecated»;",
+        "var S: String «deprecated»; F: file «platform»; T: string = 'x'; U: string; Name: string;",
     });
 }
 
@@ -209,6 +226,7 @@ TEST(DirectiveWords, FreePascalForms)
         "; «operator» and (A, B: T) R: T;",
         "var operator: Integer; x: operator;",
         "procedure P; [«public», «alias»: 'P']; «compilerproc»;",
+        "procedure P; [«external» «name» 'FPC_X']; procedure Q; [«public», «alias»: 'q', «external» 'lib' «name» 'y'];",
         "function F: cint; «public»; «alias»: 'f';",
         "type «generic» TList<T> = class end; TInts = «specialize» TList<Integer>;",
         "«generic» function Max<T>(A, B: T): T;",
@@ -235,6 +253,7 @@ TEST(DirectiveWords, MiscountedBlocksComeRightAgain)
         "«operator» = (A, B: TBCD) Z: Boolean;",
         "function F(A: Integer; B\n{$else}\nfunction F(A: Integer): Integer;\nend;\nprocedure X; «cdecl»;",
         "implementation\nprocedure P; «cdecl»;",
+        "procedure P; begin {$ifdef A} begin {$else} «assembler»; asm nop end; {$endif} end;",
     });
 }
 

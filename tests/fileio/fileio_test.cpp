@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -509,6 +510,119 @@ TEST_F(FileLayer, PrivateFileRefusesAFolderThatIsNotPrivate)
     }
     EXPECT_TRUE(Entries(Path("open")).empty());
     EXPECT_TRUE(Entries(Path("real")).empty());
+}
+
+TEST_F(FileLayer, TheStartOfAFileIsReadWithoutWaitingForAPipe)
+{
+    Write(Path("small.pas"), "begin end.");
+    Write(Path("big.pas"), std::string(5000, 'b'));
+    const fileio::FileStart small = fileio::ReadFileStart(Path("small.pas"), 100);
+    EXPECT_EQ(small.bytes, "begin end.");
+    EXPECT_EQ(small.size, 10u);
+    EXPECT_TRUE(small.whole);
+    const fileio::FileStart big = fileio::ReadFileStart(Path("big.pas"), 1000);
+    EXPECT_EQ(big.bytes, std::string(1000, 'b'));
+    EXPECT_EQ(big.size, 5000u);
+    EXPECT_FALSE(big.whole);
+
+    // A pipe nobody writes to is refused at once, and so is a folder.
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_directory(Path("folder"));
+    const struct {
+        const char* name;
+        fileio::FileError::Reason reason;
+    } refused[] = {{"fifo", fileio::FileError::Reason::NotRegular}, {"folder", fileio::FileError::Reason::System},
+                   {"missing", fileio::FileError::Reason::System}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const fileio::FileError e = ErrorOf([&] { fileio::ReadFileStart(Path(r.name), 100); });
+        EXPECT_EQ(e.action(), fileio::FileError::Action::Open);
+        EXPECT_EQ(e.reason(), r.reason);
+        EXPECT_EQ(e.path(), Path(r.name));
+    }
+}
+
+TEST_F(FileLayer, AStagedTreeReplacesTheTargetsFilesOnlyWhenMovedIn)
+{
+    // A new target appears whole; a dropped one leaves nothing behind.
+    {
+        fileio::StagedTree dropped(Path("site"));
+        Write(dropped.path() + "/index.html", "never");
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>());
+    {
+        fileio::StagedTree staged(Path("site"));
+        EXPECT_TRUE(fs::path(staged.path()).filename().string().starts_with(".site.tessivo-"));
+        EXPECT_EQ(fs::path(staged.path()).parent_path(), fs::path(Path("")).parent_path());
+        fs::create_directory(staged.path() + "/a");
+        Write(staged.path() + "/index.html", "index 1");
+        Write(staged.path() + "/a/b.pas.html", "page 1");
+        EXPECT_EQ(staged.MoveInto(), 13u);
+    }
+    EXPECT_EQ(Entries(), std::set<std::string>{"site"});
+    EXPECT_EQ(Read(Path("site/a/b.pas.html")), "page 1");
+
+    // Into an existing one: its files replaced, a link written through, the rest kept.
+    Write(Path("site/mine.txt"), "kept");
+    Write(Path("elsewhere.html"), "old");
+    ASSERT_EQ(::symlink(Path("elsewhere.html").c_str(), Path("site/linked.html").c_str()), 0);
+    {
+        fileio::StagedTree staged(Path("site"));
+        EXPECT_EQ(staged.StagedName(Path("site/a/x.css")), staged.path() + "/a/x.css");
+        EXPECT_EQ(staged.StagedName(Path("other/x.css")), Path("other/x.css"));
+        fs::create_directories(staged.path() + "/a/c");
+        Write(staged.path() + "/index.html", "index 2");
+        Write(staged.path() + "/a/c/d.pas.html", "page 2");
+        Write(staged.path() + "/linked.html", "through");
+        staged.MoveInto();
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"site", "elsewhere.html"}));
+    EXPECT_EQ(Read(Path("site/index.html")), "index 2");
+    EXPECT_EQ(Read(Path("site/a/b.pas.html")), "page 1");
+    EXPECT_EQ(Read(Path("site/a/c/d.pas.html")), "page 2");
+    EXPECT_EQ(Read(Path("site/mine.txt")), "kept");
+    EXPECT_TRUE(fs::is_symlink(Path("site/linked.html")));
+    EXPECT_EQ(Read(Path("elsewhere.html")), "through");
+}
+
+TEST_F(FileLayer, AFailureCarriesThePartsOfItsMessage)
+{
+    using Action = fileio::FileError::Action;
+    using Reason = fileio::FileError::Reason;
+    Write(Path("a.pas"), std::string(1000, 'a'));
+    ASSERT_EQ(::mkdir(Path("open").c_str(), 0755), 0);
+    ::chmod(Path("open").c_str(), 0755);
+    ASSERT_EQ(::mkdir(Path("own").c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        Action action;
+        Reason reason;
+        std::string path;
+        std::string systemText;
+        std::uint64_t limit;
+    } cases[] = {
+        {"missing", [&] { fileio::ReadFile(Path("missing.pas")); }, Action::Open, Reason::System, Path("missing.pas"),
+         std::strerror(ENOENT), 0},
+        {"too large", [&] { fileio::ReadFile(Path("a.pas"), 999); }, Action::Read, Reason::TooLarge, Path("a.pas"), "",
+         999},
+        {"open folder", [&] { fileio::WritePrivateFile(Path("open"), "p.htm", "x"); }, Action::OpenFolder,
+         Reason::NotPrivate, Path("open"), "", 0},
+        {"no plain name", [&] { fileio::WritePrivateFile(Path("own"), "../p.htm", "x"); }, Action::Create,
+         Reason::NotPlainName, (fs::path(Path("own")) / "../p.htm").string(), "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fileio::FileError e = ErrorOf(c.fail);
+        EXPECT_EQ(e.action(), c.action);
+        EXPECT_EQ(e.reason(), c.reason);
+        EXPECT_EQ(e.path(), c.path);
+        EXPECT_EQ(e.systemText(), c.systemText);
+        EXPECT_EQ(e.limit(), c.limit);
+        // The message names the path, and the system's words when it has them.
+        EXPECT_NE(std::string(e.what()).find("\"" + c.path + "\""), std::string::npos) << e.what();
+        EXPECT_TRUE(std::string(e.what()).ends_with(c.systemText)) << e.what();
+    }
 }
 
 TEST_F(FileLayer, SameFileSeesSymbolicLinks)

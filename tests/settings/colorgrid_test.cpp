@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "colorgrid.h"
 
 namespace {
@@ -118,6 +121,8 @@ TEST_F(ColorGridTest, ArrowKeysMoveTheCellAndSpacePicksIt)
 
 TEST_F(ColorGridTest, DisabledForegroundHidesTheSelectionAndBlocksTheUser)
 {
+    // The pictures compare the selection; the keyboard's ring stays out of them.
+    grid.clearFocus();
     grid.SetForegroundIndex(3);
     const QImage shown = grid.grab().toImage();
     changes.clear();
@@ -140,6 +145,42 @@ TEST_F(ColorGridTest, DisabledForegroundHidesTheSelectionAndBlocksTheUser)
     grid.SetForegroundIndex(3);
     grid.EnableForeground(true);
     EXPECT_EQ(grid.grab().toImage(), shown);
+}
+
+// The contrast ratio of two colours, as the web's accessibility guidelines
+// measure it: 1 for equal colours, 21 for black and white.
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ColorGridTest, TheKeyboardsCellStandsOutOnEveryColour)
+{
+    grid.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }));
+    const int w = grid.width() / ColorGrid::Columns;
+    const int h = grid.height() / 4;
+    for (int index = 0; index < ColorGrid::CellCount; ++index) {
+        SCOPED_TRACE(index);
+        // The keyboard's cell without the selection's marker on it.
+        grid.SetForegroundIndex(index);
+        grid.SetForegroundIndex(-1);
+        const QImage image = grid.grab().toImage();
+        const QPoint topLeft((index % ColorGrid::Columns) * w, (index / ColorGrid::Columns) * h);
+        const QColor cell = ColorGrid::ToQColor(StandardColors[std::size_t(index)]);
+        // Along the inner line a third of the pixels or more stand out from
+        // the cell as large text must from its background (3:1).
+        int strong = 0;
+        for (int x = 4; x < w - 4; ++x)
+            strong += ContrastRatio(image.pixelColor(topLeft + QPoint(x, 4)), cell) >= 3;
+        EXPECT_GE(strong, (w - 8) / 3);
+    }
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "outputchoice.h"
+#include "scheme.h"
 #include "privatestore.h"
 #include "userstore.h"
 
 std::ostream& operator<<(std::ostream& os, const TOutputChoice& c)
 {
     return os << "{" << FormatName(c.Format) << ", fragment " << c.Fragment << ", lines " << c.LineNumbers << ", "
-              << ReadingName(c.Reading) << "}";
+              << ReadingName(c.Reading) << ", dark " << c.DarkScheme << ", sheet " << c.StyleSheet << ", prefix "
+              << c.IdPrefix << ", title " << c.TitleTemplate << ", marked " << c.MarkedLines << ", font " << c.Font
+              << "}";
 }
 
 namespace {
@@ -55,8 +58,19 @@ TEST_F(OutputStore, ChoicesSurviveARestart)
         Save(choice);
         EXPECT_EQ(Load(), choice);
     }
-    EXPECT_TRUE(readStore().contains("[Output]\nFormat=classic\nFragment=false\nLineNumbers=false\nReading=classic\n"))
+    EXPECT_TRUE(readStore().contains("[Output]\nDarkScheme=none\nFont=\nFormat=classic\nFragment=false\nIdPrefix=\n"
+                                     "LineNumbers=false\nMarkedLines=\nReading=classic\nStyleSheet=\nTitleTemplate=\n"))
         << readStore().toStdString();
+
+    const TOutputChoice html5{.Format = TOutputFormat::Css,
+                              .DarkScheme = "twilight",
+                              .StyleSheet = "/home/u/site/listing.css",
+                              .IdPrefix = "ex1-",
+                              .TitleTemplate = "{name}, {path}",
+                              .MarkedLines = "3,10-12",
+                              .Font = "Fira Code, monospace 10pt"};
+    Save(html5);
+    EXPECT_EQ(Load(), html5);
 }
 
 TEST_F(OutputStore, SavingLeavesTheOtherSectionsAsTheyAre)
@@ -68,7 +82,8 @@ TEST_F(OutputStore, SavingLeavesTheOtherSectionsAsTheyAre)
     Save({TOutputFormat::Css, true, false});
     EXPECT_EQ(readStore().toStdString(), "[Highlight]\nColorSpeedSetting=2\nComment=\"255,0,I,0,1,1,0\"\n\n"
                            "[MainForms]\nConfirmOvr.Checked=false\nInput.Text=/home/u/a.pas\n\n"
-                           "[Output]\nFormat=css\nFragment=true\nLineNumbers=false\nReading=modern\n");
+                           "[Output]\nDarkScheme=none\nFont=\nFormat=css\nFragment=true\nIdPrefix=\nLineNumbers=false\n"
+                           "MarkedLines=\nReading=modern\nStyleSheet=\nTitleTemplate=\n");
 }
 
 TEST_F(OutputStore, ABadValueFallsBackAloneAndNothingIsWritten)
@@ -94,6 +109,19 @@ TEST_F(OutputStore, ABadValueFallsBackAloneAndNothingIsWritten)
         {"Reading=old\nFormat=inline\n", {TOutputFormat::Inline, false, false}},
         {"Reading=\n", {}},
         {"Reading=classic modern\n", {}},
+        {"DarkScheme=Twilight\n", {.DarkScheme = "twilight"}},
+        {"DarkScheme=none\n", {}},
+        {"DarkScheme=midnight\n", {}},
+        {"DarkScheme=\nIdPrefix=a.b:c_d-1\n", {.IdPrefix = "a.b:c_d-1"}},
+        {"IdPrefix=a b\n", {}},
+        {"IdPrefix=x/y\n", {}},
+        {"MarkedLines=3,10-12\nTitleTemplate={path}\n", {.TitleTemplate = "{path}", .MarkedLines = "3,10-12"}},
+        {"MarkedLines=12-10\n", {}},
+        {"MarkedLines=0\n", {}},
+        {"MarkedLines=3,,4\n", {}},
+        {"StyleSheet=/tmp/a b.css\n", {.StyleSheet = "/tmp/a b.css"}},
+        {"Font=DejaVu Sans Mono 10pt\n", {.Font = "DejaVu Sans Mono 10pt"}},
+        {"Font=Evil'}</style>\n", {}},
     };
     for (const auto& c : cases) {
         const QByteArray text = QByteArray("[Highlight]\nColorSpeedSetting=1\n\n[Output]\n") + c.section;
@@ -114,6 +142,37 @@ TEST_F(OutputStore, LineNumbersApplyToTheHtml5FormatsOnly)
     EXPECT_EQ(css.Reading, TReading::Modern);
     EXPECT_EQ((TOutputChoice{TOutputFormat::Inline, false, false, TReading::Classic}.Options().Reading),
               TReading::Classic);
+}
+
+TEST_F(OutputStore, EachFormatTakesTheHtml5OptionsItCanUse)
+{
+    TOutputChoice choice{
+        .LineNumbers = true, .DarkScheme = "ocean", .IdPrefix = "p-", .MarkedLines = "2,4-5", .Font = "monospace 9pt"};
+    const std::vector<std::pair<int, int>> marked{{2, 2}, {4, 5}};
+    const struct {
+        TOutputFormat format;
+        bool html5;
+        bool css;
+    } formats[] = {{TOutputFormat::Classic, false, false}, {TOutputFormat::Inline, true, false}, {TOutputFormat::Css, true, true}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(FormatName(f.format));
+        choice.Format = f.format;
+        const TOutputOptions options = choice.Options();
+        EXPECT_EQ(options.LineNumbers, f.html5);
+        EXPECT_EQ(options.IdPrefix, f.html5 ? "p-" : "");
+        EXPECT_EQ(options.Font, f.html5 ? "monospace 9pt" : "");
+        EXPECT_EQ(options.HighlightLines, (f.html5 ? marked : std::vector<std::pair<int, int>>()));
+        EXPECT_EQ(options.DarkScheme.has_value(), f.css);
+        if (f.css) {
+            EXPECT_EQ(*options.DarkScheme, SpeedSettingTables[3]);
+        }
+        EXPECT_TRUE(options.StylesheetHref.empty());
+        // Every combination the window makes is one the engine takes.
+        TTessivoHTML converter;
+        converter.SetOutputOptions(options);
+        converter.SetPlain("begin\nend.\n");
+        EXPECT_NO_THROW(converter.Convert());
+    }
 }
 
 }  // namespace

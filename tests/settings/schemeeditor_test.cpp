@@ -42,6 +42,22 @@ TEST(SchemeEditor, EveryEditIsOneStepBackAndForth)
     EXPECT_FALSE(editor.CanRedo());
 }
 
+TEST(SchemeEditor, AUsersSchemeIsOneStepAndShowsNoBuiltInOne)
+{
+    SchemeEditor editor;
+    const TElementTable start = editor.Table();
+    TElementTable own = SpeedSettingTables[3];
+    own[ekComment].Color = 0x123456;
+    EXPECT_TRUE(editor.ApplyScheme(own));
+    EXPECT_EQ(editor.Table(), own);
+    EXPECT_EQ(editor.SpeedSetting(), -1);
+    EXPECT_EQ(editor.UndoEdit(), SchemeEdit::Scheme);
+    EXPECT_FALSE(editor.ApplyScheme(own));
+    editor.Undo();
+    EXPECT_EQ(editor.Table(), start);
+    EXPECT_EQ(editor.SpeedSetting(), 0);
+}
+
 TEST(SchemeEditor, EditsFollowTheEnginesRules)
 {
     SchemeEditor editor;

@@ -78,4 +78,22 @@ TEST(SaveOutputChoiceMerged, ValueByValue)
     EXPECT_EQ(store.values["Output/Reading"], "modern");
 }
 
+TEST(SaveOutputChoiceMerged, TheHtml5OptionsValueByValue)
+{
+    MemoryStore store;
+    const TOutputChoice loaded;
+    // Another instance set a dark scheme and a style sheet; this one the id prefix.
+    SaveOutputChoice(store, {.Format = TOutputFormat::Css, .DarkScheme = "twilight", .StyleSheet = "/s/a.css"});
+    TOutputChoice ours = loaded;
+    ours.IdPrefix = "x-";
+    const TOutputChoice written = SaveOutputChoiceMerged(store, ours, loaded);
+    EXPECT_EQ(written, (TOutputChoice{.Format = TOutputFormat::Css,
+                                      .DarkScheme = "twilight",
+                                      .StyleSheet = "/s/a.css",
+                                      .IdPrefix = "x-"}));
+    EXPECT_EQ(store.values["Output/DarkScheme"], "twilight");
+    EXPECT_EQ(store.values["Output/IdPrefix"], "x-");
+    EXPECT_EQ(store.values["Output/MarkedLines"], "");
+}
+
 }  // namespace

@@ -66,10 +66,17 @@ TEST(WorkPool, AThrowOnTheCallersThreadWaitsForTheHelpersAndLeavesThePoolUsable)
     WorkPool pool(4);
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<int> helpersRan{0};
+    // The helpers hold their first indexes until the caller has thrown, so
+    // the caller always gets one however late it is scheduled.
+    std::atomic<bool> callerThrew{false};
     EXPECT_THROW(pool.ForEach(400,
                               [&](std::size_t) {
-                                  if (std::this_thread::get_id() == caller)
+                                  if (std::this_thread::get_id() == caller) {
+                                      callerThrew.store(true);
                                       throw std::runtime_error("stop");
+                                  }
+                                  while (!callerThrew.load())
+                                      std::this_thread::yield();
                                   std::this_thread::sleep_for(std::chrono::microseconds(200));
                                   helpersRan.fetch_add(1);
                               }),

@@ -22,6 +22,7 @@ type
   TNotify = reference to procedure(Sender: TObject);
 
 function Sine(X: Double): Double; cdecl; external 'libm' name 'sin';
+function Leave(Code: Integer): Integer; cdecl external 'libc' name 'exit';
 
 implementation
 
@@ -32,6 +33,7 @@ const
     ''';
   CrLf = #$0D#10;
   Tiny = 1.5e-3; Mask = $7FFF_FFFF; Octal = &777; Bits = %1010; Million = 1_000_000;
+  Keys = [^A..^Z]; Line = 'end'^M^J; Whole = 2.; Large = 1.e5;
 
 constructor TShape.Create(const Name: string);
 begin
