@@ -54,8 +54,8 @@ WATCH = r"""
 
 
 def declaring_page(site, name):
-    """The listing whose anchor for name has the most uses on its entry, as
-    (page, anchor's href)."""
+    """The listings with an anchor for name, as (page, anchor's href): the
+    rtl's first (a whole tree declares many of these names again)."""
     # Attribute values go bare where they need no quotes.
     pattern = re.compile(rb'<a [^>]*?href="?([^" >]*)"?[^>]*? id="?' + re.escape(name.encode()) + rb'[" >]')
     found = []
@@ -67,7 +67,8 @@ def declaring_page(site, name):
         match = pattern.search(data)
         if match:
             found.append((path, match.group(1).decode()))
-    return found
+    return sorted(found, key=lambda f: (os.sep + "rtl" + os.sep not in f[0] and not f[0].startswith(site + os.sep + "inc"),
+                                        f[0]))
 
 
 def follow(browser, page, href, timeout):
