@@ -8,16 +8,12 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
-
-def chromium():
-    for name in ("chromium", "chromium-browser", "google-chrome"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "documents"))
+from browser import chromium  # noqa: E402  (the documents' checks find the browser the same way)
 
 
 def move_fds(read, write):

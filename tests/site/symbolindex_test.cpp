@@ -218,6 +218,18 @@ Tree Read(const std::vector<std::pair<std::string, std::string>>& sources)
     return tree;
 }
 
+// A small tree cross-referenced, with what its headings say.
+struct Analysed {
+    explicit Analysed(const std::vector<std::pair<std::string, std::string>>& sources)
+        : tree(Read(sources)), xref(tree.files), headings(tree.files, xref, xref.Declarations(), pool)
+    {
+    }
+    Tree tree;
+    CrossReference xref;
+    WorkPool pool{2};
+    Headings headings;
+};
+
 std::size_t Find(const std::vector<Declaration>& declarations, std::string_view shown)
 {
     for (std::size_t d = 0; d < declarations.size(); ++d)
@@ -229,7 +241,7 @@ std::size_t Find(const std::vector<Declaration>& declarations, std::string_view 
 
 TEST(Headings, SignaturesTellOverloadsApart)
 {
-    const Tree tree = Read({{"u.pas",
+    const Analysed analysed({{"u.pas",
                              "unit u;\ninterface\ntype\n  TList = class\n"
                              "    function Get(Index: Integer): string; overload;\n"
                              "    function Get(const Name: string; { which } Default: string = ''): string; overload;\n"
@@ -242,10 +254,8 @@ TEST(Headings, SignaturesTellOverloadsApart)
                              "function Make<T>(const X: T): specialize TArray<T>;\n"
                              "procedure Old(A: LongInt) cdecl; external 'c';\n"
                              "implementation\nend.\n"}});
-    const CrossReference xref(tree.files);
-    const std::vector<Declaration>& declarations = xref.Declarations();
-    WorkPool pool(2);
-    const Headings headings(tree.files, xref, declarations, pool);
+    const std::vector<Declaration>& declarations = analysed.xref.Declarations();
+    const Headings& headings = analysed.headings;
     struct Row {
         const char* declaration;
         std::size_t nth;  // of that name
@@ -277,7 +287,7 @@ TEST(Headings, SignaturesTellOverloadsApart)
 
 TEST(Headings, AncestorsAsLinkedAndTheirDescendants)
 {
-    const Tree tree = Read({{"base.pas",
+    const Analysed analysed({{"base.pas",
                              "unit base;\ninterface\ntype\n  IShape = interface end;\n"
                              "  TBase = class(TObject, IShape) end;\n"
                              "  TRec = record end;\n"
@@ -291,10 +301,8 @@ TEST(Headings, AncestorsAsLinkedAndTheirDescendants)
                              "  generic TBox<T> = class(TMiddle) end;\n"
                              "  TPlain = class end;\n"
                              "implementation\nend.\n"}});
-    const CrossReference xref(tree.files);
-    const std::vector<Declaration>& declarations = xref.Declarations();
-    WorkPool pool(2);
-    const Headings headings(tree.files, xref, declarations, pool);
+    const std::vector<Declaration>& declarations = analysed.xref.Declarations();
+    const Headings& headings = analysed.headings;
     const auto ancestors = [&](std::string_view name) {
         std::vector<std::string> names;
         const TypeHeading* heading = headings.TypeOf(Find(declarations, name));
