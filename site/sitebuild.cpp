@@ -46,6 +46,17 @@ struct Rgb {
     }
     // 0 (black) to 1 (white), as the eye weighs the three.
     double Luminance() const { return (0.2126 * red + 0.7152 * green + 0.0722 * blue) / 255; }
+    // Moved towards another colour by sixteenths, as a listing marks a line.
+    std::string Towards(const Rgb& other, int sixteenths) const
+    {
+        const auto mix = [&](unsigned a, unsigned b) {
+            return static_cast<unsigned>(static_cast<int>(a) + (static_cast<int>(b) - static_cast<int>(a)) * sixteenths / 16);
+        };
+        char text[8];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(red, other.red), mix(green, other.green),
+                      mix(blue, other.blue));
+        return text;
+    }
 };
 
 void AppendColours(std::string& rules, const TElementTable& table, bool pageColours)
@@ -57,8 +68,11 @@ void AppendColours(std::string& rules, const TElementTable& table, bool pageColo
     // Links readable on the page's background, visited ones too (a
     // listing's own rules keep the look of its links' tokens).
     rules += std::string(".tv-p a:any-link{color:") + (darkBackground ? "#8ab4f8" : "#0b57d0") + "}\n";
-    if (pageColours)
+    if (pageColours) {
         rules += std::string("thead th,tfoot td{border-color:") + (darkBackground ? "#5f6368" : "#bdc1c6") + "}\n";
+        // The entry a link leads to, marked as a listing marks its line.
+        rules += ".tv-target{background:" + background.Towards(Rgb(table[ekIdentifier].Color), 3) + "}\n";
+    }
 }
 
 constexpr std::string_view ListingFrameRules =

@@ -56,7 +56,7 @@ constexpr std::string_view ToolRules =
     ".tv-outline-list ul{list-style:none;margin:0;padding-left:1rem}\n"
     ".tv-outline-list i{opacity:.7;font-size:.9em}\n"
     ".tv-menu{position:absolute;z-index:2;display:flex;flex-direction:column;padding:.2rem;border:1px solid;"
-    "border-radius:4px;font-family:system-ui,sans-serif;font-size:.9rem}\n"
+    "border-radius:4px;font-family:system-ui,sans-serif;font-size:.9rem;background:inherit}\n"
     ".tv-menu>*{font:inherit;text-align:left;padding:.3rem .6rem;border:0;background:none;color:inherit;cursor:pointer}\n"
     "@media print{.tv-tools,.tv-menu{display:none}}\n";
 

@@ -212,7 +212,7 @@ ENTRY = r"""
   var marks=[].map.call(e.querySelectorAll('.tv-uses mark'), function(m){ return m.textContent; });
   if(!uses.length && e.querySelector('details')) return null;
   return {id: e.id, text: e.textContent, uses: uses, marks: marks, background: getComputedStyle(e).backgroundColor,
-          body: getComputedStyle(document.body).backgroundColor,
+          body: getComputedStyle(document.body).backgroundColor, outline: getComputedStyle(e).outlineStyle,
           tree: [].map.call(e.querySelectorAll('.tv-tree a, .tv-desc a'), function(a){ return a.textContent; })};
 })()
 """
@@ -227,8 +227,16 @@ def follow(browser, page, anchor):
 
 def check_entries(check, browser, site):
     base = os.path.join(site, "lib/base.pas.html")
+    for dark in (False, True):
+        browser.media(dark=dark)
+        entry = follow(browser, base, "Show")
+        check.expect(entry["background"] not in (entry["body"], "rgba(0, 0, 0, 0)"),
+                     "the entry of Show is not marked (%s): %s" % ("dark" if dark else "light", entry))
+    browser.media("print")
     entry = follow(browser, base, "Show")
-    check.expect(entry["background"] != entry["body"], "the entry of Show is not marked: %s" % entry)
+    check.expect(entry["outline"] == "solid", "on paper the entry of Show is not framed: %s" % entry)
+    browser.media()
+    entry = follow(browser, base, "Show")
     check.expect("(const S: TBase)" in entry["text"], "Show's entry has no parameters: %r" % entry["text"])
     # Its implementation's heading links to it too.
     want = ["45 procedure Show(const S: TBase);", "12 Show(D);   { first }", "13 Show(D);   // second"]
@@ -286,13 +294,16 @@ def check_outline_and_menu(check, browser, site):
   line.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: r.left + 4, clientY: r.top + 4}));
   var m=document.querySelector('.tv-menu');
   return [location.hash, m ? [].map.call(m.children, function(c){ return [c.textContent, c.href || '']; }) : null,
-          document.querySelector('a.tv-source').href];
+          document.querySelector('a.tv-source').href,
+          m ? [getComputedStyle(m).backgroundColor, getComputedStyle(document.body).backgroundColor] : null];
 })()""")
     check.expect(menu[0] == "#L3", "a click on line 3's number leads to %r" % menu[0])
     want = [["Copy the link to line 3", ""],
             ["Line 3 in the repository", "https://example.org/repo/blob/main/lib/base.pas#L3"]]
     check.expect(menu[1] == want, "line 3's menu reads %r" % menu[1])
     check.expect(menu[2] == "https://example.org/repo/blob/main/lib/base.pas#L1", "the header's source: %r" % menu[2])
+    # Over the listing, the menu hides what is under it.
+    check.expect(menu[3] and menu[3][0] == menu[3][1], "the line menu is on %r" % menu[3])
 
 
 def check_external(check, browser, app, site):
