@@ -218,9 +218,11 @@ Tree Read(const std::vector<std::pair<std::string, std::string>>& sources)
     return tree;
 }
 
+using Sources = std::vector<std::pair<std::string, std::string>>;
+
 // A small tree cross-referenced, with what its headings say.
 struct Analysed {
-    explicit Analysed(const std::vector<std::pair<std::string, std::string>>& sources)
+    explicit Analysed(const Sources& sources)
         : tree(Read(sources)), xref(tree.files), headings(tree.files, xref, xref.Declarations(), pool)
     {
     }
@@ -241,7 +243,7 @@ std::size_t Find(const std::vector<Declaration>& declarations, std::string_view 
 
 TEST(Headings, SignaturesTellOverloadsApart)
 {
-    const Analysed analysed({{"u.pas",
+    const Analysed analysed(Sources{{"u.pas",
                              "unit u;\ninterface\ntype\n  TList = class\n"
                              "    function Get(Index: Integer): string; overload;\n"
                              "    function Get(const Name: string; { which } Default: string = ''): string; overload;\n"
@@ -287,7 +289,7 @@ TEST(Headings, SignaturesTellOverloadsApart)
 
 TEST(Headings, AncestorsAsLinkedAndTheirDescendants)
 {
-    const Analysed analysed({{"base.pas",
+    const Analysed analysed(Sources{{"base.pas",
                              "unit base;\ninterface\ntype\n  IShape = interface end;\n"
                              "  TBase = class(TObject, IShape) end;\n"
                              "  TRec = record end;\n"
