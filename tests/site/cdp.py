@@ -92,7 +92,7 @@ class Browser:
                 if event["method"] == name:
                     del self.events[i]
                     return event
-            self.events.append(self.receive())
+            self.events.append(self.receive(max(1, end - time.time())))
         raise RuntimeError("no %s" % name)
 
     def evaluate(self, expression):
