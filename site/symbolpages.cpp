@@ -529,8 +529,7 @@ std::string IndexPage(const SymbolSources& sources, const std::vector<PartSummar
         html += "</a> <small>" + CountText(summaries[p].entries) + (summaries[p].entries == 1 ? " entry" : " entries") +
                 "</small></li>\n";
     }
-    if (!parts.empty())
-        html += "</ul>\n";
+    html += parts.empty() ? "<p>The tree declares nothing.</p>\n" : "</ul>\n";
     html += "</div>\n</main>\n";
     html += frame.bodyEnd;
     html += "<script src=\"" + std::string(SiteScriptName) + "\" defer></script>\n</body>\n</html>\n";
