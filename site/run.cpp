@@ -218,6 +218,11 @@ struct RunSettings {
     std::string stylesheet;  // set: every page links it relative to the page's own folder
     std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
     SiteBuild* site = nullptr;  // set: the pages are those of this site
+    // What is not compiled is drawn dimmed: on a site's pages, or a page
+    // read with these symbols and include folders.
+    bool markInactive = false;
+    TCompilerSymbols startSymbols;
+    std::vector<std::string> includePaths;
 
     // One worker's links to the style sheet by page folder: working one out
     // takes a dozen file system calls, and a folder holds many pages.
@@ -230,6 +235,7 @@ struct RunSettings {
             options.Site = true;
             options.LineNumbers = true;
         }
+        options.MarkInactive = site || markInactive;
         return options;
     }
 
@@ -266,6 +272,33 @@ struct RunSettings {
         converter.SetOutputOptions(Options());
     }
 };
+
+// What the source of one page does not compile, its include files read
+// from its own folder, then from the include folders.
+void MarkInactiveCode(TTessivoHTML& converter, const SourceJob& job, const RunSettings& settings)
+{
+    std::vector<fs::path> folders;
+    if (!IsStdStream(job.input))
+        folders.push_back(fileio::PathOf(job.input).parent_path());
+    for (const std::string& folder : settings.includePaths)
+        folders.push_back(fileio::PathOf(folder));
+    const TIncludeReader include = [&](std::string_view name) -> std::optional<std::string> {
+        for (const fs::path& folder : folders)
+            for (const std::string& candidate : IncludeFileCandidates(name)) {
+                const fs::path path = folder / fileio::PathOf(candidate);
+                std::error_code ec;
+                if (!fs::is_regular_file(path, ec))
+                    continue;
+                try {
+                    return fileio::ReadFile(fileio::NameOf(path), settings.maxSize);
+                } catch (const std::exception&) {
+                    return std::nullopt;  // an include that cannot be read decides nothing
+                }
+            }
+        return std::nullopt;
+    };
+    converter.SetInactiveCode(FindInactiveCode(converter.Plain(), converter.Tokens(), settings.startSymbols, include));
+}
 
 // A page saved as the converter writes it. The file is opened with the first
 // piece, so a source the converter refuses leaves the target alone.
@@ -325,6 +358,8 @@ public:
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }
             settings_.ConfigureFor(converter_, job, links_);
+            if (settings_.markInactive && !settings_.site)
+                MarkInactiveCode(converter_, job, settings_);
             if (IsStdStream(job.output)) {
                 if (!converter_.Convert())
                     throw TessivoError("Conversion was stopped");
@@ -401,6 +436,22 @@ SiteFrame FrameOf(const TTessivoHTML& prototype, const std::vector<std::string>&
     frame.styleRules = FrameRules(prototype.Elements(), options.DarkScheme ? &*options.DarkScheme : nullptr, true);
     frame.idPrefix = options.IdPrefix;
     return frame;
+}
+
+// The site's search folders as places of its tree; a folder that holds no
+// source of the tree is a usage error.
+bool SearchFolders(const BatchOptions& options, const SourcePlan& plan, CrossReferenceOptions& xref, RunReport& report)
+{
+    xref.conditions = options.conditions;
+    std::string unknown;
+    xref.unitFolders = FolderPlaces(options.unitPaths, plan, HtmlPageSuffix, unknown);
+    if (unknown.empty())
+        xref.includeFolders = FolderPlaces(options.includePaths, plan, HtmlPageSuffix, unknown);
+    if (unknown.empty())
+        return true;
+    report.Usage("\"" + unknown + "\" is no folder of the site's sources: --unit-path and --include-path name folders "
+                 "that hold sources of the tree");
+    return false;
 }
 
 // Whether a page of the run failed where an earlier run's page stands: the
@@ -497,6 +548,9 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
             return 2;
         }
     }
+    CrossReferenceOptions xref;
+    if (site && !SearchFolders(options, *planned, xref, report))
+        return 2;
     if (const std::string why = fileio::MakeFolders(options.outputDir); !why.empty()) {
         report.Line(options.outputDir, "Cannot create the folder: " + why);
         return 1;
@@ -515,7 +569,7 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
         frame.ownStyleSheet = !options.stylesheet.empty();
         frame.sourceUrl = options.sourceUrl;
         frame.externalUnits = options.externalUnits;
-        siteBuild.emplace(settings.prototype, *planned, frame, options.maxSize, workers);
+        siteBuild.emplace(settings.prototype, *planned, frame, options.maxSize, workers, xref);
         settings.site = &*siteBuild;
         // What every page uses goes first, as the style sheet does.
         const std::string prefix =
@@ -581,14 +635,23 @@ std::string StyleSheetClash(const BatchOptions& options)
 
 int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams io, RunReport& report)
 {
+    const TOutputOptions& output = prototype.OutputOptions();
+    const bool html5 = output.Format == TOutputFormat::Inline || output.Format == TOutputFormat::Css;
+    RunSettings settings{prototype, options.stylesheet, options.maxSize, nullptr, false, {}, {}};
+    settings.markInactive = html5 && options.markInactive;
+    if (settings.markInactive)
+        settings.startSymbols = options.conditions.StartSymbols();
+    settings.includePaths = options.includePaths;
     std::string sheetText;
     if (!options.stylesheet.empty()) {
-        // A site's listings are written as a site's.
-        TOutputOptions output = prototype.OutputOptions();
-        output.Site = output.Format == TOutputFormat::Css && !options.outputDir.empty() && AnyFolder(options.inputs);
-        sheetText = StyleSheetText(prototype.Elements(), output);
+        // A site's pages mark what is not compiled, and its listings are
+        // written as a site's.
+        TOutputOptions sheetOptions = output;
+        const bool sitePages = !options.outputDir.empty() && AnyFolder(options.inputs);
+        sheetOptions.MarkInactive = settings.markInactive || (html5 && sitePages);
+        sheetOptions.Site = output.Format == TOutputFormat::Css && sitePages;
+        sheetText = StyleSheetText(prototype.Elements(), sheetOptions);
     }
-    RunSettings settings{prototype, options.stylesheet, options.maxSize};
 
     if (!options.outputDir.empty())
         return RunIntoFolder(options, settings, io, report, sheetText);

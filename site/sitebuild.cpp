@@ -163,6 +163,31 @@ std::string FrameRules(const TElementTable& light, const TElementTable* dark, bo
     return rules;
 }
 
+std::vector<std::string> FolderPlaces(const std::vector<std::string>& folders, const SourcePlan& plan,
+                                      std::string_view pageSuffix, std::string& unknown)
+{
+    std::vector<std::string> places;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        const fs::path wanted = fs::weakly_canonical(fileio::PathOf(folder), ec);
+        const auto job = std::find_if(plan.jobs.begin(), plan.jobs.end(), [&](const SourceJob& j) {
+            std::error_code error;
+            return j.kind == SourceJob::Kind::Convert && !j.page.empty() &&
+                   fs::weakly_canonical(fileio::PathOf(j.input), error).parent_path() == wanted && !error;
+        });
+        if (ec || job == plan.jobs.end()) {
+            if (unknown.empty())
+                unknown = folder;
+            continue;
+        }
+        std::string_view page = job->page;
+        page.remove_suffix(std::min(page.size(), pageSuffix.size()));
+        const std::size_t slash = page.rfind('/');
+        places.emplace_back(slash == std::string_view::npos ? std::string_view() : page.substr(0, slash));
+    }
+    return places;
+}
+
 // What the symbol index is made of, kept from the analysis until the
 // listings are written.
 struct SiteBuild::Index {
@@ -175,7 +200,7 @@ struct SiteBuild::Index {
 };
 
 SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame,
-                     std::uint64_t maxSize, unsigned workers)
+                     std::uint64_t maxSize, unsigned workers, const CrossReferenceOptions& xrefOptions)
     : prototype_(prototype), frame_(frame), maxSize_(maxSize), workers_(std::max(workers, 1u)),
       folder_(plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size()))
 {
@@ -221,7 +246,7 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         texts.push_back(pages_[i].text);
     }
     tokens.clear();
-    auto xref = std::make_unique<CrossReference>(files);
+    auto xref = std::make_unique<CrossReference>(files, xrefOptions, pool);
 
     index_ = std::make_unique<Index>();
     index_->declarations = xref->TakeDeclarations();
@@ -361,6 +386,7 @@ void SiteBuild::LinkPage(std::size_t f, const SourceFile& file, Page& page, cons
 {
     const std::vector<Declaration>& declarations = index_->declarations;
     const std::string& prefix = prototype_.OutputOptions().IdPrefix;
+    page.inactive = xref.InactiveOf(static_cast<int>(f));
     // A declaration's name leads to its entry in the symbol index, with the
     // places that use it.
     const std::string toParts = RelativeAddress(page.place, std::string(SymbolsFolder) + "/");
@@ -455,6 +481,8 @@ void SiteBuild::Prepare(const SourceJob& job, TTessivoHTML& converter)
     converter.SetListingLabel("Source of " + page.place);
     converter.SetTokenLinks(std::move(page.links));
     std::vector<TTokenLink>().swap(page.links);
+    converter.SetInactiveCode(std::move(page.inactive));
+    std::vector<TTextRange>().swap(page.inactive);
     std::string().swap(page.outline);
 }
 

@@ -46,13 +46,20 @@ std::string RelativeAddress(std::string_view from, std::string_view to);
 // dark mode on screens.
 std::string FrameRules(const TElementTable& light, const TElementTable* dark, bool pageColours);
 
+// The places in the site of folders given as paths (a search path's): the
+// folder of the first page whose source is in it. unknown receives the first
+// folder that holds no source of the plan (places then incomplete).
+std::vector<std::string> FolderPlaces(const std::vector<std::string>& folders, const SourcePlan& plan,
+                                      std::string_view pageSuffix, std::string& unknown);
+
 class SiteBuild {
 public:
     // Reads every source of the plan's pages (on threads workers) and, in the
-    // modern reading, cross-references them. A source that cannot be read
-    // fails its page only; the others link as if it were not in the tree.
+    // modern reading, cross-references them as xref says. A source that
+    // cannot be read fails its page only; the others link as if it were not
+    // in the tree.
     SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame, std::uint64_t maxSize,
-              unsigned workers);
+              unsigned workers, const CrossReferenceOptions& xref);
     SiteBuild(const SiteBuild&) = delete;
     SiteBuild& operator=(const SiteBuild&) = delete;
     ~SiteBuild();
@@ -96,6 +103,7 @@ private:
         bool read = false;
         std::string failure;
         std::vector<TTokenLink> links;
+        std::vector<TTextRange> inactive;
         std::string outline;  // a kind letter per anchor, in their order
     };
     struct Index;

@@ -223,12 +223,12 @@ using Sources = std::vector<std::pair<std::string, std::string>>;
 // A small tree cross-referenced, with what its headings say.
 struct Analysed {
     explicit Analysed(const Sources& sources)
-        : tree(Read(sources)), xref(tree.files), headings(tree.files, xref, xref.Declarations(), pool)
+        : tree(Read(sources)), xref(tree.files, {}, pool), headings(tree.files, xref, xref.Declarations(), pool)
     {
     }
     Tree tree;
-    CrossReference xref;
     WorkPool pool{2};
+    CrossReference xref;
     Headings headings;
 };
 
