@@ -294,7 +294,7 @@ void AppendInactiveRules(std::string& out, const TElementTable& table, const Css
     const auto rule = [&](std::string_view also, TColor color) {
         out += Join({inside, ".", InactiveClass, also, "{color:", CssColor(Dimmed(color, background)), "}\n"});
     };
-    rule("", table[ekIdentifier].Color);
+    rule("", ShownColor(table, classes.Base));  // text with no span of its kind
     for (int k = 0; k < ElementKindCount; ++k)
         if (classes.KindRule[k])
             rule(Join({".tv-", KindLetters.substr(k, 1)}), ShownColor(table, static_cast<TElementKind>(k)));

@@ -222,6 +222,7 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
     if (schemeInSheet_) {
         TOutputOptions site = options;
         site.Site = true;
+        site.MarkInactive = true;  // as every page of a site
         siteSheet_ = StyleSheetText(prototype.Elements(), site);
     }
     siteSheet_ += std::string(ListingFrameRules) + std::string(ListingToolRules()) +

@@ -94,6 +94,9 @@ begin
   D := TDerived.Create;
   Show(D);   { first }
   Show(D);   // second
+{$ifdef WINDOWS}
+  D.Add('not compiled: ' + IntToStr(Limit * 2));
+{$endif}
 end.
 """,
 }
@@ -153,8 +156,10 @@ class Check:
 def check_looks(check, browser, cli, work, site, place):
     """The site's listing against a plain page of the same source."""
     reference = os.path.join(work, "reference.html")
-    run(cli, ["--format", "css", "--dark-scheme", "twilight", "--line-numbers", os.path.join(work, "tree", place),
-              "-o", reference])
+    # A define (of nothing the sources test) makes the plain page draw its
+    # code that is not compiled, as a site does.
+    run(cli, ["--format", "css", "--dark-scheme", "twilight", "--line-numbers", "--define", "TV_REFERENCE",
+              os.path.join(work, "tree", place), "-o", reference])
     for dark in (False, True):
         browser.media(dark=dark)
         browser.open(url(os.path.join(site, place + ".html")))
