@@ -8,12 +8,19 @@ namespace site {
 namespace {
 
 // A heading read a word or a symbol character at a time: a run of symbols
-// is one token, but "):" closes a list and starts a type.
+// is one token, but "):" closes a list and starts a type. Code that is not
+// compiled (inactive, sorted) is passed over.
 class HeadCursor {
 public:
-    HeadCursor(std::string_view text, const std::vector<SourceToken>& tokens, std::size_t after)
-        : text_(text), tokens_(tokens), token_(after)
+    HeadCursor(std::string_view text, const std::vector<SourceToken>& tokens, std::size_t after,
+               const std::vector<TTextRange>& inactive)
+        : text_(text), tokens_(tokens), token_(after), inactive_(inactive)
     {
+        if (token_ < tokens_.size())
+            range_ = static_cast<std::size_t>(
+                std::lower_bound(inactive_.begin(), inactive_.end(), tokens_[token_].offset,
+                                 [](const TTextRange& r, std::uint32_t o) { return r.Offset + r.Length <= o; }) -
+                inactive_.begin());
         Settle();
     }
 
@@ -52,19 +59,29 @@ public:
     }
 
 private:
-    // Directives and comments between a heading's parts are no part of it.
+    // Directives, comments and code not compiled between a heading's parts
+    // are no part of it.
     void Settle()
     {
         while (token_ < tokens_.size() &&
                (tokens_[token_].kind == ekDirective || tokens_[token_].kind == ekComment ||
-                tokens_[token_].kind == ekWhitespace || tokens_[token_].length == 0))
+                tokens_[token_].kind == ekWhitespace || tokens_[token_].length == 0 || Inactive(tokens_[token_])))
             ++token_;
+    }
+
+    bool Inactive(const SourceToken& t)
+    {
+        while (range_ < inactive_.size() && inactive_[range_].Offset + inactive_[range_].Length <= t.offset)
+            ++range_;
+        return range_ < inactive_.size() && inactive_[range_].Offset <= t.offset;
     }
 
     std::string_view text_;
     const std::vector<SourceToken>& tokens_;
     std::size_t token_;
     std::uint32_t inToken_ = 0;
+    const std::vector<TTextRange>& inactive_;
+    std::size_t range_ = 0;  // the first inactive range not before the token
 };
 
 bool IsRoutine(DeclarationKind kind)
@@ -155,11 +172,11 @@ bool ReadTypeHeading(HeadCursor& c, const std::vector<Link>& links, TypeHeading&
 }  // namespace
 
 std::string SignatureText(std::string_view text, const std::vector<SourceToken>& tokens, std::size_t at,
-                          DeclarationKind kind)
+                          DeclarationKind kind, const std::vector<TTextRange>& inactive)
 {
     if (at >= tokens.size() || !(IsRoutine(kind) || kind == DeclarationKind::Property))
         return {};
-    HeadCursor c(text, tokens, at + 1);
+    HeadCursor c(text, tokens, at + 1, inactive);
     std::string shown;
     std::uint32_t last = tokens[at].offset + tokens[at].length;
     int depth = 0;  // of ( [ and <
@@ -187,7 +204,13 @@ std::string SignatureText(std::string_view text, const std::vector<SourceToken>&
         }
         // An operator's result has a name of its own: "(a, b: T) r: T".
         afterList = kind == DeclarationKind::Operator && depth == 0 && !c.IsWord() && c.Text()[0] == ')' && !typeDue;
-        if (!shown.empty() && c.Begin() > last)
+        // A blank where the source has one after the part before or before
+        // this one (after an opening bracket: only right after it), not
+        // for a directive or code not compiled passed over alone.
+        const std::uint32_t begin = c.Begin();
+        const auto blank = [&](std::uint32_t at) { return static_cast<unsigned char>(text[at]) <= ' '; };
+        if (!shown.empty() && begin > last &&
+            (blank(last) || (blank(begin - 1) && shown.back() != '(' && shown.back() != '[')))
             shown += ' ';
         shown += c.Text();
         last = c.End();
@@ -208,17 +231,18 @@ Headings::Headings(const std::vector<SourceFile>& files, const CrossReference& x
     std::vector<std::vector<std::pair<std::size_t, TypeHeading>>> found(files.size());
     pool.ForEach(files.size(), [&](std::size_t f) {
         const SourceFile& file = files[f];
+        const std::vector<TTextRange>& inactive = xref.InactiveOf(static_cast<int>(f));
         for (const std::size_t d : byFile[f]) {
             const Declaration& declaration = declarations[d];
             const std::size_t at = TokenAt(file.tokens, declaration.offset);
             if (at == file.tokens.size())
                 continue;
-            signatures_[d] = SignatureText(file.text, file.tokens, at, declaration.kind);
+            signatures_[d] = SignatureText(file.text, file.tokens, at, declaration.kind, inactive);
             const DeclarationKind kind = declaration.kind;
             if (kind != DeclarationKind::Class && kind != DeclarationKind::Object &&
                 kind != DeclarationKind::Interface && kind != DeclarationKind::Record)
                 continue;
-            HeadCursor c(file.text, file.tokens, at + 1);
+            HeadCursor c(file.text, file.tokens, at + 1, inactive);
             TypeHeading heading;
             if (ReadTypeHeading(c, xref.LinksOf(static_cast<int>(f)), heading))
                 found[f].emplace_back(d, std::move(heading));

@@ -255,6 +255,7 @@ TEST(Headings, SignaturesTellOverloadsApart)
                              "operator + (const a, b: TPair) r: TPair;\n"
                              "function Make<T>(const X: T): specialize TArray<T>;\n"
                              "procedure Old(A: LongInt) cdecl; external 'c';\n"
+                             "procedure Either(A: Integer{$ifdef NEVER}; B: Integer{$else}; C: string{$endif});\n"
                              "implementation\nend.\n"}});
     const std::vector<Declaration>& declarations = analysed.xref.Declarations();
     const Headings& headings = analysed.headings;
@@ -272,6 +273,7 @@ TEST(Headings, SignaturesTellOverloadsApart)
              {"TList", 0, ""},
              {"Make", 0, "<T>(const X: T): specialize TArray<T>"},
              {"Old", 0, "(A: LongInt)"},
+             {"Either", 0, "(A: Integer; C: string)"},  // as compiled
          }) {
         std::size_t seen = 0, d = declarations.size();
         for (std::size_t k = 0; k < declarations.size() && d == declarations.size(); ++k)
@@ -302,6 +304,7 @@ TEST(Headings, AncestorsAsLinkedAndTheirDescendants)
                              "  TRecHelper = record helper for TRec end;\n"
                              "  generic TBox<T> = class(TMiddle) end;\n"
                              "  TPlain = class end;\n"
+                             "  TPick = class({$ifdef X}TMiddle{$else}TBase{$endif}) end;\n"
                              "implementation\nend.\n"}});
     const std::vector<Declaration>& declarations = analysed.xref.Declarations();
     const Headings& headings = analysed.headings;
@@ -317,6 +320,7 @@ TEST(Headings, AncestorsAsLinkedAndTheirDescendants)
     EXPECT_EQ(ancestors("TMiddle"), (std::vector<std::string>{"TBase@TBase"}));
     EXPECT_EQ(ancestors("TLeaf"), (std::vector<std::string>{"TMiddle@TMiddle"}));
     EXPECT_EQ(ancestors("TBox"), (std::vector<std::string>{"TMiddle@TMiddle"}));
+    EXPECT_EQ(ancestors("TPick"), (std::vector<std::string>{"TBase@TBase"}));
     EXPECT_EQ(headings.TypeOf(Find(declarations, "TPlain")), nullptr);
     const TypeHeading* helper = headings.TypeOf(Find(declarations, "TRecHelper"));
     ASSERT_NE(helper, nullptr);
@@ -332,6 +336,7 @@ TEST(Headings, AncestorsAsLinkedAndTheirDescendants)
     };
     EXPECT_EQ(descendants("TMiddle"), (std::vector<std::string>{"TBox", "TLeaf"}));
     EXPECT_EQ(descendants("IShape"), (std::vector<std::string>{"TBase"}));
+    EXPECT_EQ(descendants("TBase"), (std::vector<std::string>{"TMiddle", "TPick"}));
     EXPECT_TRUE(descendants("TLeaf").empty());
 }
 
