@@ -389,10 +389,13 @@ Value Expression::Function(const std::string& name)
     }
     if (argument.empty())
         return {};
+    const std::optional<bool> defined = symbols_.DefinedIfKnown(argument);
+    if (!defined)
+        return {};
     if (name == "defined")
-        return Value::Of(symbols_.Defined(argument));
+        return Value::Of(*defined);
     if (name == "undefined")
-        return Value::Of(!symbols_.Defined(argument));
+        return Value::Of(!*defined);
     return {};  // what only the compiler's symbol tables know
 }
 
@@ -422,7 +425,19 @@ void TCompilerSymbols::Define(std::string_view name, std::string_view value)
 
 void TCompilerSymbols::Undefine(std::string_view name)
 {
-    values_.erase(FoldedName(name));
+    std::string folded = FoldedName(name);
+    values_.erase(folded);
+    if (unsettled_)
+        undefined_.insert(std::move(folded));
+}
+
+std::optional<bool> TCompilerSymbols::DefinedIfKnown(std::string_view name) const
+{
+    if (Defined(name))
+        return true;
+    if (unsettled_ && !undefined_.contains(FoldedName(name)))
+        return std::nullopt;
+    return false;
 }
 
 const std::string* TCompilerSymbols::Value(std::string_view name) const
@@ -537,8 +552,8 @@ std::optional<std::string> TConditionalReader::Directive(std::string_view text)
     const std::string& word = parts.word;
     if (word == "ifdef" || word == "ifndef") {
         const std::string_view name = FirstName(parts.argument);
-        const bool defined = symbols_.Defined(name);
-        Open((word == "ifdef") == defined ? TTruth::True : TTruth::False);
+        const std::optional<bool> defined = symbols_.DefinedIfKnown(name);
+        Open(!defined ? TTruth::Unknown : (word == "ifdef") == *defined ? TTruth::True : TTruth::False);
     } else if (word == "if" || word == "ifc") {
         Open(Active() ? Evaluate(parts.argument) : TTruth::False);
     } else if (word == "ifopt") {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tessivohtml.h"
@@ -42,6 +43,12 @@ public:
     void Define(std::string_view name, std::string_view value = {});
     void Undefine(std::string_view name);
     bool Defined(std::string_view name) const { return Value(name) != nullptr; }
+    // Whether name is defined, or nothing when that cannot be told: after
+    // Unsettle(), a name neither defined nor undefined since.
+    std::optional<bool> DefinedIfKnown(std::string_view name) const;
+    // What was not read (an include file not found) may have defined any
+    // name: from here on one not defined is not known to be undefined.
+    void Unsettle() { unsettled_ = true; }
     // The value of a defined name (empty: it has none), or null.
     const std::string* Value(std::string_view name) const;
     // Every defined name, folded and sorted, with "=value" when it has one.
@@ -49,6 +56,8 @@ public:
 
 private:
     std::unordered_map<std::string, std::string> values_;  // by folded name
+    std::unordered_set<std::string> undefined_;             // folded, undefined after Unsettle()
+    bool unsettled_ = false;
 };
 
 // What the options of a run say about conditional compilation.
@@ -83,6 +92,9 @@ public:
     // there was one: reading once with each value gives both branches.
     void TakeUnknownAs(bool value) { unknownAs_ = value; }
     bool MetUnknown() const { return metUnknown_; }
+    // An include file of compiled text could not be read: a symbol it may
+    // have defined is unknown from here on.
+    void IncludeMissing() { symbols_.Unsettle(); }
 
     // Reads one directive, its whole text ("{$IFDEF X}", "(*$ELSE*)"); gives
     // the name of the file it includes when it is an include directive of

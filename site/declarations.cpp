@@ -402,17 +402,12 @@ void Walker::EnumerationType(std::size_t name, int owner)
             ++p_;
             continue;
         }
-        // At the level of the type itself, and reached through it too: TColor.clRed.
-        Declare(p_, DeclarationKind::EnumerationValue, type >= 0 && !Linking() ? type : owner, true);
+        // At the level of the type itself, and reached through it too:
+        // TColor.clRed; under {$SCOPEDENUMS ON} through it only.
+        Declare(p_, DeclarationKind::EnumerationValue, type >= 0 && !Linking() ? type : owner,
+                type < 0 || !ScopedEnums(p_));
         ++p_;
-        int depth = 0;
-        while (Has(p_) && !(depth == 0 && (Sym(p_, ',') || Sym(p_, ')')))) {
-            if (Sym(p_, '('))
-                ++depth;
-            else if (Sym(p_, ')'))
-                --depth;
-            Step();
-        }
+        StepToListEnd(',');
     }
     ++p_;
     lastDeclared_ = type;
@@ -509,7 +504,23 @@ void Walker::TypeAndEnd(const std::vector<std::size_t>& made)
         ++p_;
 }
 
-void Walker::Fields(int owner)
+// Steps through to the next separator or closing ")" of the list it is in,
+// past what nests in parentheses.
+void Walker::StepToListEnd(char separator)
+{
+    int depth = 0;
+    while (Has(p_) && !(depth == 0 && (Sym(p_, separator) || Sym(p_, ')')))) {
+        if (Sym(p_, '('))
+            ++depth;
+        else if (Sym(p_, ')'))
+            --depth;
+        Step();
+    }
+}
+
+// Declares the names of a field list of owner (none for no owner); gives
+// the declarations made, for the type after them.
+std::vector<std::size_t> Walker::FieldNames(int owner)
 {
     std::vector<std::size_t> made;
     for (const std::size_t field : NameList())
@@ -518,7 +529,12 @@ void Walker::Fields(int owner)
             if (!Linking())
                 made.push_back(static_cast<std::size_t>(lastDeclared_));
         }
-    TypeAndEnd(made);
+    return made;
+}
+
+void Walker::Fields(int owner)
+{
+    TypeAndEnd(FieldNames(owner));
 }
 
 // A record's variant part: "case Tag: Integer of 1: (A: Byte); 2: (B: Word);".
@@ -559,13 +575,7 @@ void Walker::VariantPart(int owner)
 
 void Walker::FieldsInParentheses(int owner)
 {
-    std::vector<std::size_t> made;
-    for (const std::size_t field : NameList())
-        if (owner >= 0) {
-            Declare(field, DeclarationKind::Field, owner);
-            if (!Linking())
-                made.push_back(static_cast<std::size_t>(lastDeclared_));
-        }
+    const std::vector<std::size_t> made = FieldNames(owner);
     TypeRef type;
     if (Sym(p_, ':')) {
         ++p_;
@@ -573,14 +583,7 @@ void Walker::FieldsInParentheses(int owner)
     }
     for (const std::size_t declared : made)
         (*made_)[declared].type = type;
-    int depth = 0;
-    while (Has(p_) && !(depth == 0 && (Sym(p_, ';') || Sym(p_, ')')))) {
-        if (Sym(p_, '('))
-            ++depth;
-        else if (Sym(p_, ')'))
-            --depth;
-        Step();
-    }
+    StepToListEnd(';');
     if (Sym(p_, ';'))
         ++p_;
 }

@@ -55,6 +55,18 @@ public:
         }
         return tie ? -1 : best;
     }
+    // Every file of these folded names that accept takes.
+    template <class Accept>
+    std::vector<int> Named(std::initializer_list<std::string> names, Accept accept) const
+    {
+        std::vector<int> files;
+        for (const std::string& name : names)
+            if (const auto found = byName_.find(name); found != byName_.end())
+                for (const int candidate : found->second)
+                    if (accept(candidate))
+                        files.push_back(candidate);
+        return files;
+    }
     int Nearest(const std::string& name, int from) const
     {
         return Nearest({name}, from, [](int) { return true; });
@@ -95,6 +107,13 @@ int UnitFile(const FileIndex& index, const std::string& dottedName, int from, Ac
         if (const int found = index.InFolder(folder, names, accept); found >= 0)
             return found;
     return index.Nearest(names, from, accept);
+}
+
+// Every unit file of that dotted name (folded) in the tree that accept takes.
+template <class Accept>
+std::vector<int> UnitFilesNamed(const FileIndex& index, const std::string& dottedName, Accept accept)
+{
+    return index.Named({dottedName + ".pas", dottedName + ".pp", dottedName + ".p"}, accept);
 }
 
 // The file an include directive names from the file from: the name as

@@ -32,12 +32,16 @@ public:
                     out_.pieces.push_back(&piece);
                 continue;
             }
+            if (conditions_.Active())
+                NoteScopedEnums(a_.Text(piece));
             // An include's own directives may leave the state changed.
             if (conditions_.Directive(a_.Text(piece))) {
-                if (piece.code == cInclude)
+                if (piece.code == cInclude) {
                     Read(static_cast<int>(piece.name));
-                else
+                } else {
                     out_.incomplete = true;
+                    conditions_.IncludeMissing();
+                }
             }
             if (out_.mode.empty() && !conditions_.Mode().empty())
                 out_.mode = conditions_.Mode();
@@ -67,6 +71,28 @@ public:
     }
 
 private:
+    // {$SCOPEDENUMS ON} and {$SCOPEDENUMS OFF} of compiled text.
+    void NoteScopedEnums(std::string_view text)
+    {
+        constexpr std::string_view word = "scopedenums";
+        const std::size_t start = text.starts_with("(*$") ? 3 : 2;
+        if (text.size() < start + word.size() + 2)
+            return;
+        std::string folded(text.substr(start));
+        for (char& c : folded)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (!folded.starts_with(word))
+            return;
+        const std::size_t value = folded.find_first_not_of(' ', word.size());
+        if (value == std::string::npos)
+            return;
+        const std::string_view rest = std::string_view(folded).substr(value);
+        if (rest.starts_with("on") || rest.starts_with('+'))
+            out_.scopedEnums.emplace_back(out_.pieces.size(), true);
+        else if (rest.starts_with("off") || rest.starts_with('-'))
+            out_.scopedEnums.emplace_back(out_.pieces.size(), false);
+    }
+
     const Analysis& a_;
     ModuleReading& out_;
     TConditionalReader& conditions_;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conditionals.h"
@@ -31,6 +32,9 @@ struct ModuleReading {
     std::vector<FileRange> inactive;   // in file and offset order
     std::string mode;                  // the first {$MODE} compiled, folded; empty: none
     bool incomplete = false;           // an include compiled here is not in the tree, or not found for sure
+    // Where {$SCOPEDENUMS} turns on or off: the index of the next piece, and
+    // whether enumeration values are then reached through their type only.
+    std::vector<std::pair<std::size_t, bool>> scopedEnums;
 };
 
 // One or two readings of the module.

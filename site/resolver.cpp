@@ -65,11 +65,18 @@ int UnitLevel(const Analysis& a, int module, const std::vector<UsesEntry>& uses,
         return own;
     if (unit.incomplete)
         return Ambiguous;
-    // The last unit listed wins.
-    for (auto use = uses.rbegin(); use != uses.rend(); ++use)
-        if (use->file >= 0)
+    // The last unit listed wins; one that cannot be told among several of
+    // its name may be the one that declares key.
+    for (auto use = uses.rbegin(); use != uses.rend(); ++use) {
+        if (use->file >= 0) {
             if (const int found = a.modules[static_cast<std::size_t>(use->file)].exported.Find(key); found != -1)
                 return found;
+            continue;
+        }
+        for (const int other : use->tied)
+            if (a.modules[static_cast<std::size_t>(other)].exported.Find(key) != -1)
+                return Ambiguous;
+    }
     return -1;
 }
 

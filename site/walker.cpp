@@ -85,12 +85,14 @@ void Walker::ImplicitUses()
         const NameKey key = KeyOf(name);
         if (a_.modules[static_cast<std::size_t>(module_)].key == key)
             return;
-        const int file = UnitFile(
-            a_.index, std::string(name), module_,
-            [&](int candidate) { return a_.modules[static_cast<std::size_t>(candidate)].isUnit; },
-            a_.options.unitFolders);
+        const auto isUnit = [&](int candidate) {
+            return candidate != module_ && a_.modules[static_cast<std::size_t>(candidate)].isUnit;
+        };
+        const int file = UnitFile(a_.index, std::string(name), module_, isUnit, a_.options.unitFolders);
         if (file >= 0 && file != module_)
             uses.push_back({key, file});
+        else if (file < 0)
+            uses.push_back({key, -1, UnitFilesNamed(a_.index, std::string(name), isUnit)});
     };
     add("system");
     if (mode_ == "objfpc" || mode_ == "delphi" || mode_ == "delphiunicode")
@@ -201,7 +203,11 @@ void Walker::Uses()
         if (file == module_)
             file = -1;
         if (!Linking())
-            uses.push_back({key, file});
+            uses.push_back({key, file,
+                            file >= 0 ? std::vector<int>() : UnitFilesNamed(a_.index, name, [&](int candidate) {
+                                return candidate != module_ &&
+                                       a_.modules[static_cast<std::size_t>(candidate)].isUnit;
+                            })});
         else if (file >= 0)
             for (std::size_t j = first; j <= last; j += 2)
                 binder_->LinkToFile(j, file);
@@ -249,6 +255,12 @@ void Walker::Through(bool stopAtEquals)
         }
         if (depth == 0 && (Is(p_, cEnd) || IsSectionWord(p_)))
             return;
+        // A record constant's field names, "(X: 1; Y: 2)", are no uses of
+        // what the scope calls so (nor is a parameter's name).
+        if (depth > 0 && IsName(p_) && Sym(p_ + 1, ':') && (Sym(p_ - 1, '(') || Sym(p_ - 1, ';'))) {
+            p_ += 2;
+            continue;
+        }
         Step();
     }
 }

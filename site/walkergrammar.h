@@ -7,10 +7,13 @@
 // and statements.cpp.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "resolver.h"
@@ -44,12 +47,13 @@ class Walker {
 public:
     Walker(const Analysis& analysis, const ModuleReading& reading, std::vector<Made>& made)
         : a_(analysis), view_(reading.pieces, analysis.files), module_(reading.module), mode_(reading.mode),
-          made_(&made)
+          scopedEnums_(reading.scopedEnums), made_(&made)
     {
     }
     Walker(const Analysis& analysis, const ModuleReading& reading, std::size_t readingIndex,
            const std::vector<UsesEntry>& uses, std::vector<Note>& notes)
-        : a_(analysis), view_(reading.pieces, analysis.files), module_(reading.module), mode_(reading.mode)
+        : a_(analysis), view_(reading.pieces, analysis.files), module_(reading.module), mode_(reading.mode),
+          scopedEnums_(reading.scopedEnums)
     {
         binder_.emplace(analysis, reading, readingIndex, uses, notes);
     }
@@ -66,6 +70,13 @@ public:
 
 private:
     bool Linking() const { return binder_.has_value(); }
+    // Whether {$SCOPEDENUMS ON} holds at piece i.
+    bool ScopedEnums(std::size_t i) const
+    {
+        const auto after = std::upper_bound(scopedEnums_.begin(), scopedEnums_.end(), i,
+                                            [](std::size_t at, const auto& change) { return at < change.first; });
+        return after != scopedEnums_.begin() && std::prev(after)->second;
+    }
     bool Has(std::size_t i) const { return view_.Has(i); }
     bool IsWord(std::size_t i) const { return view_.IsWord(i); }
     bool IsName(std::size_t i) const { return view_.IsName(i); }
@@ -115,6 +126,8 @@ private:
     void Body(int owner);
     bool BodyItem(int owner, int& part);
     void TypeAndEnd(const std::vector<std::size_t>& names);
+    void StepToListEnd(char separator);
+    std::vector<std::size_t> FieldNames(int owner);
     void Fields(int owner);
     void VariantPart(int owner);
     void FieldsInParentheses(int owner);
@@ -145,6 +158,7 @@ private:
     const PieceView view_;
     const int module_;
     const std::string& mode_;
+    const std::vector<std::pair<std::size_t, bool>>& scopedEnums_;
     std::vector<Made>* made_ = nullptr;
     std::optional<Binder> binder_;
     std::size_t p_ = 0;

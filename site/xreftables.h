@@ -30,6 +30,9 @@ inline constexpr int Ambiguous = -2;
 struct UsesEntry {
     NameKey key = 0;  // of its dotted name, part by part (Dotted)
     int file = -1;    // its unit's file
+    // Without a file: the units of that name in the tree, none of them
+    // nearer than the others (any may be the one compiled).
+    std::vector<int> tied = {};
 };
 
 struct Module {

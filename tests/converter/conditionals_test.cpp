@@ -113,6 +113,44 @@ TEST(Conditionals, IncludeFilesAreReadInTheIncludingState)
     EXPECT_EQ(Inactive("{$I loop.inc}{$IFDEF LOOPED}a{$ENDIF}", symbols, include), "");
 }
 
+// Once an include file of compiled text was not found, a symbol neither
+// defined nor undefined since may have been defined there.
+TEST(Conditionals, AMissingIncludeLeavesUndefinedSymbolsUnknown)
+{
+    struct Case {
+        const char* directives;  // read after the missing include
+        bool unknown;
+        bool active;  // when the unknown is taken as false
+    };
+    const Case cases[] = {
+        {"{$IFDEF FROM_INCLUDE}", true, false},
+        {"{$IFNDEF FROM_INCLUDE}", true, false},
+        {"{$IF defined(FROM_INCLUDE)}", true, false},
+        {"{$IFDEF CPU64}", false, true},
+        {"{$DEFINE MINE}{$IFDEF MINE}", false, true},
+        {"{$UNDEF FROM_INCLUDE}{$IFDEF FROM_INCLUDE}", false, false},
+        {"{$UNDEF CPU64}{$IFNDEF CPU64}", false, true},
+    };
+    for (const Case& c : cases) {
+        TConditionalReader reader(LinuxX86_64());
+        reader.TakeUnknownAs(false);
+        reader.IncludeMissing();
+        const std::string text = c.directives;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('}', at) + 1;
+            reader.Directive(std::string_view(text).substr(at, end - at));
+            at = end;
+        }
+        EXPECT_EQ(reader.MetUnknown(), c.unknown) << c.directives;
+        EXPECT_EQ(reader.Active(), c.active) << c.directives;
+    }
+    // Before it, the same symbol is known to be undefined.
+    TConditionalReader reader(LinuxX86_64());
+    reader.Directive("{$IFDEF FROM_INCLUDE}");
+    EXPECT_FALSE(reader.MetUnknown());
+    EXPECT_FALSE(reader.Active());
+}
+
 TEST(Conditionals, IncludeNamesAreReadAsTheCompilerReadsThem)
 {
     EXPECT_EQ(IncludedFileName("{$I struct.inc}"), "struct.inc");

@@ -1,7 +1,8 @@
 unit Shadowing;
-{ Which of two declarations of a name a use means: inside a method the
-  members of its type come before the unit's names, its locals and
-  parameters before both; a helper's method is no unit-level routine. }
+{ Which of two declarations of a name a use means: inside a method (and
+  the routines nested in it) the members of its type and of its ancestors
+  come before the unit's names, its locals and parameters before both; a
+  helper's method is no unit-level routine. }
 {$mode objfpc}{$H+}{$modeswitch typehelpers}
 
 interface
@@ -17,6 +18,10 @@ type
     procedure Reset{#memberreset};
     procedure Raise_{#raise}(Amount: LongInt);
     procedure Lower{#lower}(Amount: LongInt);
+  end;
+
+  TDial{#tdial} = class(TGauge{=tgauge})
+    procedure Bump{#bump};
   end;
 
   TCountHelper{#counthelper} = type helper for LongInt
@@ -47,6 +52,19 @@ end;
 procedure TGauge{=tgauge}.Lower{=lower}(Amount: LongInt);
 begin
   Self.Level{=memberlevel} := Self.Level{=memberlevel} - Amount;
+end;
+
+procedure TDial{=tdial}.Bump{=bump};
+
+  procedure Settle;
+  begin
+    Level{=memberlevel} := 1;
+    Reset{=memberreset};
+  end;
+
+begin
+  Level{=memberlevel} := Level{=memberlevel} + 1;
+  Settle{=};
 end;
 
 procedure TCountHelper{=counthelper}.Reset{=helperreset};
