@@ -135,6 +135,8 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     batch.jobs = options.jobs;
     batch.maxSize = options.maxSize;
     batch.stylesheet = options.stylesheet;
+    batch.sourceUrl = options.sourceUrl;
+    batch.externalUnits = options.externalUnits;
     if (options.target)
         batch.conditions.Target = *options.target;
     batch.conditions.Defines = options.defines;

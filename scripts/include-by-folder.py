@@ -24,7 +24,7 @@ USER_FOLDERS = ["tests", "bench"]
 INCLUDE = re.compile(r'^(\s*#\s*include\s+)"([^"]+)"', re.M)
 TARGET = re.compile(r"add_library\(\s*([\w${}]+)\s+(?:STATIC|MODULE|SHARED|OBJECT)?([^)]*)\)", re.S)
 EXPORT_LINE = re.compile(r"^tessivo_public_headers\(\s*(\S+)[^)]*\)\n", re.M)
-OLD_EXPORT = re.compile(r"^target_include_directories\(\s*(\S+)\s+PUBLIC\s+\$\{CMAKE_CURRENT_SOURCE_DIR\}\s*\)\n", re.M)
+OLD_EXPORT = re.compile(r"^target_include_directories\(\s*(\S+)\s+PUBLIC\s+\$\{CMAKE_CURRENT_SOURCE_DIR\}\s*([^)]*)\)\n", re.M)
 
 
 def rel(path):
@@ -131,7 +131,9 @@ def update_cmake(wanted):
             target = next((t for t, hs in targets.items() if name in hs), first)
             exports.setdefault(target, []).append(name)
         new = EXPORT_LINE.sub("", text)
-        new = OLD_EXPORT.sub("", new)
+        # The whole folder as a public include path: what the exports replace.
+        new = OLD_EXPORT.sub(lambda m: f"target_include_directories({m.group(1)} {m.group(2).strip()})\n"
+                             if m.group(2).strip() else "", new)
         for target, headers in exports.items():
             line = f"tessivo_public_headers({target} {' '.join(headers)})\n"
             # After the target's own block: its add_library and the lines that follow it.

@@ -163,6 +163,14 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
         return named + " is the index page \"" + plan->indexFile + "\" of this run";
     if (site && place == "symbols.html")
         return named + " is the symbols page of this run";
+    if (site && (place == "site.js" || place == "site.css"))
+        return named + " is the site's own " + (place == "site.js" ? "script" : "style sheet") + " in this run";
+    // The symbol index's parts and data are the .html and .js files of its
+    // folder that are no listings (a tree's own folder of that name has those).
+    if (const std::string_view part = std::string_view(place).substr(std::min(place.size(), std::size_t{8}));
+        site && place.starts_with("symbols/") && part.find('/') == std::string_view::npos &&
+        (part.ends_with(".js") || (part.ends_with(".html") && !IsPascalSourceName(part.substr(0, part.size() - 5)))))
+        return named + " is in the folder of the symbol index of this run";
     const bool folderIndex = site && place.ends_with("/index.html");
     const std::string_view indexFolder =
         folderIndex ? std::string_view(place).substr(0, place.size() - std::string_view("index.html").size())
@@ -498,13 +506,13 @@ bool SaveIndexes(const Scheduler& runner, const SourcePlan& plan, SiteBuild* sit
     }
     bool symbolsKept = false;
     if (siteBuild && siteBuild->CrossReferenced()) {
-        const SiteBuild::SavedPage symbols = siteBuild->SymbolsSaved(entries, keepOld);
+        SiteBuild::SavedIndex symbols = siteBuild->SymbolIndexSaved(entries, keepOld);
         symbolsKept = symbols.kept;
+        written.insert(written.end(), std::make_move_iterator(symbols.files.begin()),
+                       std::make_move_iterator(symbols.files.end()));
         if (!symbols.failure.empty()) {
-            report.Line(symbols.file, symbols.failure);
+            report.Line(symbols.failedFile, symbols.failure);
             ok = false;
-        } else if (!symbols.kept) {
-            written.push_back(symbols.file);
         }
     }
     if (kept > 0 || symbolsKept) {
@@ -522,6 +530,11 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     const TOutputFormat format = settings.prototype.OutputOptions().Format;
     // A tree in an HTML5 format becomes a site: its pages link each other.
     const bool site = (format == TOutputFormat::Inline || format == TOutputFormat::Css) && AnyFolder(options.inputs);
+    if (!site && (!options.sourceUrl.empty() || !options.externalUnits.empty())) {
+        report.Usage(std::string(options.sourceUrl.empty() ? "--external-units" : "--source-url") +
+                     " needs a site: a folder among the inputs");
+        return 2;
+    }
     // The token stream is no HTML page.
     const std::string_view suffix = format == TOutputFormat::Tokens ? ".tokens" : HtmlPageSuffix;
     // With a style sheet the whole plan is known before anything is written,
@@ -549,11 +562,27 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     fileio::BatchFlush flush({options.outputDir});
     const unsigned workers = options.jobs ? options.jobs : CoresAvailable();
     std::optional<SiteBuild> siteBuild;
+    std::vector<std::string> shared;  // the files the site's pages share
     if (site) {
         KeepFreedMemory();
-        siteBuild.emplace(settings.prototype, *planned, FrameOf(settings.prototype, options.inputs), options.maxSize,
-                          workers, xref);
+        SiteFrame frame = FrameOf(settings.prototype, options.inputs);
+        frame.ownStyleSheet = !options.stylesheet.empty();
+        frame.sourceUrl = options.sourceUrl;
+        frame.externalUnits = options.externalUnits;
+        siteBuild.emplace(settings.prototype, *planned, frame, options.maxSize, workers, xref);
         settings.site = &*siteBuild;
+        // What every page uses goes first, as the style sheet does.
+        const std::string prefix =
+            planned->indexFile.substr(0, planned->indexFile.size() - std::string_view("index.html").size());
+        for (const auto& [place, text] : siteBuild->SharedFiles()) {
+            try {
+                fileio::SaveFile(prefix + place, text, fileio::Durability::Deferred);
+                shared.push_back(prefix + place);
+            } catch (const std::exception& e) {
+                report.Line(prefix + place, e.what());
+                return 1;
+            }
+        }
     }
     // Each page is replaced atomically at once; durability is paid once, below.
     Scheduler runner(
@@ -574,6 +603,7 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     // A new folder is durable once its entry in its parent is: syncing the
     // folder itself syncs that parent too.
     std::vector<std::string> written = runner.Written();
+    written.insert(written.end(), shared.begin(), shared.end());
     const std::vector<std::string> folders = runner.Folders();
     written.insert(written.end(), folders.begin(), folders.end());
     written.push_back(options.outputDir);
@@ -614,10 +644,12 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
     settings.includePaths = options.includePaths;
     std::string sheetText;
     if (!options.stylesheet.empty()) {
-        // A site's pages mark what is not compiled.
+        // A site's pages mark what is not compiled, and its listings are
+        // written as a site's.
         TOutputOptions sheetOptions = output;
-        sheetOptions.MarkInactive =
-            settings.markInactive || (html5 && !options.outputDir.empty() && AnyFolder(options.inputs));
+        const bool sitePages = !options.outputDir.empty() && AnyFolder(options.inputs);
+        sheetOptions.MarkInactive = settings.markInactive || (html5 && sitePages);
+        sheetOptions.Site = output.Format == TOutputFormat::Css && sitePages;
         sheetText = StyleSheetText(prototype.Elements(), sheetOptions);
     }
 

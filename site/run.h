@@ -33,6 +33,11 @@ struct BatchOptions {
     unsigned jobs = 0;                // files converted at once; 0: one per core available
     std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
     std::string stylesheet;  // set: the css rules go to this file, pages link it
+    // A site's links out: the template of a page's source in a repository
+    // ({path}, {line}), and the address of the site of the units it uses
+    // that are not in the tree (ending in "/").
+    std::string sourceUrl;
+    std::string externalUnits;
     // How the sources are compiled: a site reads them so, and the pages of
     // other runs draw what is not compiled dimmed when markInactive is set.
     TConditionalOptions conditions;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "indexpages.h"
 #include "sourcetree.h"
 #include "converter/tessivohtml.h"
+#include "workpool.h"
 #include "xref.h"
 
 namespace site {
@@ -25,6 +27,11 @@ namespace site {
 // the title is the user's, as it is.
 std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name,
                         TPageCharset charset = TPageCharset::Utf8);
+
+// The address of a page's source: a --source-url template with {path}
+// replaced by the place, its bytes that a URL cannot hold percent-encoded
+// ({line} stays).
+std::string SourceAddress(std::string_view source, std::string_view place);
 
 // The tree's name in headings: the last part of each folder input, never the
 // path as typed ("rtl" for "../fpc/rtl/"), joined by ", ".
@@ -53,9 +60,9 @@ public:
     // in the tree.
     SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame, std::uint64_t maxSize,
               unsigned workers, const CrossReferenceOptions& xref);
-    // Its symbols page's thread holds on to it.
     SiteBuild(const SiteBuild&) = delete;
     SiteBuild& operator=(const SiteBuild&) = delete;
+    ~SiteBuild();
 
     // Sets converter up for the page of job: its source, title, page header,
     // label and links. Throws what reading the source failed with. Each job
@@ -66,20 +73,24 @@ public:
     // each folder's index.html as its place in the site and its text.
     void OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const;
 
-    // The symbols page is made and written on a thread of its own while the
-    // listings are converted: it depends on nothing they do. Waits for it and
-    // puts it in place when every page was written; otherwise it keeps the
-    // old one (keepOld, when there is one) or writes one of the pages
-    // written. Gives its file and, when saving it failed, why (empty when it
-    // was saved).
-    struct SavedPage {
-        std::string file;
-        std::string failure;
-        bool kept = false;  // the old one was kept
-    };
-    SavedPage SymbolsSaved(const std::vector<PageEntry>& written, bool keepOld);
+    // The files every page of the site uses (its script and its style
+    // sheet), by place: written with every run, whatever else is kept.
+    std::vector<std::pair<std::string, std::string>> SharedFiles() const;
 
-    // Whether the tree was cross-referenced (there is a symbols page).
+    // Saves the symbol index (symbols.html, the parts and their data) once
+    // the listings are written: of every declaration when every page was
+    // written; otherwise the old index stays (keepOld, when there is one) or
+    // one of the pages written is made. Gives the files saved, the first
+    // failure (empty when none) and whether the old index was kept.
+    struct SavedIndex {
+        std::vector<std::string> files;
+        std::string failedFile;
+        std::string failure;
+        bool kept = false;
+    };
+    SavedIndex SymbolIndexSaved(const std::vector<PageEntry>& written, bool keepOld);
+
+    // Whether the tree was cross-referenced (there is a symbol index).
     bool CrossReferenced() const { return crossReferenced_; }
 
     // A job's place in the site: its page's without the page suffix.
@@ -93,21 +104,28 @@ private:
         std::string failure;
         std::vector<TTokenLink> links;
         std::vector<TTextRange> inactive;
+        std::string outline;  // a kind letter per anchor, in their order
     };
+    struct Index;
+
+    void ReadSources(const std::vector<const SourceJob*>& jobs, std::vector<std::vector<SourceToken>>& tokens,
+                     WorkPool& pool);
+    void LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref);
+    std::string PageHeader(const Page& page, TPageCharset charset) const;
 
     const TTessivoHTML& prototype_;
     SiteFrame frame_;
     std::uint64_t maxSize_;
+    unsigned workers_;
+    std::string folder_;        // the site's folder and a separator, as the plan names it
     std::vector<Page> pages_;  // in the order of the plan's converted jobs
     std::unordered_map<std::string_view, std::size_t> pageOf_;  // by the job's page
     std::vector<std::string> places_;                            // by cross-reference file
-    std::string listingHeader_;  // the frame's rules and the page texts' header
+    std::string siteSheet_;      // the listings' shared rules
+    bool schemeInSheet_ = false;  // the scheme's rules among them
     bool crossReferenced_ = false;
-    SavedPage symbols_;
-    std::vector<Declaration> declarations_;          // of every page read
-    std::optional<fileio::FileSaver> symbolsSaver_;  // its page, until the pages are written
+    std::unique_ptr<Index> index_;  // the declarations and what their index is made of
     std::jthread disposer_;
-    std::jthread symbolsWriter_;  // last: joined before anything it uses goes
 };
 
 }  // namespace site

@@ -18,6 +18,8 @@ namespace {
 constexpr std::array<std::string_view, 7> PascalExtensions = {".pas", ".pp", ".p", ".inc", ".dpr", ".dpk", ".lpr"};
 constexpr std::string_view IndexName = "index.html";
 constexpr std::string_view SymbolsName = "symbols.html";
+constexpr std::string_view SiteScriptFile = "site.js";
+constexpr std::string_view SiteSheetFile = "site.css";
 
 char LowerAscii(char c)
 {
@@ -116,8 +118,11 @@ public:
         plan_.writeIndex = true;
         plan_.indexFile = prefix_ + std::string(IndexName);
         claims_.Claim(IndexName, "the index page");
-        if (site)
+        if (site) {
             claims_.Claim(SymbolsName, "the symbols page");
+            claims_.Claim(SiteScriptFile, "the site's script");
+            claims_.Claim(SiteSheetFile, "the site's style sheet");
+        }
     }
 
     void AddFile(const std::string& input)
