@@ -1,11 +1,10 @@
 #include "errortext.h"
 
-#include <cerrno>
-
 #include <QCoreApplication>
 #include <QFile>
 
 #include "fileio/fileio.h"
+#include "platform.h"
 #include "settings/schemefile.h"
 #include "converter/tessivohtml.h"
 
@@ -135,32 +134,7 @@ namespace {
 // one, else systemText (the system's own, as the file layer gave them).
 QString SystemErrorText(int error, const std::string& systemText)
 {
-#ifndef Q_OS_WIN
-    // The C library's English words for the errors a file can meet.
-    static constexpr struct {
-        int code;
-        const char* text;
-    } Known[] = {
-        {ENOENT, QT_TRANSLATE_NOOP("ErrorText", "No such file or directory")},
-        {EACCES, QT_TRANSLATE_NOOP("ErrorText", "Permission denied")},
-        {EPERM, QT_TRANSLATE_NOOP("ErrorText", "Operation not permitted")},
-        {EISDIR, QT_TRANSLATE_NOOP("ErrorText", "Is a directory")},
-        {ENOTDIR, QT_TRANSLATE_NOOP("ErrorText", "Not a directory")},
-        {EEXIST, QT_TRANSLATE_NOOP("ErrorText", "File exists")},
-        {ENOSPC, QT_TRANSLATE_NOOP("ErrorText", "No space left on device")},
-        {EDQUOT, QT_TRANSLATE_NOOP("ErrorText", "Disk quota exceeded")},
-        {EROFS, QT_TRANSLATE_NOOP("ErrorText", "Read-only file system")},
-        {ELOOP, QT_TRANSLATE_NOOP("ErrorText", "Too many levels of symbolic links")},
-        {ENAMETOOLONG, QT_TRANSLATE_NOOP("ErrorText", "File name too long")},
-        {EFBIG, QT_TRANSLATE_NOOP("ErrorText", "File too large")},
-        {EIO, QT_TRANSLATE_NOOP("ErrorText", "Input/output error")},
-        {EBUSY, QT_TRANSLATE_NOOP("ErrorText", "Device or resource busy")},
-        {ETXTBSY, QT_TRANSLATE_NOOP("ErrorText", "Text file busy")},
-        {EMFILE, QT_TRANSLATE_NOOP("ErrorText", "Too many open files")},
-        {ENXIO, QT_TRANSLATE_NOOP("ErrorText", "No such device or address")},
-        {EINTR, QT_TRANSLATE_NOOP("ErrorText", "Interrupted system call")},
-    };
-    for (const auto& known : Known) {
+    for (const platform::ErrorWords& known : platform::FileErrorWords()) {
         if (known.code != error)
             continue;
         // Without a translation the system's own words stay, whatever
@@ -170,9 +144,6 @@ QString SystemErrorText(int error, const std::string& systemText)
             return translated;
         break;
     }
-#else
-    (void)error;
-#endif
     return QString::fromLocal8Bit(systemText.c_str());
 }
 

@@ -3,6 +3,8 @@
 // instances of different users apart, and the termination signals.
 #pragma once
 
+#include <span>
+
 #include <QObject>
 #include <QString>
 
@@ -17,6 +19,16 @@ QString InitialOutputPath();
 // Empty when a window can be shown; else why not, in one line naming what to
 // do instead. Looks at the environment only, as Qt will.
 QString MissingDisplay();
+
+// An error code of the file layer with the C library's English words for it,
+// which the window translates (context "ErrorText").
+struct ErrorWords {
+    int code;
+    const char* text;
+};
+// The errors a file can meet whose words the window translates: the C
+// library's (errno); none on Windows, whose codes are the system's own.
+std::span<const ErrorWords> FileErrorWords();
 
 // Whether the program runs with the administrator's rights (root).
 bool RunningAsRoot();

@@ -85,6 +85,31 @@ QByteArray OwnTemporaryFolder(QString& why)
 
 }  // namespace
 
+std::span<const ErrorWords> FileErrorWords()
+{
+    static constexpr ErrorWords Known[] = {
+        {ENOENT, QT_TRANSLATE_NOOP("ErrorText", "No such file or directory")},
+        {EACCES, QT_TRANSLATE_NOOP("ErrorText", "Permission denied")},
+        {EPERM, QT_TRANSLATE_NOOP("ErrorText", "Operation not permitted")},
+        {EISDIR, QT_TRANSLATE_NOOP("ErrorText", "Is a directory")},
+        {ENOTDIR, QT_TRANSLATE_NOOP("ErrorText", "Not a directory")},
+        {EEXIST, QT_TRANSLATE_NOOP("ErrorText", "File exists")},
+        {ENOSPC, QT_TRANSLATE_NOOP("ErrorText", "No space left on device")},
+        {EDQUOT, QT_TRANSLATE_NOOP("ErrorText", "Disk quota exceeded")},
+        {EROFS, QT_TRANSLATE_NOOP("ErrorText", "Read-only file system")},
+        {ELOOP, QT_TRANSLATE_NOOP("ErrorText", "Too many levels of symbolic links")},
+        {ENAMETOOLONG, QT_TRANSLATE_NOOP("ErrorText", "File name too long")},
+        {EFBIG, QT_TRANSLATE_NOOP("ErrorText", "File too large")},
+        {EIO, QT_TRANSLATE_NOOP("ErrorText", "Input/output error")},
+        {EBUSY, QT_TRANSLATE_NOOP("ErrorText", "Device or resource busy")},
+        {ETXTBSY, QT_TRANSLATE_NOOP("ErrorText", "Text file busy")},
+        {EMFILE, QT_TRANSLATE_NOOP("ErrorText", "Too many open files")},
+        {ENXIO, QT_TRANSLATE_NOOP("ErrorText", "No such device or address")},
+        {EINTR, QT_TRANSLATE_NOOP("ErrorText", "Interrupted system call")},
+        };
+    return Known;
+}
+
 QString HandOverName(const QString& name, QString& why)
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");

@@ -29,6 +29,11 @@ QString UserKey()
     return qEnvironmentVariable("USERNAME");
 }
 
+std::span<const ErrorWords> FileErrorWords()
+{
+    return {};
+}
+
 QString HandOverName(const QString& name, QString&)
 {
     // A pipe has no folder; the server makes it with an access list of the
