@@ -135,5 +135,6 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     batch.jobs = options.jobs;
     batch.maxSize = options.maxSize;
     batch.stylesheet = options.stylesheet;
+    batch.rebuild = options.rebuild;
     return site::RunBatch(prototype, batch, site::Streams{io.in, io.out, io.readIn}, report);
 }

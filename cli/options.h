@@ -43,6 +43,7 @@ struct CliOptions {
     // The input is an HTML document whose Pascal code blocks are highlighted
     // in place (the format then defaults to css).
     bool codeBlocks = false;
+    bool rebuild = false;  // a site made again in full, whatever its record says
 
     bool operator==(const CliOptions&) const = default;
 };

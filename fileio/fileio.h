@@ -308,6 +308,26 @@ struct FileId {
 // The identity of what path reaches, links followed; none when nothing is there.
 std::optional<FileId> IdOf(const std::string& path);
 
+// A regular file's size and when it last changed, its attributes included:
+// the status change time on POSIX, which no call can set back (unlike the
+// modification time that copies and archives restore), the change time on
+// Windows. For telling whether a file is still as a run left it.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t changed = 0;  // nanoseconds since the system's epoch
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the regular file path reaches, links followed; none for
+// anything else, or nothing.
+std::optional<FileStamp> StampOf(const std::string& path);
+
+// Removes the file, or the link itself when path is one. Returns why it is
+// still there; empty when it is gone (or was not there).
+std::string RemoveFile(const std::string& path);
+// Removes the folder when it is empty; false when it is not, or stays.
+bool RemoveEmptyFolder(const std::string& path);
+
 struct FolderEntry {
     enum class Type { File, Folder, Link, Other };
     std::string name;

@@ -1154,6 +1154,32 @@ std::optional<FileId> IdOf(const std::string& path)
     return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+#ifdef __APPLE__
+    const struct timespec& changed = st.st_ctimespec;
+#else
+    const struct timespec& changed = st.st_ctim;
+#endif
+    return FileStamp{static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(changed.tv_sec) * 1'000'000'000 + changed.tv_nsec};
+}
+
+std::string RemoveFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return {};
+    return std::strerror(errno);
+}
+
+bool RemoveEmptyFolder(const std::string& path)
+{
+    return ::rmdir(path.c_str()) == 0;
+}
+
 FolderListing ListFolder(const std::string& path, std::error_code& ec)
 {
     ec.clear();

@@ -149,8 +149,8 @@ std::string FrameRules(const TElementTable& light, const TElementTable* dark, bo
 }
 
 SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame,
-                     std::uint64_t maxSize, unsigned workers)
-    : prototype_(prototype), frame_(frame), maxSize_(maxSize)
+                     std::uint64_t maxSize, unsigned workers, SiteFiles& siteFiles)
+    : prototype_(prototype), frame_(frame), maxSize_(maxSize), files_(siteFiles)
 {
     std::vector<const SourceJob*> jobs;
     for (const SourceJob& job : plan.jobs)
@@ -261,8 +261,7 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
             ++anchor;
         }
     });
-    symbols_.file = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size()) +
-                    std::string(SymbolsPlace);
+    symbols_.file = files_.FileOf(SymbolsPlace);
     // The cross-reference and the tokens are given back on a thread of
     // their own, while the listings are converted.
     disposer_ = std::jthread([xref = std::move(xref), files = std::move(files)]() mutable {
@@ -274,11 +273,9 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
     // only once they are (SymbolsSaved).
     symbolsWriter_ = std::jthread([this] {
         try {
-            symbolsSaver_.emplace(symbols_.file, fileio::Durability::Deferred);
-            for (const std::string& piece : SymbolsPage(places_, declarations_, frame_))
-                symbolsSaver_->Write(piece);
+            symbolsDraft_.emplace(files_, std::string(SymbolsPlace), SymbolsPage(places_, declarations_, frame_));
         } catch (const std::exception& e) {
-            symbolsSaver_.reset();
+            symbolsDraft_.reset();
             symbols_.failure = e.what();
         }
     });
@@ -343,22 +340,20 @@ SiteBuild::SavedPage SiteBuild::SymbolsSaved(const std::vector<PageEntry>& writt
     const bool all = std::find(pageWritten.begin(), pageWritten.end(), false) == pageWritten.end();
     try {
         if (all) {
-            if (symbolsSaver_)
-                symbolsSaver_->Commit();
+            if (symbolsDraft_)
+                symbolsDraft_->Commit();
             return symbols_;
         }
         // The page made meanwhile would list pages that are not there.
-        symbolsSaver_.reset();
+        symbolsDraft_.reset();
         symbols_.failure.clear();
         std::error_code ec;
         if (keepOld && fs::exists(fs::symlink_status(fileio::PathOf(symbols_.file), ec))) {
             symbols_.kept = true;
             return symbols_;
         }
-        fileio::FileSaver saver(symbols_.file, fileio::Durability::Deferred);
-        for (const std::string& piece : SymbolsPage(places_, DeclaredOnPages(declarations_, pageWritten), frame_))
-            saver.Write(piece);
-        saver.Commit();
+        files_.Save(std::string(SymbolsPlace),
+                    SymbolsPage(places_, DeclaredOnPages(declarations_, pageWritten), frame_));
     } catch (const std::exception& e) {
         symbols_.failure = e.what();
     }

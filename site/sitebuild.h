@@ -14,6 +14,7 @@
 
 #include "fileio.h"
 #include "indexpages.h"
+#include "sitefiles.h"
 #include "sourcetree.h"
 #include "tessivohtml.h"
 #include "xref.h"
@@ -44,8 +45,9 @@ public:
     // Reads every source of the plan's pages (on threads workers) and, in the
     // modern reading, cross-references them. A source that cannot be read
     // fails its page only; the others link as if it were not in the tree.
+    // Its files go through files.
     SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame, std::uint64_t maxSize,
-              unsigned workers);
+              unsigned workers, SiteFiles& files);
     // Its symbols page's thread holds on to it.
     SiteBuild(const SiteBuild&) = delete;
     SiteBuild& operator=(const SiteBuild&) = delete;
@@ -96,8 +98,9 @@ private:
     std::string listingHeader_;  // the frame's rules and the page texts' header
     bool crossReferenced_ = false;
     SavedPage symbols_;
-    std::vector<Declaration> declarations_;          // of every page read
-    std::optional<fileio::FileSaver> symbolsSaver_;  // its page, until the pages are written
+    SiteFiles& files_;
+    std::vector<Declaration> declarations_;        // of every page read
+    std::optional<SiteFiles::Draft> symbolsDraft_;  // its page, until the pages are written
     std::jthread disposer_;
     std::jthread symbolsWriter_;  // last: joined before anything it uses goes
 };

@@ -509,7 +509,7 @@ TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
     const Result first = RunCli(dir, args);
     ASSERT_EQ(first.status, 0) << first.err;
     const std::map<std::string, std::string> before = FilesUnder(dir.path() / "disk/site");
-    ASSERT_EQ(before.size(), 5u) << "two listings, two indexes and symbols.html";
+    ASSERT_EQ(before.size(), 6u) << "two listings, two indexes, symbols.html and the site's record";
 
     WriteFile(dir / "src/c.pas", "unit C;\ninterface\nimplementation\nend.\n");
     WriteFile(dir / "src/a.pas", ReadFile(dir.path() / "src/a.pas") + "{ changed }\n");
@@ -520,10 +520,13 @@ TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
     EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
     EXPECT_NE(failed.err.find("Kept the earlier run's index pages and symbols.html"), std::string::npos)
         << failed.err;
-    // Every page, index and symbols.html as it was (the new small page may be there).
+    // Every page, index and symbols.html as it was (the new small page may be
+    // there, and the record says so).
     const std::map<std::string, std::string> after = FilesUnder(dir.path() / "disk/site");
     for (const auto& [name, content] : before) {
         ASSERT_TRUE(after.contains(name)) << name;
+        if (name.ends_with(".tessivo-site"))
+            continue;
         EXPECT_TRUE(after.at(name) == content) << name;
     }
     for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "disk"))
