@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -184,10 +185,16 @@ public:
     BatchFlush& operator=(const BatchFlush&) = delete;
     ~BatchFlush();
 
+    // Runs work(i) for every i below count, on the threads the batch's
+    // owner allows it, and returns once all are done.
+    using Loop = std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)>;
+
     // Makes the saves to paths durable, as SyncPaths does. Throws FileError
     // naming the first file, or the file system (by the folder given for it
-    // and its mount point), that failed; the others are still flushed.
-    void Flush(const std::vector<std::string>& paths);
+    // and its mount point), that failed; the others are still flushed. The
+    // calls for thousands of paths are spread over loop's threads (without
+    // one, over threads of its own).
+    void Flush(const std::vector<std::string>& paths, const Loop& loop = {});
 
     struct State;
 

@@ -423,7 +423,7 @@ BatchFlush::BatchFlush(const std::vector<std::string>&) {}
 
 BatchFlush::~BatchFlush() = default;
 
-void BatchFlush::Flush(const std::vector<std::string>& paths)
+void BatchFlush::Flush(const std::vector<std::string>& paths, const Loop&)
 {
     SyncPaths(paths);
 }

@@ -58,6 +58,12 @@ bool IsStdStream(std::string_view name)
     return name.empty() || name == StdStreamName;
 }
 
+// The flush's calls spread over the run's own threads.
+fileio::BatchFlush::Loop PoolLoop(WorkPool& pool)
+{
+    return [&pool](std::size_t count, const std::function<void(std::size_t)>& work) { pool.ForEach(count, work); };
+}
+
 }  // namespace
 
 std::string ReadStream(std::istream& in, std::uint64_t limit)
@@ -567,15 +573,16 @@ int BuildSite(const BatchOptions& options, RunSettings& settings, const Streams&
     // Opened before the first page is written, so that its flush sees every
     // failed write-back of the batch.
     fileio::BatchFlush flush({options.outputDir});
-    const unsigned workers = options.jobs ? options.jobs : CoresAvailable();
+    WorkPool pool(options.jobs ? options.jobs : CoresAvailable());
     KeepFreedMemory();
-    SiteBuild siteBuild(settings.prototype, plan, FrameOf(settings.prototype, options.inputs), options.maxSize, workers,
+    SiteBuild siteBuild(settings.prototype, plan, FrameOf(settings.prototype, options.inputs), options.maxSize, pool,
                         files);
     settings.site = &siteBuild;
     settings.files = &files;
     Scheduler runner(
         [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Deferred, report.ShowsProgress()); },
-        report, workers);
+        report, pool);
+    siteBuild.Beside(runner);
     for (std::string& folder : plan.folders)
         runner.Folder(std::move(folder));
     for (SourceJob& job : plan.jobs)
@@ -596,7 +603,7 @@ int BuildSite(const BatchOptions& options, RunSettings& settings, const Streams&
     if (!files.RemoveStale(report, written))
         ok = false;
     try {
-        flush.Flush(written);
+        flush.Flush(written, PoolLoop(pool));
         // Last, once what it vouches for is on the disk.
         files.SaveRecord();
     } catch (const std::exception& e) {
@@ -638,10 +645,11 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     if (!options.stylesheet.empty() && !WriteStyleSheet(options.stylesheet, sheetText, report))
         return 1;
     fileio::BatchFlush flush({options.outputDir});
+    WorkPool pool(options.jobs ? options.jobs : CoresAvailable());
     // Each page is replaced atomically at once; durability is paid once, below.
     Scheduler runner(
         [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Deferred, report.ShowsProgress()); },
-        report, options.jobs ? options.jobs : CoresAvailable());
+        report, pool);
     SourcePlan plan;
     if (planned) {
         for (std::string& folder : planned->folders)
@@ -661,7 +669,7 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     if (!SaveIndex(runner, plan, suffix, options.outputDir, report, written))
         ok = false;
     try {
-        flush.Flush(written);
+        flush.Flush(written, PoolLoop(pool));
     } catch (const std::exception& e) {
         report.Line(options.outputDir, e.what());
         ok = false;
@@ -720,9 +728,10 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
         if (!WriteStyleSheet(options.stylesheet, sheetText, report))
             return 1;
     }
+    WorkPool pool(1);
     Scheduler runner(
         [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Durable, report.ShowsProgress()); },
-        report, 1);
+        report, pool);
     runner.Job(std::move(job));
     return runner.Finish() ? 0 : 1;
 }

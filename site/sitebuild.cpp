@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <unordered_set>
 
 #include "fileio.h"
@@ -149,8 +148,8 @@ std::string FrameRules(const TElementTable& light, const TElementTable* dark, bo
 }
 
 SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame,
-                     std::uint64_t maxSize, unsigned workers, SiteFiles& siteFiles)
-    : prototype_(prototype), frame_(frame), maxSize_(maxSize), files_(siteFiles)
+                     std::uint64_t maxSize, WorkPool& pool, SiteFiles& siteFiles)
+    : prototype_(prototype), frame_(frame), maxSize_(maxSize), pool_(pool), files_(siteFiles)
 {
     std::vector<const SourceJob*> jobs;
     for (const SourceJob& job : plan.jobs)
@@ -173,7 +172,6 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
 
     // Every source read and cut into tokens; only the tokens that carry
     // names are kept for the cross-references.
-    WorkPool pool(workers);
     std::vector<std::vector<SourceToken>> tokens(jobs.size());
     pool.ForEach(jobs.size(), [&](std::size_t i) {
         Page& page = pages_[i];
@@ -262,18 +260,27 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         }
     });
     symbols_.file = files_.FileOf(SymbolsPlace);
-    // The cross-reference and the tokens are given back on a thread of
-    // their own, while the listings are converted.
-    disposer_ = std::jthread([xref = std::move(xref), files = std::move(files)]() mutable {
-        xref.reset();
-        std::vector<SourceFile>().swap(files);
-    });
+    xref_ = std::move(xref);
+    sources_ = std::move(files);
     declarations_ = std::move(declarations);
-    // Written meanwhile as if every page will be; it replaces the old one
-    // only once they are (SymbolsSaved).
-    symbolsWriter_ = std::jthread([this] {
+}
+
+SiteBuild::~SiteBuild() = default;
+
+void SiteBuild::Beside(Scheduler& runner)
+{
+    if (!crossReferenced_)
+        return;
+    runner.Meanwhile([this] {
+        xref_.reset();
+        std::vector<SourceFile>().swap(sources_);
+    });
+    // Made on every thread as if every page will be written, then saved
+    // aside while the listings are made; it replaces the old one only once
+    // they are (SymbolsSaved).
+    runner.Meanwhile([this, pieces = SymbolsPage(places_, declarations_, frame_, pool_)] {
         try {
-            symbolsDraft_.emplace(files_, std::string(SymbolsPlace), SymbolsPage(places_, declarations_, frame_));
+            symbolsDraft_.emplace(files_, std::string(SymbolsPlace), pieces);
         } catch (const std::exception& e) {
             symbolsDraft_.reset();
             symbols_.failure = e.what();
@@ -329,8 +336,6 @@ void SiteBuild::OtherPages(const std::vector<PageEntry>& written, const PageTake
 
 SiteBuild::SavedPage SiteBuild::SymbolsSaved(const std::vector<PageEntry>& written, bool keepOld)
 {
-    if (symbolsWriter_.joinable())
-        symbolsWriter_.join();
     std::unordered_set<std::string_view> placesWritten;
     for (const PageEntry& page : written)
         placesWritten.insert(page.place);
@@ -353,7 +358,7 @@ SiteBuild::SavedPage SiteBuild::SymbolsSaved(const std::vector<PageEntry>& writt
             return symbols_;
         }
         files_.Save(std::string(SymbolsPlace),
-                    SymbolsPage(places_, DeclaredOnPages(declarations_, pageWritten), frame_));
+                    SymbolsPage(places_, DeclaredOnPages(declarations_, pageWritten), frame_, pool_));
     } catch (const std::exception& e) {
         symbols_.failure = e.what();
     }

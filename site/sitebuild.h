@@ -7,16 +7,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "fileio.h"
 #include "indexpages.h"
+#include "scheduler.h"
 #include "sitefiles.h"
 #include "sourcetree.h"
 #include "tessivohtml.h"
+#include "workpool.h"
 #include "xref.h"
 
 namespace site {
@@ -42,15 +44,20 @@ std::string FrameRules(const TElementTable& light, const TElementTable* dark, bo
 
 class SiteBuild {
 public:
-    // Reads every source of the plan's pages (on threads workers) and, in the
-    // modern reading, cross-references them. A source that cannot be read
-    // fails its page only; the others link as if it were not in the tree.
-    // Its files go through files.
+    // Reads every source of the plan's pages (on the pool's threads) and, in
+    // the modern reading, cross-references them. A source that cannot be
+    // read fails its page only; the others link as if it were not in the
+    // tree. Its files go through files.
     SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame, std::uint64_t maxSize,
-              unsigned workers, SiteFiles& files);
-    // Its symbols page's thread holds on to it.
+              WorkPool& pool, SiteFiles& files);
     SiteBuild(const SiteBuild&) = delete;
     SiteBuild& operator=(const SiteBuild&) = delete;
+    ~SiteBuild();
+
+    // Hands runner the work that goes on while the listings are made: the
+    // symbols page, made as if every page will be written, and giving the
+    // analysis's memory back.
+    void Beside(Scheduler& runner);
 
     // Sets converter up for the page of job: its source, title, page header,
     // label and links. Throws what reading the source failed with. Each job
@@ -61,12 +68,11 @@ public:
     // each folder's index.html as its place in the site and its text.
     void OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const;
 
-    // The symbols page is made and written on a thread of its own while the
-    // listings are converted: it depends on nothing they do. Waits for it and
-    // puts it in place when every page was written; otherwise it keeps the
-    // old one (keepOld, when there is one) or writes one of the pages
-    // written. Gives its file and, when saving it failed, why (empty when it
-    // was saved).
+    // Once the listings are written (the symbols page was made meanwhile,
+    // Beside): puts the symbols page in place when every page was written;
+    // otherwise it keeps the old one (keepOld, when there is one) or writes
+    // one of the pages written. Gives its file and, when saving it failed,
+    // why (empty when it was saved).
     struct SavedPage {
         std::string file;
         std::string failure;
@@ -98,11 +104,13 @@ private:
     std::string listingHeader_;  // the frame's rules and the page texts' header
     bool crossReferenced_ = false;
     SavedPage symbols_;
+    WorkPool& pool_;
     SiteFiles& files_;
     std::vector<Declaration> declarations_;        // of every page read
     std::optional<SiteFiles::Draft> symbolsDraft_;  // its page, until the pages are written
-    std::jthread disposer_;
-    std::jthread symbolsWriter_;  // last: joined before anything it uses goes
+    // What the analysis built: given back beside the listings.
+    std::unique_ptr<CrossReference> xref_;
+    std::vector<SourceFile> sources_;
 };
 
 }  // namespace site

@@ -123,17 +123,9 @@ void AppendEntry(std::string& html, const std::vector<FileText>& files, const De
     html += "</li>\n";
 }
 
-// Runs work(i) for every i below count on every core.
-template <class Work>
-void ForEach(std::size_t count, Work&& work)
-{
-    WorkPool pool(static_cast<unsigned>(std::min<std::size_t>(Cores(), count)));
-    pool.ForEach(count, work);
-}
-
 // The declarations in the order of the list: by name (then owner) in
 // natural order, those of one name in the order they were declared.
-std::vector<std::size_t> ListOrder(const std::vector<Declaration>& declarations)
+std::vector<std::size_t> ListOrder(const std::vector<Declaration>& declarations, WorkPool& pool)
 {
     struct Item {
         std::uint64_t head;  // the key's first bytes, most significant first
@@ -142,7 +134,7 @@ std::vector<std::size_t> ListOrder(const std::vector<Declaration>& declarations)
     std::vector<std::string> keys(declarations.size());
     std::vector<Item> items(declarations.size());
     constexpr std::size_t Chunk = 4096;
-    ForEach((declarations.size() + Chunk - 1) / Chunk, [&](std::size_t chunk) {
+    pool.ForEach((declarations.size() + Chunk - 1) / Chunk, [&](std::size_t chunk) {
         std::string shown;
         for (std::size_t i = chunk * Chunk; i < std::min(declarations.size(), (chunk + 1) * Chunk); ++i) {
             const Declaration& d = declarations[i];
@@ -166,18 +158,18 @@ std::vector<std::size_t> ListOrder(const std::vector<Declaration>& declarations)
         return x.index < y.index;
     };
     // Sorted in slices on every core, then merged pairwise.
-    const std::size_t slices = std::clamp<std::size_t>(items.size() / 8192, 1, Cores());
+    const std::size_t slices = std::clamp<std::size_t>(items.size() / 8192, 1, pool.Threads());
     std::vector<std::size_t> bounds(slices + 1);
     for (std::size_t k = 0; k <= slices; ++k)
         bounds[k] = items.size() * k / slices;
-    ForEach(slices, [&](std::size_t k) {
+    pool.ForEach(slices, [&](std::size_t k) {
         std::sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[k]),
                   items.begin() + static_cast<std::ptrdiff_t>(bounds[k + 1]), less);
     });
     std::vector<Item> merged(items.size());
     while (bounds.size() > 2) {
         const std::size_t pairs = (bounds.size() - 1) / 2;
-        ForEach(pairs, [&](std::size_t k) {
+        pool.ForEach(pairs, [&](std::size_t k) {
             const auto at = [&](std::size_t b) { return static_cast<std::ptrdiff_t>(bounds[b]); };
             std::merge(items.begin() + at(2 * k), items.begin() + at(2 * k + 1), items.begin() + at(2 * k + 1),
                        items.begin() + at(2 * k + 2), merged.begin() + at(2 * k), less);
@@ -210,9 +202,10 @@ std::string SymbolId(std::string_view place, std::string_view anchor)
 }
 
 std::vector<std::string> SymbolsPage(const std::vector<std::string>& places,
-                                     const std::vector<Declaration>& declarations, const SiteFrame& frame)
+                                     const std::vector<Declaration>& declarations, const SiteFrame& frame,
+                                     WorkPool& pool)
 {
-    const std::vector<std::size_t> order = ListOrder(declarations);
+    const std::vector<std::size_t> order = ListOrder(declarations, pool);
     std::vector<FileText> files(places.size());
     for (std::size_t f = 0; f < places.size(); ++f) {
         AppendAddress(files[f].address, places[f]);
@@ -225,7 +218,7 @@ std::vector<std::string> SymbolsPage(const std::vector<std::string>& places,
     // thousands of them.
     constexpr std::size_t PartSize = 2048;
     std::vector<std::string> parts((order.size() + PartSize - 1) / PartSize);
-    ForEach(parts.size(), [&](std::size_t part) {
+    pool.ForEach(parts.size(), [&](std::size_t part) {
         std::string& html = parts[part];
         const std::size_t end = std::min(order.size(), (part + 1) * PartSize);
         char current = part == 0 ? 0 : Initial(declarations[order[part * PartSize - 1]].name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "indexpages.h"
+#include "workpool.h"
 #include "xref.h"
 
 namespace site {
@@ -18,6 +19,7 @@ std::string SymbolId(std::string_view place, std::string_view anchor);
 // The page comes in pieces, to be written one after the other: it runs to
 // tens of megabytes.
 std::vector<std::string> SymbolsPage(const std::vector<std::string>& places,
-                                     const std::vector<Declaration>& declarations, const SiteFrame& frame);
+                                     const std::vector<Declaration>& declarations, const SiteFrame& frame,
+                                     WorkPool& pool);
 
 }  // namespace site

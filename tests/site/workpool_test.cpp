@@ -1,6 +1,6 @@
-// The pool of threads the cross-reference runs its phases on: every index
-// once in every loop, loops one after another on the same threads, and a
-// loop started from inside another.
+// The run's threads: every index once in every loop, loops one after
+// another on the same threads, a loop started from inside another, a throw,
+// the budget, and tasks posted beside the caller.
 #include "workpool.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <cstddef>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -61,42 +62,72 @@ TEST(WorkPool, ALoopInsideALoopRunsOnItsOwnThread)
         EXPECT_EQ(inner[i].load(), 1) << i;
 }
 
-TEST(WorkPool, AThrowOnTheCallersThreadWaitsForTheHelpersAndLeavesThePoolUsable)
+TEST(WorkPool, AThrowEndsTheLoopAndIsThrownOnOnceEveryHelperIsOut)
 {
     WorkPool pool(4);
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<int> helpersRan{0};
-    // The helpers hold their first indexes until the caller has thrown, so
-    // the caller always gets one however late it is scheduled.
-    std::atomic<bool> callerThrew{false};
-    EXPECT_THROW(pool.ForEach(400,
-                              [&](std::size_t) {
-                                  if (std::this_thread::get_id() == caller) {
-                                      callerThrew.store(true);
+    std::atomic<int> ran{0};
+    std::atomic<bool> threw{false};
+    EXPECT_THROW(pool.ForEach(4000,
+                              [&](std::size_t i) {
+                                  if (i == 40) {
+                                      threw.store(true);
                                       throw std::runtime_error("stop");
                                   }
-                                  while (!callerThrew.load())
-                                      std::this_thread::yield();
-                                  std::this_thread::sleep_for(std::chrono::microseconds(200));
-                                  helpersRan.fetch_add(1);
+                                  std::this_thread::sleep_for(std::chrono::microseconds(50));
+                                  ran.fetch_add(1);
                               }),
                  std::runtime_error);
+    EXPECT_TRUE(threw.load());
+    EXPECT_LT(ran.load(), 3999) << "the indexes not yet begun are left out";
     // Every helper has left the loop: nothing it counted changes after.
-    const int ran = helpersRan.load();
+    const int counted = ran.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(helpersRan.load(), ran);
+    EXPECT_EQ(ran.load(), counted);
     std::vector<std::atomic<int>> runs(100);
     pool.ForEach(runs.size(), [&](std::size_t i) { runs[i].fetch_add(1); });
     for (std::size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(runs[i].load(), 1) << i;
 }
 
-TEST(WorkPool, OneThreadRunsOnTheCaller)
+// A pool of N threads works on N helpers, started as they are needed; the
+// caller only hands the work out (a loop of one it does itself).
+TEST(WorkPool, NeverMoreThreadsThanItsBudgetAndTheCallerOnlyWaits)
 {
-    WorkPool pool(1);
-    std::set<std::thread::id> seen;
-    pool.ForEach(10, [&](std::size_t) { seen.insert(std::this_thread::get_id()); });
-    EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
+    for (const unsigned threads : {1u, 3u}) {
+        WorkPool pool(threads);
+        EXPECT_EQ(pool.Started(), 0u);
+        std::mutex mutex;
+        std::set<std::thread::id> seen;
+        for (int round = 0; round < 20; ++round)
+            pool.ForEach(200, [&](std::size_t) {
+                const std::lock_guard lock(mutex);
+                seen.insert(std::this_thread::get_id());
+            });
+        EXPECT_LE(seen.size(), threads);
+        EXPECT_FALSE(seen.contains(std::this_thread::get_id()));
+        EXPECT_LE(pool.Started(), threads);
+        std::thread::id single;
+        pool.ForEach(1, [&](std::size_t) { single = std::this_thread::get_id(); });
+        EXPECT_EQ(single, std::this_thread::get_id());
+    }
+}
+
+// A posted task runs beside the caller, and the pool waits for it.
+TEST(WorkPool, APostedTaskRunsWhileTheCallerGoesOn)
+{
+    std::atomic<bool> callerWent{false};
+    std::atomic<bool> taskDone{false};
+    {
+        WorkPool pool(1);
+        pool.Post([&] {
+            while (!callerWent.load())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            taskDone.store(true);
+        });
+        callerWent.store(true);
+    }
+    EXPECT_TRUE(taskDone.load());
 }
 
 }  // namespace
