@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -486,18 +487,21 @@ bool SaveSiteIndexes(const Scheduler& runner, SiteBuild& siteBuild, SiteFiles& f
 {
     bool ok = true;
     std::size_t kept = 0;
+    std::mutex mutex;  // guards the two above and the report: the pages come from every thread
     std::vector<PageEntry> entries;
     for (const Scheduler::Done& done : runner.Results())
         if (done.outcome.ok && !done.job.page.empty())
             entries.push_back({siteBuild.PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
     siteBuild.OtherPages(entries, [&](const std::string& place, std::string html) {
         if (KeepsEarlier(keepOld, files.FileOf(place))) {
+            const std::lock_guard lock(mutex);
             ++kept;
             return;
         }
         try {
             files.Save(place, html);
         } catch (const std::exception& e) {
+            const std::lock_guard lock(mutex);
             report.Line(files.FileOf(place), e.what());
             ok = false;
         }

@@ -329,9 +329,12 @@ void SiteBuild::Prepare(const SourceJob& job, TTessivoHTML& converter)
 
 void SiteBuild::OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const
 {
-    IndexPages(written, frame_, [&](const std::string& folder, std::string html) {
-        take(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
-    });
+    IndexPages(
+        written, frame_,
+        [&](const std::string& folder, std::string html) {
+            take(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
+        },
+        pool_);
 }
 
 SiteBuild::SavedPage SiteBuild::SymbolsSaved(const std::vector<PageEntry>& written, bool keepOld)

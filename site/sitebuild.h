@@ -64,8 +64,9 @@ public:
     // once; jobs of different threads at once.
     void Prepare(const SourceJob& job, TTessivoHTML& converter);
 
-    // The index pages, once the listings are written, one after the other:
-    // each folder's index.html as its place in the site and its text.
+    // The index pages, once the listings are written, on the pool's
+    // threads: each folder's index.html as its place in the site and its
+    // text.
     void OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const;
 
     // Once the listings are written (the symbols page was made meanwhile,
