@@ -9,7 +9,8 @@
 namespace site {
 namespace {
 
-// The pool whose helper the current thread is, if any.
+// The pool whose helper the current thread is, or whose loop it takes a
+// share of, if any.
 thread_local const WorkPool* helperOf = nullptr;
 
 }  // namespace
@@ -47,8 +48,11 @@ bool WorkPool::OnHelper() const
     return helperOf == this;
 }
 
+// A helper counts as idle from its start: tasks queued before it runs find
+// it waiting for them, and start no other.
 void WorkPool::StartHelper()
 {
+    ++idle_;
     helpers_.emplace_back([this] { Help(); });
 }
 
@@ -56,7 +60,7 @@ void WorkPool::Post(std::function<void()> task)
 {
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        tasks_.push_back({std::move(task), nullptr});
         if (tasks_.size() > idle_ && helpers_.size() < threads_)
             StartHelper();
     }
@@ -65,18 +69,22 @@ void WorkPool::Post(std::function<void()> task)
 
 void WorkPool::RunLoop(void (*call)(void*), void* loop, std::size_t count)
 {
-    const std::size_t shares = std::min<std::size_t>(count, threads_);
-    std::size_t left = shares;  // under the lock
+    // The caller's share is one of these; the others go to the helpers.
+    const std::size_t helped = std::min<std::size_t>(count, threads_) - 1;
+    std::size_t left = helped;  // shares queued or running, under the lock
     std::exception_ptr error;
-    // The loop lives on the caller's stack: every share must be over before
-    // it goes, even when one throws.
-    const auto share = [&, call, loop] {
-        std::exception_ptr thrown;
+    const auto run = [&, call, loop] {
         try {
             call(loop);
         } catch (...) {
-            thrown = std::current_exception();
+            return std::current_exception();
         }
+        return std::exception_ptr();
+    };
+    // The loop lives on the caller's stack: every share must be over before
+    // it goes, even when one throws.
+    const auto share = [&] {
+        const std::exception_ptr thrown = run();
         std::lock_guard lock(mutex_);
         if (thrown && !error)
             error = thrown;
@@ -85,15 +93,27 @@ void WorkPool::RunLoop(void (*call)(void*), void* loop, std::size_t count)
     };
     {
         std::lock_guard lock(mutex_);
-        for (std::size_t s = 0; s < shares; ++s) {
-            tasks_.emplace_back(share);
+        for (std::size_t s = 0; s < helped; ++s) {
+            tasks_.push_back({share, loop});
             if (tasks_.size() > idle_ && helpers_.size() < threads_)
                 StartHelper();
         }
     }
     work_.notify_all();
+    // A loop inside the caller's share runs on the caller, as on a helper.
+    const WorkPool* const outer = helperOf;
+    helperOf = this;
+    const std::exception_ptr own = run();
+    helperOf = outer;
     std::unique_lock lock(mutex_);
+    // The loop is done or given up once the caller's share ends: the shares
+    // no helper has begun (all may be held by long tasks) are dropped.
+    const auto kept = std::remove_if(tasks_.begin(), tasks_.end(), [&](const Task& task) { return task.loop == loop; });
+    left -= static_cast<std::size_t>(tasks_.end() - kept);
+    tasks_.erase(kept, tasks_.end());
     finished_.wait(lock, [&] { return left == 0; });
+    if (own)
+        std::rethrow_exception(own);
     if (error)
         std::rethrow_exception(error);
 }
@@ -104,17 +124,17 @@ void WorkPool::Help()
     helperOf = this;
     std::unique_lock lock(mutex_);
     for (;;) {
-        ++idle_;
         work_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
-        --idle_;
         if (tasks_.empty())
             return;
-        std::function<void()> task = std::move(tasks_.front());
+        --idle_;
+        std::function<void()> task = std::move(tasks_.front().run);
         tasks_.pop_front();
         lock.unlock();
         task();
         task = nullptr;
         lock.lock();
+        ++idle_;
     }
 }
 

@@ -3,9 +3,11 @@
 // many short steps (the cross-reference's phases) and long-lived tasks (the
 // batch's workers) both run on them; no phase starts threads of its own.
 //
-// A pool of N threads has N helpers; the thread that owns the pool only
-// hands out work, waits and reports. So a run at -j N works on N threads and
-// has N + 1 in all.
+// A pool of N threads has N helpers. The thread that owns the pool takes a
+// share of each loop it starts (so that a loop ends even when every helper
+// is held by a long task) and else only hands out work, waits and reports:
+// a loop runs on at most N threads, the caller among them, and a run at
+// -j N has N + 1 threads in all.
 #pragma once
 
 #include <atomic>
@@ -37,9 +39,10 @@ public:
     // The helpers started so far.
     std::size_t Started() const;
 
-    // Runs work(i) for every i below count, each once, on the helpers, and
-    // returns when all are done. A loop of one, and a loop started from
-    // inside a task or loop of the pool, runs on the calling thread. What
+    // Runs work(i) for every i below count, each once, on the calling thread
+    // and up to Threads() - 1 helpers, and returns when all are done. A loop
+    // of one, and a loop started from inside a task or loop of the pool,
+    // runs on the calling thread alone. What
     // work throws ends the loop (the indexes not yet begun are left out) and
     // is thrown on once every helper is out of it.
     template <class Work>
@@ -74,6 +77,12 @@ public:
     bool OnHelper() const;
 
 private:
+    // A task, and the loop it is a share of (none: a posted task).
+    struct Task {
+        std::function<void()> run;
+        const void* loop = nullptr;
+    };
+
     void RunLoop(void (*call)(void*), void* loop, std::size_t count);
     void Help();
     void StartHelper();  // under the lock
@@ -82,7 +91,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable work_;      // a task was posted, or the pool ends
     std::condition_variable finished_;  // a loop's share ended
-    std::deque<std::function<void()>> tasks_;
+    std::deque<Task> tasks_;
     std::size_t idle_ = 0;  // helpers waiting for a task
     bool stopping_ = false;
     std::vector<std::jthread> helpers_;  // last: they end before what they use

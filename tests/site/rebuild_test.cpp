@@ -91,7 +91,7 @@ protected:
         options.inputs = {dir / "src"};
         options.outputDir = dir / folder;
         options.rebuild = rebuild;
-        options.jobs = 3;
+        options.jobs = jobs;
         std::istringstream in;
         std::ostringstream out;
         Lines report;
@@ -112,8 +112,20 @@ protected:
 
     TempDir dir;
     TTessivoHTML prototype;
+    unsigned jobs = 3;
     int status = -1;
 };
+
+// At -j 1 every phase shares one helper with the batch's worker: the same
+// site, whatever the threads.
+TEST_F(RebuildTest, OneThreadMakesTheSameSite)
+{
+    jobs = 1;
+    ASSERT_EQ(Build(), "");
+    EXPECT_EQ(status, 0);
+    jobs = 3;
+    EXPECT_EQ(Bytes(Site()), Fresh());
+}
 
 TEST_F(RebuildTest, ATreeThatDidNotChangeWritesNothing)
 {

@@ -89,26 +89,50 @@ TEST(WorkPool, AThrowEndsTheLoopAndIsThrownOnOnceEveryHelperIsOut)
         EXPECT_EQ(runs[i].load(), 1) << i;
 }
 
-// A pool of N threads works on N helpers, started as they are needed; the
-// caller only hands the work out (a loop of one it does itself).
-TEST(WorkPool, NeverMoreThreadsThanItsBudgetAndTheCallerOnlyWaits)
+// A pool of N threads runs a loop on at most N threads, the caller's among
+// them, and starts helpers only as they are needed.
+TEST(WorkPool, NeverMoreThreadsThanItsBudget)
 {
     for (const unsigned threads : {1u, 3u}) {
         WorkPool pool(threads);
         EXPECT_EQ(pool.Started(), 0u);
         std::mutex mutex;
-        std::set<std::thread::id> seen;
-        for (int round = 0; round < 20; ++round)
+        for (int round = 0; round < 20; ++round) {
+            std::set<std::thread::id> seen;
             pool.ForEach(200, [&](std::size_t) {
                 const std::lock_guard lock(mutex);
                 seen.insert(std::this_thread::get_id());
             });
-        EXPECT_LE(seen.size(), threads);
-        EXPECT_FALSE(seen.contains(std::this_thread::get_id()));
+            EXPECT_LE(seen.size(), threads) << "round " << round;
+        }
         EXPECT_LE(pool.Started(), threads);
         std::thread::id single;
         pool.ForEach(1, [&](std::size_t) { single = std::this_thread::get_id(); });
         EXPECT_EQ(single, std::this_thread::get_id());
+    }
+}
+
+// Posted tasks that hold every helper until the caller goes on (the batch's
+// workers waiting for their jobs) leave a loop to the caller; it still ends.
+TEST(WorkPool, ALoopEndsWhileEveryHelperIsHeldByAPostedTask)
+{
+    for (const unsigned threads : {1u, 3u}) {
+        std::atomic<bool> release{false};
+        WorkPool pool(threads);
+        std::atomic<unsigned> holding{0};
+        for (unsigned t = 0; t < threads; ++t)
+            pool.Post([&] {
+                holding.fetch_add(1);
+                while (!release.load())
+                    std::this_thread::yield();
+            });
+        while (holding.load() < threads)
+            std::this_thread::yield();
+        std::vector<std::atomic<int>> runs(500);
+        pool.ForEach(runs.size(), [&](std::size_t i) { runs[i].fetch_add(1); });
+        release.store(true);
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(runs[i].load(), 1) << "threads " << threads << ", index " << i;
     }
 }
 
