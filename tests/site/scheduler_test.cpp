@@ -259,7 +259,7 @@ TEST(Scheduler, WorkBesideTheJobsRunsOnThePoolsThreadsWhileTheJobsDo)
             besideDone = true;
         });
         for (int i = 0; i < 20; ++i)
-            scheduler.Job(Convert("j" + std::to_string(i)));
+            scheduler.Job(Convert(std::to_string(i) + ".pas"));
         EXPECT_TRUE(scheduler.Finish());
         EXPECT_TRUE(besideDone);
         EXPECT_LE(workers.size(), threads);
