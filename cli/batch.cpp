@@ -136,5 +136,13 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     batch.maxSize = options.maxSize;
     batch.stylesheet = options.stylesheet;
     batch.rebuild = options.rebuild;
+    if (options.target)
+        batch.conditions.Target = *options.target;
+    batch.conditions.Defines = options.defines;
+    batch.conditions.Undefines = options.undefines;
+    // A single page marks what is not compiled only when asked how to compile.
+    batch.markInactive = options.target || !options.defines.empty() || !options.undefines.empty();
+    batch.unitPaths = options.unitPaths;
+    batch.includePaths = options.includePaths;
     return site::RunBatch(prototype, batch, site::Streams{io.in, io.out, io.readIn}, report);
 }

@@ -41,6 +41,36 @@ std::string ParseIdPrefix(std::string_view text)
     return std::string(text);
 }
 
+TCompilerTarget ParseTarget(std::string_view name)
+{
+    if (const std::optional<TCompilerTarget> target = CompilerTargetByName(name))
+        return *target;
+    throw UsageError("unknown target " + Quoted(name) + " (Free Pascal 3.2.2's: " + CompilerTargetNameList() + ")");
+}
+
+// A conditional symbol as fpc's -d and -u take it: a name, for -d perhaps
+// with ":=" and a value.
+std::string ParseSymbol(std::string_view option, std::string_view text, bool value)
+{
+    const std::size_t assign = value ? text.find(":=") : std::string_view::npos;
+    const std::string_view name = text.substr(0, assign);
+    const bool valid = !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+                       });
+    if (!valid)
+        throw UsageError(std::string(option) + " " + Quoted(text) + ": a symbol is a name of letters, digits and _" +
+                         (value ? ", perhaps with :=VALUE" : ""));
+    return std::string(text);
+}
+
+std::string ParseFolder(std::string_view option, std::string_view text)
+{
+    if (text.empty())
+        throw UsageError(std::string(option) + " needs a folder");
+    return std::string(text);
+}
+
 std::string ParseFont(std::string_view text)
 {
     if (!ListingFontOf(text))
@@ -50,11 +80,13 @@ std::string ParseFont(std::string_view text)
     return std::string(text);
 }
 
-// An option with a value, or (set == nullptr) a switch stored in flag.
+// An option with a value, or (set == nullptr) a switch stored in flag; a
+// repeatable one may be given again and again.
 struct Option {
     std::string_view name;
     void (*set)(CliOptions& options, std::string_view value);
     bool CliOptions::*flag = nullptr;
+    bool repeatable = false;
 };
 
 constexpr Option Options[] = {
@@ -75,6 +107,16 @@ constexpr Option Options[] = {
     {"--font", [](CliOptions& o, std::string_view v) { o.font = ParseFont(v); }},
     {"--fragment", nullptr, &CliOptions::fragment},
     {"--line-numbers", nullptr, &CliOptions::lineNumbers},
+    {"--target", [](CliOptions& o, std::string_view v) { o.target = ParseTarget(v); }},
+    {"--define", [](CliOptions& o, std::string_view v) { o.defines.push_back(ParseSymbol("--define", v, true)); },
+     nullptr, true},
+    {"--undefine", [](CliOptions& o, std::string_view v) { o.undefines.push_back(ParseSymbol("--undefine", v, false)); },
+     nullptr, true},
+    {"--unit-path", [](CliOptions& o, std::string_view v) { o.unitPaths.push_back(ParseFolder("--unit-path", v)); },
+     nullptr, true},
+    {"--include-path",
+     [](CliOptions& o, std::string_view v) { o.includePaths.push_back(ParseFolder("--include-path", v)); }, nullptr,
+     true},
     {"--code-blocks", nullptr, &CliOptions::codeBlocks},
     {"--rebuild", nullptr, &CliOptions::rebuild},
 };
@@ -99,6 +141,37 @@ unsigned ParseJobs(std::string_view name, std::string_view text)
         throw UsageError(std::string(name) + " needs a number of files from 1 to " + std::to_string(MaxJobs) +
                          ", not " + Quoted(text));
     return jobs;
+}
+
+// The first option given of those that say how the sources compile, or "".
+std::string_view CompilingOption(const CliOptions& options)
+{
+    if (options.target)
+        return "--target";
+    if (!options.defines.empty())
+        return "--define";
+    if (!options.undefines.empty())
+        return "--undefine";
+    if (!options.includePaths.empty())
+        return "--include-path";
+    if (!options.unitPaths.empty())
+        return "--unit-path";
+    return {};
+}
+
+// Conditional compilation shows in the HTML5 pages of the modern reading;
+// search paths are the cross-reference's, a site's.
+void CheckConditionals(const CliOptions& options, bool html5, bool dirGiven)
+{
+    if (!options.unitPaths.empty() && !(html5 && dirGiven))
+        throw UsageError("--unit-path needs a site: --format inline or css and -d DIR with a folder as input");
+    const std::string_view given = CompilingOption(options);
+    if (given.empty())
+        return;
+    if (!html5)
+        throw UsageError(std::string(given) + " needs --format inline or css");
+    if (options.reading != TReading::Modern)
+        throw UsageError(std::string(given) + " needs the modern reading");
 }
 
 void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven, bool stylesheetGiven,
@@ -145,6 +218,7 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
         throw UsageError("--stylesheet needs --format css");
     if (darkGiven && options.format != TOutputFormat::Css)
         throw UsageError("--dark-scheme needs --format css");
+    CheckConditionals(options, html5, dirGiven);
 }
 
 // A document's code blocks become listings inside the document: fragments
@@ -162,6 +236,8 @@ void CheckCodeBlocks(const CliOptions& options, bool dirGiven, std::string_view 
         throw UsageError(std::string(pageText) + " does not go with --code-blocks: the document keeps its own texts");
     if (!options.highlightLines.empty())
         throw UsageError("--highlight-lines does not go with --code-blocks: it would mark the same lines in every block");
+    if (const std::string_view given = CompilingOption(options); !given.empty())
+        throw UsageError(std::string(given) + " does not go with --code-blocks: each block is a piece of code on its own");
 }
 
 }  // namespace
@@ -226,7 +302,7 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
             value = args[++i];
         }
         for (std::string_view earlier : seen)
-            if (earlier == option->name)
+            if (earlier == option->name && !option->repeatable)
                 throw UsageError(std::string(name) + " given more than once");
         seen.push_back(option->name);
         if (option->set)
@@ -363,6 +439,22 @@ std::string UsageText()
            "                     by the same program and options is brought up to date,\n"
            "                     only what changes written and the pages of sources\n"
            "                     that are gone removed\n"
+           "  --target OS-CPU    inline/css: read the source as Free Pascal 3.2.2 compiles\n"
+           "                     it for this target (a site's default: linux-x86_64);\n"
+           "                     code it does not compile is drawn dimmed. Targets:\n"
+           "                     linux-i386, -x86_64, -arm, -aarch64; win32-i386;\n"
+           "                     win64-x86_64; darwin-i386, -x86_64, -arm, -aarch64;\n"
+           "                     freebsd-i386, -x86_64\n"
+           "  --define NAME      inline/css: define NAME (or NAME:=VALUE) after the\n"
+           "                     target's symbols, as fpc -d does; repeatable\n"
+           "  --undefine NAME    inline/css: undefine NAME after the defines (fpc -u);\n"
+           "                     repeatable\n"
+           "  --unit-path DIR    a site: look for the units a uses clause names in DIR\n"
+           "                     (a folder of the tree, as a path) after the using\n"
+           "                     file's folder, before the rest of the tree (fpc -Fu);\n"
+           "                     repeatable, searched in the order given\n"
+           "  --include-path DIR look for include files in DIR after the including\n"
+           "                     file's folder (fpc -Fi); repeatable\n"
            "  -h, --help         show this help\n"
            "  --version          show the program's version\n"
            "  --                 every later argument is an input file\n"

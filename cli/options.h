@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "conditionals.h"
 #include "tessivohtml.h"
 
 // A command line that cannot be run; the message is one line naming the fault.
@@ -40,6 +42,15 @@ struct CliOptions {
     std::string idPrefix;    // before every id of a listing
     std::string font;        // the listing's font families and size (ListingFontOf)
     std::uint64_t maxSize = std::uint64_t{2} << 30;  // the largest source read, in bytes
+    // Conditional compilation: the target and the symbols defined and
+    // undefined after its own (--target, --define, --undefine).
+    std::optional<TCompilerTarget> target;
+    std::vector<std::string> defines;
+    std::vector<std::string> undefines;
+    // Where a site's cross-reference looks for units and include files
+    // after the including file's folder (--unit-path, --include-path).
+    std::vector<std::string> unitPaths;
+    std::vector<std::string> includePaths;
     // The input is an HTML document whose Pascal code blocks are highlighted
     // in place (the format then defaults to css).
     bool codeBlocks = false;

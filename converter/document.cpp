@@ -359,6 +359,7 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     // A writer writes into output_ ahead of its length and cuts it back to
     // what was written when it goes, at the end of its scan(...) statement.
     const bool modern = options.Reading == TReading::Modern;
+    const std::vector<TTextRange>* inactive = options.MarkInactive ? &inactiveCode_ : nullptr;
     const auto scan = [this, modern](auto&& writer) {
         if (modern)
             ScanModern(*this, writer);
@@ -371,9 +372,9 @@ bool TTessivoHTML::Run(TOutputSink* sink)
     else if (format == TOutputFormat::Tokens)
         scan(TTokenWriter(output_, plain_, sink));
     else if (options.LineNumbers || !options.HighlightLines.empty())
-        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, utf8, sink, &tokenLinks_));
+        scan(THtml5Writer<true>(output_, *plan.Html5, plain_, utf8, sink, &tokenLinks_, inactive));
     else
-        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, utf8, sink, &tokenLinks_));
+        scan(THtml5Writer<false>(output_, *plan.Html5, plain_, utf8, sink, &tokenLinks_, inactive));
 
     if (stopRequested_) {
         output_.clear();

@@ -1,6 +1,7 @@
 #include "html5writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -54,6 +55,60 @@ TColor MarkColor(const TElementTable& table)
         mixed |= static_cast<std::uint32_t>(b + (t - b) * 3 / 16) << shift;
     }
     return static_cast<TColor>(mixed);
+}
+
+// Contrast as WCAG 2 measures it: relative luminances, sRGB decoded.
+double Luminance(TColor color)
+{
+    const auto value = static_cast<std::uint32_t>(color);
+    const auto channel = [](std::uint32_t byte) {
+        const double c = static_cast<double>(byte & 0xFF) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(value) + 0.7152 * channel(value >> 8) + 0.0722 * channel(value >> 16);
+}
+
+double Contrast(TColor a, TColor b)
+{
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// a moved the share t of the way to b, channel by channel.
+TColor Mix(TColor a, TColor b, double t)
+{
+    std::uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double x = static_cast<double>((static_cast<std::uint32_t>(a) >> shift) & 0xFF);
+        const double y = static_cast<double>((static_cast<std::uint32_t>(b) >> shift) & 0xFF);
+        mixed |= static_cast<std::uint32_t>(std::lround(x + (y - x) * t)) << shift;
+    }
+    return static_cast<TColor>(mixed);
+}
+
+// Inactive code's colour for text of this colour: half its saturation, and
+// its contrast with the background down by a third but never below 4.5:1
+// (text already below that is brought up to it), so that it reads as
+// dimmed and stays readable.
+TColor Dimmed(TColor color, TColor background)
+{
+    const double target = std::max(4.5, std::min(7.0, 0.7 * Contrast(color, background)));
+    const double l = std::pow(Luminance(color), 1 / 2.4);  // the grey of about its luminance
+    const auto g = static_cast<std::uint32_t>(std::lround(std::min(1.0, l) * 255));
+    const TColor muted = Mix(color, static_cast<TColor>(g | g << 8 | g << 16), 0.5);
+    // Towards the background while the contrast allows, or away from it.
+    const bool lighter = Contrast(0xFFFFFF, background) > Contrast(0x000000, background);
+    const bool toBackground = Contrast(muted, background) >= target;
+    const TColor far = toBackground ? background : lighter ? TColor{0xFFFFFF} : TColor{0x000000};
+    double low = 0, high = 1;  // toBackground: low keeps the target; else high reaches it
+    for (int step = 0; step < 24; ++step) {
+        const double middle = (low + high) / 2;
+        if ((Contrast(Mix(muted, far, middle), background) >= target) == toBackground)
+            low = middle;
+        else
+            high = middle;
+    }
+    return Mix(muted, far, toBackground ? low : high);
 }
 
 std::string StyleDeclarations(Look look, TColor pageText, bool complete)
@@ -192,9 +247,30 @@ struct RuleSet {
     bool Marks = true;
     bool Links = true;    // the links within a listing
     bool Print = true;    // long lines wrap on paper
+    bool Inactive = false;  // the rules of code that is not compiled
     std::string Scope;    // a fragment's own class: its rules apply only within its listing
     std::string Font = {};  // the listing's font declarations, empty for none
 };
+
+// The rules of inactive code: its own class on every span of it, each
+// class's colour dimmed against the background.
+void AppendInactiveRules(std::string& out, const TElementTable& table, const CssClasses& classes,
+                         const std::string& inside, bool complete)
+{
+    const TColor background = table[ekWhitespace].Color;
+    const auto rule = [&](std::string_view also, TColor color) {
+        out += Join({inside, ".", InactiveClass, also, "{color:", CssColor(Dimmed(color, background)), "}\n"});
+    };
+    rule("", table[ekIdentifier].Color);
+    for (int k = 0; k < ElementKindCount; ++k)
+        if (classes.KindRule[k])
+            rule(Join({".tv-", KindLetters.substr(k, 1)}), ShownColor(table, static_cast<TElementKind>(k)));
+    for (int k = 0; k < ElementKindCount; ++k)
+        if (classes.ColorRule[k])
+            rule(Join({".tv-x", KindLetters.substr(k, 1)}), ShownColor(table, static_cast<TElementKind>(k)));
+    for (std::size_t n = 0; n < classes.Own.size(); ++n)
+        rule(Join({".tv-z", std::to_string(n)}), (complete ? classes.Own[n].second : classes.Own[n].first).Color);
+}
 
 // Within a fragment's scope, the selector of its listing's descendants
 // (".tv-s1a2b3c4 ") and of the listing itself (".tv-s1a2b3c4"); empty for a page.
@@ -253,6 +329,8 @@ void AppendSchemeRules(std::string& out, const TElementTable& table, const CssCl
         if (!declarations.empty())
             out += Join({inside, ".tv-z", std::to_string(n), "{", declarations, "}\n"});
     }
+    if (set.Inactive)
+        AppendInactiveRules(out, table, classes, inside, complete);
     if (set.Marks)
         out += Join({inside, ".", HighlightClass, "{background:", CssColor(MarkColor(table)), "}\n"});
     // The line a link leads to is marked as the marked lines are.
@@ -339,7 +417,7 @@ bool MarksLines(const TOutputOptions& options)
 RuleSet RulesFor(const TElementTable& table, const TOutputOptions& options)
 {
     RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty(), options.Site,
-                !options.Fragment, {}, FontDeclarations(options)};
+                !options.Fragment, options.MarkInactive, {}, FontDeclarations(options)};
     // A linked sheet's rules hold for every page that links it. An inline
     // fragment has rules only for its lines.
     if (options.Fragment && options.StylesheetHref.empty() &&
@@ -433,19 +511,19 @@ std::string StyleSheetText(const TElementTable& table, const TOutputOptions& opt
     if (dark)
         (*dark)[ekWhitespace].Styles = 0;
     RuleSet set;
+    set.Inactive = options.MarkInactive;
     set.Font = FontDeclarations(options);
     return CssRules(light, dark ? &*dark : nullptr, set, KindsOf(options.Reading));
 }
 
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading)
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading, bool markInactive)
 {
-    TElementTable light = table;
-    light[ekWhitespace].Styles = 0;
-    if (!dark)
-        return CssRules(light, nullptr, RuleSet{}, KindsOf(reading));
-    TElementTable darkTable = *dark;
-    darkTable[ekWhitespace].Styles = 0;
-    return CssRules(light, &darkTable, RuleSet{}, KindsOf(reading));
+    TOutputOptions options;
+    if (dark)
+        options.DarkScheme = *dark;
+    options.Reading = reading;
+    options.MarkInactive = markInactive;
+    return StyleSheetText(table, options);
 }
 
 TPageSwitching::TPageSwitching(const TElementTable& table, const TElementTable* dark, TKindSet kinds)
@@ -501,6 +579,20 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
             open = Join({"<span style=\"", StyleDeclarations(look, pageText, false), "\">"});
         }
         SpanOf.push_back(spanNumber(std::move(open), decorated));
+    }
+    InactiveSpanOf = SpanOf;
+    if (options.MarkInactive) {
+        for (std::size_t s = 0; s < Switching.Light.size(); ++s) {
+            const Look look = StateLook(table, Switching.Light[s]);
+            std::string open;
+            if (css)
+                open = Join({"<span class=\"", classes.OfState[s], classes.OfState[s].empty() ? "" : " ", InactiveClass, "\">"});
+            else
+                open = Join({"<span style=\"",
+                             StyleDeclarations({Dimmed(look.Color, table[ekWhitespace].Color), look.Styles}, pageText, false),
+                             "\">"});
+            InactiveSpanOf[s] = spanNumber(std::move(open), Decorated[SpanOf[s]] != 0);
+        }
     }
     SpanTexts = SpanEndTag;
     std::size_t longestSpan = 0;

@@ -17,6 +17,7 @@ inline constexpr std::string_view LineClass = "tv-l";        // one line
 inline constexpr std::string_view GutterClass = "tv-g";      // a <pre> whose lines show numbers
 inline constexpr std::string_view HighlightClass = "tv-h";   // a marked line
 inline constexpr std::string_view LinkClass = "tv-ref";      // a link or an anchor on a token
+inline constexpr std::string_view InactiveClass = "tv-x";    // code that is not compiled
 // Per element kind: "tv-" and this letter; "tv-x" and it for the colour alone.
 inline constexpr std::string_view KindLetters = "wckiysnad";
 
@@ -49,8 +50,11 @@ struct THtml5Tables {
     };
 
     const TSwitchTable& Switches;
-    // Per switching state its span; 0 is "no span", equal numbers are equal looks.
+    // Per switching state its span; 0 is "no span", equal numbers are equal
+    // looks. InactiveSpanOf: the same in code that is not compiled (with
+    // MarkInactive; else equal to SpanOf).
     std::vector<std::uint8_t> SpanOf;
+    std::vector<std::uint8_t> InactiveSpanOf;
     // Per span: its start tag in SpanTexts (which starts with SpanEndTag and
     // is padded for block copies), and whether it draws lines (underline or
     // strike-out), which show on blanks too.
@@ -90,8 +94,10 @@ public:
     // writer. With a sink, the cursor hands what is written on to it.
     // utf8: the page is declared UTF-8, which decides how a NUL byte is written.
     // links: the token links of the run, sorted by offset.
+    // inactive: code drawn dimmed, sorted by offset.
     THtml5Writer(std::string& out, const THtml5Tables& tables, std::string_view source, bool utf8,
-                 TOutputSink* sink = nullptr, const std::vector<TTokenLink>* links = nullptr)
+                 TOutputSink* sink = nullptr, const std::vector<TTokenLink>* links = nullptr,
+                 const std::vector<TTextRange>* inactive = nullptr)
         : tables_(tables), switches_(tables.Switches.View()), spanOf_(tables.SpanOf.data()),
           spanOpen_(tables.SpanOpen.data()), decorated_(tables.Decorated.data()), spanTexts_(tables.SpanTexts.data()),
           spanTextsEnd_(spanTexts_ + tables.SpanTexts.size()), markupRoom_(tables.MarkupRoom),
@@ -101,6 +107,11 @@ public:
         if (links && !links->empty()) {
             link_ = links->data();
             linksEnd_ = link_ + links->size();
+        }
+        if (inactive && !inactive->empty()) {
+            inactive_ = inactive->data();
+            inactiveEnd_ = inactive_ + inactive->size();
+            toggleAt_ = inactive_->Offset;
         }
     }
 
@@ -210,8 +221,21 @@ private:
         return link;
     }
 
+    // Code from offset on is or is not compiled: the spans of its looks, and
+    // where that changes next.
+    void ToggleInactive(std::uint32_t offset)
+    {
+        while (inactive_ != inactiveEnd_ && inactive_->Offset + inactive_->Length <= offset)
+            ++inactive_;
+        const bool inside = inactive_ != inactiveEnd_ && inactive_->Offset <= offset;
+        spanOf_ = inside ? tables_.InactiveSpanOf.data() : tables_.SpanOf.data();
+        toggleAt_ = inactive_ == inactiveEnd_ ? NoToggle : inside ? inactive_->Offset + inactive_->Length : inactive_->Offset;
+    }
+
     TESSIVO_ALWAYS_INLINE void Step(TElementKind kind, const char* begin, const char* end, bool escape)
     {
+        if (static_cast<std::uint32_t>(begin - sourceBegin_) >= toggleAt_) [[unlikely]]
+            ToggleInactive(static_cast<std::uint32_t>(begin - sourceBegin_));
         if (link_ != linksEnd_ && link_->Offset <= static_cast<std::uint32_t>(begin - sourceBegin_)) [[unlikely]] {
             if (const TTokenLink* link = LinkAt(begin, end)) {
                 LinkedStep(*link, kind, begin, end, escape || kind == ekWhitespace);
@@ -259,7 +283,7 @@ private:
     const THtml5Tables& tables_;
     // The tables' lookups of every step, held here: one load fewer each.
     const TSwitchTable::TView switches_;
-    const std::uint8_t* const spanOf_;
+    const std::uint8_t* spanOf_;  // the tables' SpanOf, or InactiveSpanOf in code that is not compiled
     const THtml5Tables::TText* const spanOpen_;
     const std::uint8_t* const decorated_;
     const char* const spanTexts_;
@@ -276,4 +300,8 @@ private:
     std::size_t marked_ = 0;
     const TTokenLink* link_ = nullptr;  // the next token link
     const TTokenLink* linksEnd_ = nullptr;
+    static constexpr std::uint32_t NoToggle = ~std::uint32_t{0};
+    const TTextRange* inactive_ = nullptr;  // the inactive code at or after the step
+    const TTextRange* inactiveEnd_ = nullptr;
+    std::uint32_t toggleAt_ = NoToggle;     // the offset where spanOf_ changes next
 };

@@ -154,6 +154,9 @@ struct TOutputOptions {
     // HTML5 only: put before every id of the listing (its lines, its
     // anchors) and every link to one, so that listings share a page.
     std::string IdPrefix;
+    // HTML5 only: code that is not compiled (TTessivoHTML::InactiveCode) is
+    // drawn dimmed, and the rules of its class "tv-x" are written.
+    bool MarkInactive = false;
     // HTML5 only: the listing's font, as ListingFontOf reads it; empty for
     // the reader's own.
     std::string Font;
@@ -176,6 +179,14 @@ struct TTokenLink {
     std::string Id;
 
     bool operator==(const TTokenLink&) const = default;
+};
+
+// A run of bytes of the source.
+struct TTextRange {
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+
+    bool operator==(const TTextRange&) const = default;
 };
 
 // One token of a reading: its element and where it stands in the source.
@@ -270,6 +281,13 @@ public:
     const std::vector<TTokenLink>& TokenLinks() const { return tokenLinks_; }
     void SetTokenLinks(std::vector<TTokenLink> links) { tokenLinks_ = std::move(links); }
 
+    // Code that is not compiled (see conditionals.h), by offset in Plain, for
+    // the next runs in an HTML5 format with OutputOptions().MarkInactive:
+    // drawn dimmed (class "tv-x"), its highlighting kept. Sorted by offset,
+    // not overlapping.
+    const std::vector<TTextRange>& InactiveCode() const { return inactiveCode_; }
+    void SetInactiveCode(std::vector<TTextRange> ranges) { inactiveCode_ = std::move(ranges); }
+
     // The source text. It cannot change while a conversion runs (throws).
     const std::string& Plain() const { return plain_; }
     void SetPlain(std::string value);
@@ -323,6 +341,7 @@ private:
     std::string pageHeader_;
     std::string listingLabel_;
     std::vector<TTokenLink> tokenLinks_;
+    std::vector<TTextRange> inactiveCode_;
     TParseProgressEvent onProgress_;
     std::string plain_;
     std::string output_;
@@ -339,9 +358,12 @@ std::string ColorToHTML(TColor color);
 
 // The css format's rules for a table, and for a dark table under
 // prefers-color-scheme: dark when given: the text of a --stylesheet file, for
-// the pages of that reading.
-std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading);
-// The same for the options of a page: their dark scheme, reading and font.
+// the pages of that reading (with the rules of inactive code for pages that
+// mark it).
+std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading,
+                           bool markInactive = false);
+// The same for the options of a page: their dark scheme, reading, font and
+// whether they mark inactive code.
 std::string StyleSheetText(const TElementTable& table, const TOutputOptions& options);
 
 // The credit in the page's GENERATOR line.

@@ -222,6 +222,11 @@ struct RunSettings {
     std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
     SiteBuild* site = nullptr;  // set: the pages are those of this site
     SiteFiles* files = nullptr;  // with site: where its pages go
+    // What is not compiled is drawn dimmed: on a site's pages, or a page
+    // read with these symbols and include folders.
+    bool markInactive = false;
+    TCompilerSymbols startSymbols;
+    std::vector<std::string> includePaths;
 
     // One worker's links to the style sheet by page folder: working one out
     // takes a dozen file system calls, and a folder holds many pages.
@@ -234,6 +239,7 @@ struct RunSettings {
             options.Site = true;
             options.LineNumbers = true;
         }
+        options.MarkInactive = site || markInactive;
         return options;
     }
 
@@ -270,6 +276,33 @@ struct RunSettings {
         converter.SetOutputOptions(Options());
     }
 };
+
+// What the source of one page does not compile, its include files read
+// from its own folder, then from the include folders.
+void MarkInactiveCode(TTessivoHTML& converter, const SourceJob& job, const RunSettings& settings)
+{
+    std::vector<fs::path> folders;
+    if (!IsStdStream(job.input))
+        folders.push_back(fileio::PathOf(job.input).parent_path());
+    for (const std::string& folder : settings.includePaths)
+        folders.push_back(fileio::PathOf(folder));
+    const TIncludeReader include = [&](std::string_view name) -> std::optional<std::string> {
+        for (const fs::path& folder : folders)
+            for (const std::string& candidate : IncludeFileCandidates(name)) {
+                const fs::path path = folder / fileio::PathOf(candidate);
+                std::error_code ec;
+                if (!fs::is_regular_file(path, ec))
+                    continue;
+                try {
+                    return fileio::ReadFile(fileio::NameOf(path), settings.maxSize);
+                } catch (const std::exception&) {
+                    return std::nullopt;  // an include that cannot be read decides nothing
+                }
+            }
+        return std::nullopt;
+    };
+    converter.SetInactiveCode(FindInactiveCode(converter.Plain(), converter.Tokens(), settings.startSymbols, include));
+}
 
 // A page saved as the converter writes it. The file is opened with the first
 // piece, so a source the converter refuses leaves the target alone.
@@ -329,6 +362,8 @@ public:
                     throw TessivoError("Output \"" + job.output + "\" is the input file itself");
             }
             settings_.ConfigureFor(converter_, job, links_);
+            if (settings_.markInactive && !settings_.site)
+                MarkInactiveCode(converter_, job, settings_);
             if (settings_.files) {
                 outcome.pageSize = SaveSitePage(job);
             } else if (IsStdStream(job.output)) {
@@ -421,6 +456,22 @@ SiteFrame FrameOf(const TTessivoHTML& prototype, const std::vector<std::string>&
     frame.styleRules = FrameRules(prototype.Elements(), options.DarkScheme ? &*options.DarkScheme : nullptr, true);
     frame.idPrefix = options.IdPrefix;
     return frame;
+}
+
+// The site's search folders as places of its tree; a folder that holds no
+// source of the tree is a usage error.
+bool SearchFolders(const BatchOptions& options, const SourcePlan& plan, CrossReferenceOptions& xref, RunReport& report)
+{
+    xref.conditions = options.conditions;
+    std::string unknown;
+    xref.unitFolders = FolderPlaces(options.unitPaths, plan, HtmlPageSuffix, unknown);
+    if (unknown.empty())
+        xref.includeFolders = FolderPlaces(options.includePaths, plan, HtmlPageSuffix, unknown);
+    if (unknown.empty())
+        return true;
+    report.Usage("\"" + unknown + "\" is no folder of the site's sources: --unit-path and --include-path name folders "
+                 "that hold sources of the tree");
+    return false;
 }
 
 // Whether a page of the run failed where an earlier run's page stands: the
@@ -521,14 +572,26 @@ bool SaveSiteIndexes(const Scheduler& runner, SiteBuild& siteBuild, SiteFiles& f
 
 // What a site's record says it was made with, beside the program: the
 // options that decide its pages (the prototype's; every page's digest
-// starts from them) and which sources it reads. Where the style sheet goes
+// starts from them), which sources it reads and how it compiles them. Where the style sheet goes
 // is not among them: the pages' links to it are in their own digests, and a
 // site made aside (the window's) names it by another path.
-DigestValue OptionsDigest(const TTessivoHTML& prototype, const BatchOptions& options)
+DigestValue OptionsDigest(const TTessivoHTML& prototype, const BatchOptions& options,
+                          const CrossReferenceOptions& xref)
 {
     Digest digest;
     digest.Add(PageDigest(prototype).Text());
     digest.AddNumber(options.maxSize);
+    const auto addList = [&](const std::vector<std::string>& list) {
+        digest.AddNumber(list.size());
+        for (const std::string& item : list)
+            digest.AddField(item);
+    };
+    digest.AddField(xref.conditions.Target.Os);
+    digest.AddField(xref.conditions.Target.Cpu);
+    addList(xref.conditions.Defines);
+    addList(xref.conditions.Undefines);
+    addList(xref.unitFolders);
+    addList(xref.includeFolders);
     return digest.Value();
 }
 
@@ -568,10 +631,10 @@ bool SaveStyleSheet(const BatchOptions& options, const std::string& text, SiteFi
 // through SiteFiles: on a site the same program made with the same options,
 // only what changes is written, and what is no longer made goes.
 int BuildSite(const BatchOptions& options, RunSettings& settings, const Streams& io, RunReport& report,
-              const std::string& sheetText, SourcePlan plan)
+              const std::string& sheetText, SourcePlan plan, const CrossReferenceOptions& xref)
 {
     SiteFiles files(plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size()),
-                    OptionsDigest(settings.prototype, options), options.rebuild);
+                    OptionsDigest(settings.prototype, options, xref), options.rebuild);
     if (!options.stylesheet.empty() && !SaveStyleSheet(options, sheetText, files, report))
         return 1;
     // Opened before the first page is written, so that its flush sees every
@@ -580,7 +643,7 @@ int BuildSite(const BatchOptions& options, RunSettings& settings, const Streams&
     WorkPool pool(options.jobs ? options.jobs : CoresAvailable());
     KeepFreedMemory();
     SiteBuild siteBuild(settings.prototype, plan, FrameOf(settings.prototype, options.inputs), options.maxSize, pool,
-                        files);
+                        files, xref);
     settings.site = &siteBuild;
     settings.files = &files;
     Scheduler runner(
@@ -640,12 +703,15 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
             return 2;
         }
     }
+    CrossReferenceOptions xref;
+    if (site && !SearchFolders(options, *planned, xref, report))
+        return 2;
     if (const std::string why = fileio::MakeFolders(options.outputDir); !why.empty()) {
         report.Line(options.outputDir, "Cannot create the folder: " + why);
         return 1;
     }
     if (site)
-        return BuildSite(options, settings, io, report, sheetText, std::move(*planned));
+        return BuildSite(options, settings, io, report, sheetText, std::move(*planned), xref);
     if (!options.stylesheet.empty() && !WriteStyleSheet(options.stylesheet, sheetText, report))
         return 1;
     fileio::BatchFlush flush({options.outputDir});
@@ -698,12 +764,21 @@ std::string StyleSheetClash(const BatchOptions& options)
 
 int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams io, RunReport& report)
 {
+    const TOutputOptions& output = prototype.OutputOptions();
+    const bool html5 = output.Format == TOutputFormat::Inline || output.Format == TOutputFormat::Css;
+    RunSettings settings{prototype, options.stylesheet, options.maxSize, nullptr, nullptr, false, {}, {}};
+    settings.markInactive = html5 && options.markInactive;
+    if (settings.markInactive)
+        settings.startSymbols = options.conditions.StartSymbols();
+    settings.includePaths = options.includePaths;
     std::string sheetText;
     if (!options.stylesheet.empty()) {
-        const TOutputOptions& output = prototype.OutputOptions();
-        sheetText = StyleSheetText(prototype.Elements(), output);
+        // A site's pages mark what is not compiled.
+        TOutputOptions sheetOptions = output;
+        sheetOptions.MarkInactive =
+            settings.markInactive || (html5 && !options.outputDir.empty() && AnyFolder(options.inputs));
+        sheetText = StyleSheetText(prototype.Elements(), sheetOptions);
     }
-    RunSettings settings{prototype, options.stylesheet, options.maxSize};
 
     if (!options.outputDir.empty())
         return RunIntoFolder(options, settings, io, report, sheetText);

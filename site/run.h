@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conditionals.h"
 #include "fileio.h"
 #include "report.h"
 #include "tessivohtml.h"
@@ -36,6 +37,12 @@ struct BatchOptions {
     // default a site made by the same program and options is brought up to
     // date, its files rewritten only where they change.
     bool rebuild = false;
+    // How the sources are compiled: a site reads them so, and the pages of
+    // other runs draw what is not compiled dimmed when markInactive is set.
+    TConditionalOptions conditions;
+    bool markInactive = false;
+    std::vector<std::string> unitPaths;     // a site's folders searched for units
+    std::vector<std::string> includePaths;  // searched for include files
 };
 
 // Converts every input, options.jobs at a time, each as prototype would: its

@@ -147,8 +147,34 @@ std::string FrameRules(const TElementTable& light, const TElementTable* dark, bo
     return rules;
 }
 
+std::vector<std::string> FolderPlaces(const std::vector<std::string>& folders, const SourcePlan& plan,
+                                      std::string_view pageSuffix, std::string& unknown)
+{
+    std::vector<std::string> places;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        const fs::path wanted = fs::weakly_canonical(fileio::PathOf(folder), ec);
+        const auto job = std::find_if(plan.jobs.begin(), plan.jobs.end(), [&](const SourceJob& j) {
+            std::error_code error;
+            return j.kind == SourceJob::Kind::Convert && !j.page.empty() &&
+                   fs::weakly_canonical(fileio::PathOf(j.input), error).parent_path() == wanted && !error;
+        });
+        if (ec || job == plan.jobs.end()) {
+            if (unknown.empty())
+                unknown = folder;
+            continue;
+        }
+        std::string_view page = job->page;
+        page.remove_suffix(std::min(page.size(), pageSuffix.size()));
+        const std::size_t slash = page.rfind('/');
+        places.emplace_back(slash == std::string_view::npos ? std::string_view() : page.substr(0, slash));
+    }
+    return places;
+}
+
 SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame,
-                     std::uint64_t maxSize, WorkPool& pool, SiteFiles& siteFiles)
+                     std::uint64_t maxSize, WorkPool& pool, SiteFiles& siteFiles,
+                     const CrossReferenceOptions& xrefOptions)
     : prototype_(prototype), frame_(frame), maxSize_(maxSize), pool_(pool), files_(siteFiles)
 {
     std::vector<const SourceJob*> jobs;
@@ -204,12 +230,13 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         places_.push_back(pages_[i].place);
     }
     tokens.clear();
-    auto xref = std::make_unique<CrossReference>(files);
+    auto xref = std::make_unique<CrossReference>(files, xrefOptions, pool);
 
     const std::string& prefix = prototype.OutputOptions().IdPrefix;
     std::vector<Declaration> declarations = xref->TakeDeclarations();
     pool.ForEach(pageOfFile.size(), [&](std::size_t f) {
         Page& page = pages_[pageOfFile[f]];
+        page.inactive = xref->InactiveOf(static_cast<int>(f));
         // The symbols page's entries of this page's declarations, and the
         // addresses of the pages it links to, each made once.
         const std::string toEntries =
@@ -325,6 +352,8 @@ void SiteBuild::Prepare(const SourceJob& job, TTessivoHTML& converter)
     converter.SetListingLabel("Source of " + page.place);
     converter.SetTokenLinks(std::move(page.links));
     std::vector<TTokenLink>().swap(page.links);
+    converter.SetInactiveCode(std::move(page.inactive));
+    std::vector<TTextRange>().swap(page.inactive);
 }
 
 void SiteBuild::OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const

@@ -42,14 +42,20 @@ std::string RelativeAddress(std::string_view from, std::string_view to);
 // dark mode on screens.
 std::string FrameRules(const TElementTable& light, const TElementTable* dark, bool pageColours);
 
+// The places in the site of folders given as paths (a search path's): the
+// folder of the first page whose source is in it. unknown receives the first
+// folder that holds no source of the plan (places then incomplete).
+std::vector<std::string> FolderPlaces(const std::vector<std::string>& folders, const SourcePlan& plan,
+                                      std::string_view pageSuffix, std::string& unknown);
+
 class SiteBuild {
 public:
     // Reads every source of the plan's pages (on the pool's threads) and, in
-    // the modern reading, cross-references them. A source that cannot be
-    // read fails its page only; the others link as if it were not in the
-    // tree. Its files go through files.
+    // the modern reading, cross-references them as xref says. A source that
+    // cannot be read fails its page only; the others link as if it were not
+    // in the tree. Its files go through files.
     SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame, std::uint64_t maxSize,
-              WorkPool& pool, SiteFiles& files);
+              WorkPool& pool, SiteFiles& files, const CrossReferenceOptions& xref);
     SiteBuild(const SiteBuild&) = delete;
     SiteBuild& operator=(const SiteBuild&) = delete;
     ~SiteBuild();
@@ -94,6 +100,7 @@ private:
         bool read = false;
         std::string failure;
         std::vector<TTokenLink> links;
+        std::vector<TTextRange> inactive;
     };
 
     const TTessivoHTML& prototype_;

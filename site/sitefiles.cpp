@@ -42,14 +42,15 @@ void AddOptions(Digest& digest, const TOutputOptions& options)
     digest.AddField(options.IdPrefix);
     digest.AddField(options.Font);
     digest.AddNumber(options.Site);
+    digest.AddNumber(options.MarkInactive);
 }
 
 // Whatever decides a page must be in its digest, or a rebuild leaves a
 // stale page behind: a field added to the converter or its options changes
 // these sizes, to bring it here.
 #if defined(__x86_64__) && defined(__GLIBCXX__) && !defined(_WIN32)
-static_assert(sizeof(TOutputOptions) == 216, "a new output option: add it to AddOptions");
-static_assert(sizeof(TTessivoHTML) == 616, "a new part of the converter: add it to PageDigest");
+static_assert(sizeof(TOutputOptions) == 224, "a new output option: add it to AddOptions");
+static_assert(sizeof(TTessivoHTML) == 648, "a new part of the converter: add it to PageDigest");
 #endif
 
 }  // namespace
@@ -72,6 +73,12 @@ DigestValue PageDigest(const TTessivoHTML& converter)
         digest.AddNumber(link.Length);
         digest.AddField(link.Href);
         digest.AddField(link.Id);
+    }
+    const std::vector<TTextRange>& inactive = converter.InactiveCode();
+    digest.AddNumber(inactive.size());
+    for (const TTextRange& range : inactive) {
+        digest.AddNumber(range.Offset);
+        digest.AddNumber(range.Length);
     }
     digest.AddField(converter.Plain());
     return digest.Value();

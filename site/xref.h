@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conditionals.h"
 #include "tessivohtml.h"
 
 namespace site {
@@ -89,11 +90,24 @@ struct Anchor {
     std::string id;
 };
 
+class WorkPool;
+struct Analysis;
+
+struct CrossReferenceOptions {
+    // The target and symbols each unit is read with, as the compiler would.
+    TConditionalOptions conditions;
+    // Folders of the tree ('/'-separated places, "" the root) where units
+    // and include files are looked for after the using file's own folder,
+    // in this order, before the rest of the tree.
+    std::vector<std::string> unitFolders;
+    std::vector<std::string> includeFolders;
+};
+
 class CrossReference {
 public:
-    // Analyses the whole tree; files keep their order, and their texts must
-    // outlive the analysis.
-    explicit CrossReference(const std::vector<SourceFile>& files);
+    // Analyses the whole tree on the pool's threads; files keep their order,
+    // and their texts must outlive the analysis.
+    CrossReference(const std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool);
     ~CrossReference();
     CrossReference(CrossReference&&) noexcept;
     CrossReference& operator=(CrossReference&&) noexcept;
@@ -101,16 +115,18 @@ public:
     // Sorted by offset, not overlapping.
     const std::vector<Link>& LinksOf(int file) const { return links_[file]; }
     const std::vector<Anchor>& AnchorsOf(int file) const { return anchors_[file]; }
+    // The text of the file no unit that reads it compiles, sorted. A file no
+    // unit reads has none.
+    const std::vector<TTextRange>& InactiveOf(int file) const { return inactive_[file]; }
     // Every declaration, in file and offset order.
     const std::vector<Declaration>& Declarations() const { return declarations_; }
     // The same, given up: Declarations() is empty after it.
     std::vector<Declaration> TakeDeclarations() { return std::move(declarations_); }
 
-    struct Analysis;
-
 private:
     std::vector<std::vector<Link>> links_;
     std::vector<std::vector<Anchor>> anchors_;
+    std::vector<std::vector<TTextRange>> inactive_;
     std::vector<Declaration> declarations_;
     // What the analysis built, hundreds of thousands of blocks on a large
     // tree: kept until the cross-reference goes, so that the caller chooses

@@ -17,7 +17,10 @@ void PrintTo(const CliOptions& o, std::ostream* os)
         << " highlight=[";
     for (const auto& [first, last] : o.highlightLines)
         *os << first << '-' << last << ';';
-    *os << "] stylesheet=" << o.stylesheet << " dark=" << o.darkScheme << '}';
+    *os << "] stylesheet=" << o.stylesheet << " dark=" << o.darkScheme << " target="
+        << (o.target ? o.target->Os + "-" + o.target->Cpu : "") << " defines=" << o.defines.size()
+        << " undefines=" << o.undefines.size() << " unitPaths=" << o.unitPaths.size()
+        << " includePaths=" << o.includePaths.size() << '}';
 }
 
 namespace {
@@ -150,6 +153,26 @@ TEST(ParseOptions, AcceptsValidForms)
              o.help = true;
              o.inputs = {"a.pas"};
          })},
+        {"a target, symbols and search folders, the repeatable ones repeated",
+         {"--format", "css", "--target", "Win64-X86_64", "--define", "DEBUG", "--define=LEVEL:=3", "--undefine",
+          "UNIX", "--undefine", "CPU64", "--include-path", "inc", "--include-path=more", "--unit-path", "units",
+          "src", "-d", "site"},
+         With([](CliOptions& o) {
+             o.format = TOutputFormat::Css;
+             o.target = TCompilerTarget{"win64", "x86_64"};
+             o.defines = {"DEBUG", "LEVEL:=3"};
+             o.undefines = {"UNIX", "CPU64"};
+             o.includePaths = {"inc", "more"};
+             o.unitPaths = {"units"};
+             o.inputs = {"src"};
+             o.outputDir = "site";
+         })},
+        {"an include folder for one page", {"--format", "inline", "--define", "X", "--include-path", "inc"},
+         With([](CliOptions& o) {
+             o.format = TOutputFormat::Inline;
+             o.defines = {"X"};
+             o.includePaths = {"inc"};
+         })},
     };
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,6 +231,8 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
         {{"--code-blocks", "--title", "T"}, "--title does not go with --code-blocks: the document keeps its own texts"},
         {{"--code-blocks", "--highlight-lines", "2"},
          "--highlight-lines does not go with --code-blocks: it would mark the same lines in every block"},
+        {{"--code-blocks", "--define", "DEBUG"},
+         "--define does not go with --code-blocks: each block is a piece of code on its own"},
         {{"--code-blocks", "--format", "inline", "--stylesheet", "s.css"}, "--stylesheet needs --format css"},
         {{"--code-blocks", "--format", "inline", "--dark-scheme", "ocean"}, "--dark-scheme needs --format css"},
         {{"--format", "tokens", "--line-numbers"}, "--line-numbers needs --format inline or css"},
@@ -239,6 +264,22 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
          "(a family of letters, digits, blanks and - _ . only)"},
         {{"--format", "css", "--dark-scheme", "night"},
          "unknown dark scheme \"night\" (valid: builtin, default, classic, twilight, ocean, saved)"},
+        {{"--format", "css", "--target", "linux"},
+         "unknown target \"linux\" (Free Pascal 3.2.2's: linux-i386, linux-x86_64, linux-arm, linux-aarch64, "
+         "win32-i386, win64-x86_64, darwin-i386, darwin-x86_64, darwin-arm, darwin-aarch64, freebsd-i386, "
+         "freebsd-x86_64)"},
+        {{"--format", "css", "--target", "linux-arm", "--target", "linux-i386"}, "--target given more than once"},
+        {{"--format", "css", "--define", "2x"}, "--define \"2x\": a symbol is a name of letters, digits and _, perhaps with :=VALUE"},
+        {{"--format", "css", "--define", ""}, "--define \"\": a symbol is a name of letters, digits and _, perhaps with :=VALUE"},
+        {{"--format", "css", "--undefine", "A:=1"}, "--undefine \"A:=1\": a symbol is a name of letters, digits and _"},
+        {{"--define", "DEBUG"}, "--define needs --format inline or css"},
+        {{"--format", "tokens", "--target", "linux-i386"}, "--target needs --format inline or css"},
+        {{"--format", "css", "--reading", "classic", "--undefine", "X"}, "--undefine needs the modern reading"},
+        {{"--format", "css", "--include-path="}, "--include-path needs a folder"},
+        {{"--format", "css", "--unit-path", "u", "a.pas"},
+         "--unit-path needs a site: --format inline or css and -d DIR with a folder as input"},
+        {{"--unit-path", "u", "src", "-d", "out"},
+         "--unit-path needs a site: --format inline or css and -d DIR with a folder as input"},
     };
     for (const ErrorCase& c : cases) {
         std::string joined;

@@ -984,3 +984,50 @@ TEST(CliProcess, ABatchFlushesItsPagesThroughAFileSystemOpenedBeforeThem)
 #endif
 
 }  // namespace
+
+namespace {
+
+// A page marks the code its target does not compile only when asked how to
+// compile (--target, --define), reading its include files from its folder,
+// then from the include folders.
+TEST(CliProcess, APageMarksCodeNotCompiledOnlyWhenAskedHowToCompile)
+{
+    TempDir dir;
+    fs::create_directories(dir / "inc");
+    WriteFile(dir / "p.pas",
+              "program p;\n{$I defs.inc}\n{$IFDEF FROM_INC}\nbegin Here; end.\n{$ELSE}\nbegin Gone; end.\n{$ENDIF}\n");
+    WriteFile(dir / "inc/defs.inc", "{$DEFINE FROM_INC}\n");
+    const auto marked = [](const std::string& page, const std::string& text) {
+        const std::size_t at = page.find(text);
+        return at != std::string::npos && page.rfind("tv-x", at) != std::string::npos &&
+               page.rfind("tv-x", at) > page.rfind("</span>", at);
+    };
+    const Result plain = RunCli(dir, {"--format", "css", "p.pas"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("tv-x"), std::string::npos);
+    // The include is not found: FROM_INC stays undefined.
+    const Result alone = RunCli(dir, {"--format", "css", "--target", "win32-i386", "p.pas"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_TRUE(marked(alone.out, "Here")) << alone.out;
+    EXPECT_FALSE(marked(alone.out, "Gone"));
+    const Result found = RunCli(dir, {"--format", "css", "--define", "X", "--include-path", "inc", "p.pas"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_FALSE(marked(found.out, "Here"));
+    EXPECT_TRUE(marked(found.out, "Gone")) << found.out;
+}
+
+TEST(CliProcess, ASiteSearchFolderOutsideTheTreeIsAUsageError)
+{
+    TempDir dir;
+    fs::create_directories(dir / "src/units");
+    fs::create_directories(dir / "elsewhere");
+    WriteFile(dir / "src/a.pas", "unit a; interface implementation end.\n");
+    const Result result =
+        RunCli(dir, {"--format", "css", "--unit-path", "elsewhere", "src", "-d", "site"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "tessivohtml-cli: \"elsewhere\" is no folder of the site's sources: --unit-path and "
+                          "--include-path name folders that hold sources of the tree\n");
+    EXPECT_FALSE(fs::exists(dir / "site/index.html"));
+}
+
+}  // namespace

@@ -55,6 +55,8 @@ TEST(PageDigest, EveryInputOfThePageCounts)
         {"the id prefix", options([](TOutputOptions& o) { o.IdPrefix = "p-"; })},
         {"the font", options([](TOutputOptions& o) { o.Font = "12px"; })},
         {"no site", options([](TOutputOptions& o) { o.Site = false; })},
+        {"inactive code marked", options([](TOutputOptions& o) { o.MarkInactive = true; })},
+        {"inactive code", [](TTessivoHTML& c) { c.SetInactiveCode({{0, 4}}); }},
     };
     TTessivoHTML reference;
     base(reference);

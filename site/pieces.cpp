@@ -1,0 +1,81 @@
+#include "pieces.h"
+
+#include "conditionals.h"
+#include "filesearch.h"
+
+namespace site {
+
+std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex& index,
+                             const std::vector<std::string>& includeFolders)
+{
+    std::vector<Piece> out;
+    out.reserve(source.tokens.size() / 2);
+    for (const SourceToken& token : source.tokens) {
+        const std::string_view text = source.text.substr(token.offset, token.length);
+        Piece piece{file, token.offset, token.length, token.kind};
+        switch (token.kind) {
+        case ekWhitespace:
+        case ekComment:
+        case ekAssembler:
+            continue;
+        case ekDirective: {
+            // Every directive is kept for the conditional reading; an include
+            // that names a file of the tree carries that file.
+            piece.code = cDirective;
+            if (const std::optional<std::string> name = IncludedFileName(text)) {
+                const int target = IncludedFile(index, *name, file, includeFolders);
+                if (target >= 0 && target != file) {
+                    piece.code = cInclude;
+                    piece.name = static_cast<NameKey>(target);
+                }
+            }
+            out.push_back(piece);
+            continue;
+        }
+        case ekSymbol:
+            for (std::size_t i = 0; i < text.size();) {
+                const bool pair = i + 1 < text.size() &&
+                                  ((text[i] == ':' && text[i + 1] == '=') || (text[i] == '.' && text[i + 1] == '.'));
+                const std::uint32_t n = pair ? 2 : 1;
+                Piece symbol{file, token.offset + static_cast<std::uint32_t>(i), n, ekSymbol};
+                symbol.symbol = pair ? static_cast<char>(text[i + 1] + 128) : text[i];
+                out.push_back(symbol);
+                i += n;
+            }
+            continue;
+        case ekIdentifier:
+        case ekReservedWord: {
+            piece.name = KeyOf(text);
+            // "&type" is a name like any other, never the word.
+            if (text.starts_with('&')) {
+                piece.code = cName;
+                break;
+            }
+            const WordInfo info = InfoOf(piece.name);
+            piece.code = info.code;
+            piece.reserved = info.reserved;
+            piece.directive = info.directive;
+            piece.specifier = info.propertySpecifier;
+            break;
+        }
+        default:
+            break;
+        }
+        out.push_back(piece);
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> LineStarts(std::string_view text)
+{
+    std::vector<std::uint32_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        if (text[i] == '\n' || text[i] == '\r')
+            starts.push_back(static_cast<std::uint32_t>(i + 1));
+    }
+    return starts;
+}
+
+}  // namespace site

@@ -1,0 +1,1 @@
+{$I headed.inc}{=>headed.inc}

@@ -1,0 +1,10 @@
+unit UnixBits;
+
+interface
+
+const
+  UnixSeparator{#unixsep} = '/';
+
+implementation
+
+end.

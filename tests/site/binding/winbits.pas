@@ -1,0 +1,10 @@
+unit WinBits;
+
+interface
+
+const
+  WinSeparator = '\';
+
+implementation
+
+end.
