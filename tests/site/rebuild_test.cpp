@@ -92,6 +92,7 @@ protected:
         options.outputDir = dir / folder;
         options.rebuild = rebuild;
         options.jobs = jobs;
+        options.conditions = conditions;
         std::istringstream in;
         std::ostringstream out;
         Lines report;
@@ -113,6 +114,7 @@ protected:
     TempDir dir;
     TTessivoHTML prototype;
     unsigned jobs = 3;
+    TConditionalOptions conditions;
     int status = -1;
 };
 
@@ -236,6 +238,7 @@ TEST_F(RebuildTest, OtherOptionsRebuildOrADamagedRecordMakeEveryFileAgain)
              prototype.SetOutputOptions(options);
          },
          false},
+        {"another symbol defined", [&] { conditions.Defines = {"EXTRA"}; }, false},
         {"--rebuild", [] {}, true},
         {"a damaged record",
          [&] { WriteFile(record, ReadFile(record) + "file 00000000000000000000000000000000 1 z.html\n"); }, false},
