@@ -268,10 +268,13 @@ awk -v rss="$rss_batch" -v w="$cores" -v l="$(stat -c %s "$largest")" -v o="$pag
 fpcsrc=/usr/share/fpcsrc/3.2.2
 [ -d "$fpcsrc" ] || fpcsrc=$(find /usr/share/fpcsrc -mindepth 1 -maxdepth 1 -type d | sort | tail -1)
 
-# Seconds and peak resident kilobytes of one call of "$@".
+# Seconds (bash's clock: time's own is in hundredths) and peak resident
+# kilobytes of one call of "$@".
 time_and_peak() {
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
-  tail -1 "$work/time.txt"
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" -v m="$(tail -1 "$work/time.txt")" 'BEGIN {printf "%.6f %s\n", b - a, m}'
 }
 
 # Median seconds and median peak of a tree's plain batch and its site.
