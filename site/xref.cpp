@@ -310,6 +310,12 @@ CrossReference::CrossReference(std::vector<SourceFile>& files, const CrossRefere
     inactive_ = InactiveText(a, readings);
     LinkModules(a, readings, links_);
     declarations_ = std::move(a.declarations);
+    // The pieces are most of the analysis's memory, and a block a file: given
+    // back at once, on every core, before the caller makes its pages.
+    pool.ForEach(count, [&](std::size_t f) {
+        std::vector<Piece>().swap(a.pieces[f]);
+        std::vector<std::uint32_t>().swap(a.lineStarts[f]);
+    });
 }
 
 }  // namespace site
