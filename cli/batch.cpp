@@ -136,6 +136,8 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     batch.maxSize = options.maxSize;
     batch.stylesheet = options.stylesheet;
     batch.rebuild = options.rebuild;
+    batch.sourceUrl = options.sourceUrl;
+    batch.externalUnits = options.externalUnits;
     if (options.target)
         batch.conditions.Target = *options.target;
     batch.conditions.Defines = options.defines;

@@ -41,6 +41,36 @@ std::string ParseIdPrefix(std::string_view text)
     return std::string(text);
 }
 
+namespace {
+
+// "https:" of "https://x", empty for a relative address.
+std::string SchemeOf(std::string_view address)
+{
+    const std::size_t colon = address.find(':');
+    const std::size_t end = address.find_first_of("/?#");
+    if (colon == std::string_view::npos || colon == 0 || (end != std::string_view::npos && end < colon))
+        return {};
+    std::string scheme(address.substr(0, colon + 1));
+    for (char& c : scheme)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return scheme;
+}
+
+// A page's links take only addresses of the web or of files: a "javascript:"
+// one would run whatever it holds.
+bool IsWebAddress(std::string_view address)
+{
+    const std::string scheme = SchemeOf(address);
+    return scheme == "http:" || scheme == "https:" || scheme == "file:";
+}
+
+bool HasBlanks(std::string_view address)
+{
+    return std::any_of(address.begin(), address.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+}  // namespace
+
 TCompilerTarget ParseTarget(std::string_view name)
 {
     if (const std::optional<TCompilerTarget> target = CompilerTargetByName(name))
@@ -104,6 +134,8 @@ constexpr Option Options[] = {
     {"--dark-scheme", [](CliOptions& o, std::string_view v) { o.darkScheme = v; }},
     {"--max-size", [](CliOptions& o, std::string_view v) { o.maxSize = ParseSize(v); }},
     {"--id-prefix", [](CliOptions& o, std::string_view v) { o.idPrefix = ParseIdPrefix(v); }},
+    {"--source-url", [](CliOptions& o, std::string_view v) { o.sourceUrl = ParseSourceUrl(v); }},
+    {"--external-units", [](CliOptions& o, std::string_view v) { o.externalUnits = ParseExternalUnits(v); }},
     {"--font", [](CliOptions& o, std::string_view v) { o.font = ParseFont(v); }},
     {"--fragment", nullptr, &CliOptions::fragment},
     {"--line-numbers", nullptr, &CliOptions::lineNumbers},
@@ -218,6 +250,10 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
         throw UsageError("--stylesheet needs --format css");
     if (darkGiven && options.format != TOutputFormat::Css)
         throw UsageError("--dark-scheme needs --format css");
+    for (const auto& [text, name] : {std::pair{&options.sourceUrl, "--source-url"},
+                                     std::pair{&options.externalUnits, "--external-units"}})
+        if (!text->empty() && (!html5 || !dirGiven))
+            throw UsageError(std::string(name) + " needs a site: a folder with -d DIR and --format inline or css");
     CheckConditionals(options, html5, dirGiven);
 }
 
@@ -330,6 +366,29 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
     return options;
 }
 
+std::string ParseSourceUrl(std::string_view text)
+{
+    if (!IsWebAddress(text) || HasBlanks(text))
+        throw UsageError("--source-url " + Quoted(text) +
+                         ": the address of a page's source, which starts with https://, http:// or file:// and has "
+                         "no blanks, {path} standing for the page's path in the tree and {line} for a line");
+    if (text.find("{path}") == std::string_view::npos)
+        throw UsageError("--source-url " + Quoted(text) + " has no {path}: every page would lead to one address");
+    return std::string(text);
+}
+
+std::string ParseExternalUnits(std::string_view text)
+{
+    if (text.empty() || HasBlanks(text) || (!SchemeOf(text).empty() && !IsWebAddress(text)))
+        throw UsageError("--external-units " + Quoted(text) +
+                         ": the address of another site made by this program, relative to this site's folder or "
+                         "starting with https://, http:// or file://, with no blanks");
+    std::string address(text);
+    if (address.back() != '/')
+        address += '/';
+    return address;
+}
+
 std::uint64_t ParseSize(std::string_view text)
 {
     const auto fault = [text] {
@@ -426,6 +485,15 @@ std::string UsageText()
            "                     readers whose desktop prefers a dark colour scheme\n"
            "  --id-prefix TEXT   inline/css: put TEXT before every id of the listing and\n"
            "                     every link to one, so that listings can share a page\n"
+           "  --source-url TEMPLATE\n"
+           "                     a site: link each page's header and line menu to its\n"
+           "                     source in a repository, {path} standing for the page's\n"
+           "                     path in the tree and {line} for the line, e.g.\n"
+           "                     https://example.org/repo/blob/main/{path}#L{line}\n"
+           "  --external-units URL\n"
+           "                     a site: link the units it uses that are not in the tree\n"
+           "                     to the site made by this program at URL (relative to\n"
+           "                     this site's folder, or a web address), e.g. ../rtl/\n"
            "  --font FONT        inline/css: the listing's font families and size, e.g.\n"
            "                     \"DejaVu Sans Mono, monospace 10pt\" (pt, px, em, rem, %)\n"
            "  --code-blocks      INPUT is an HTML document: highlight its Pascal code\n"

@@ -55,6 +55,11 @@ struct CliOptions {
     // in place (the format then defaults to css).
     bool codeBlocks = false;
     bool rebuild = false;  // a site made again in full, whatever its record says
+    // A site's links out: each page's source in a repository ({path} and
+    // {line} in it), and another site of this program for the units that
+    // are not in the tree.
+    std::string sourceUrl;
+    std::string externalUnits;
 
     bool operator==(const CliOptions&) const = default;
 };
@@ -73,3 +78,9 @@ std::uint64_t ParseSize(std::string_view text);
 std::vector<std::pair<int, int>> ParseLineList(std::string_view text);
 
 std::string UsageText();
+
+// --source-url's template: an http, https or file address with {path} in it.
+// --external-units: a site's address, relative or http, https or file. Each
+// as given, the latter ending in "/". Throw UsageError.
+std::string ParseSourceUrl(std::string_view text);
+std::string ParseExternalUnits(std::string_view text);

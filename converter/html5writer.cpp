@@ -155,6 +155,8 @@ std::string ListingColors(const TElementTable& table, std::string_view priority 
 // colour and styles come from kinds of different looks adds a colour class,
 // and a pair of looks no kind has in both schemes gets a class of its own.
 struct CssClasses {
+    // The kind whose look is the listing's own colour: its tokens need no span.
+    TElementKind Base = ekIdentifier;
     std::vector<std::string> OfState;  // per state of the page's switching
     std::array<TElementKind, ElementKindCount> Canonical{};
     std::array<bool, ElementKindCount> KindRule{};   // a "tv-<k>" rule is written
@@ -167,13 +169,38 @@ Look StateLook(const TElementTable& table, const TSwitchState& state)
     return {ShownColor(table, state.ColorElement), table[state.OpenElement].Styles};
 }
 
-CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark, const TPageSwitching& switching)
+// The kind a listing's own colour is: the identifiers', but in a site's
+// listing with a dark scheme the symbols' when they look like identifiers
+// but for their colour in the dark scheme. Pascal has more runs of symbols
+// than of names, and a span around each ";" or ":=" was a third of a site's
+// bytes; the look stays the same.
+TElementKind BaseKind(const TElementTable& table, const TElementTable* dark, bool site)
+{
+    if (!site || !dark)
+        return ekIdentifier;
+    const Look symbol = NaturalLook(*dark, ekSymbol);
+    return NaturalLook(table, ekSymbol) == NaturalLook(table, ekIdentifier) && symbol.Styles == 0 &&
+                   symbol.Color != ShownColor(*dark, ekIdentifier)
+               ? ekSymbol
+               : ekIdentifier;
+}
+
+Look BaseLook(const TElementTable& table, TElementKind base)
+{
+    return {ShownColor(table, base), 0};
+}
+
+CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark, const TPageSwitching& switching,
+                          bool site)
 {
     CssClasses classes;
+    classes.Base = BaseKind(table, dark, site);
     for (int k = 0; k < ElementKindCount; ++k) {
         const auto kind = static_cast<TElementKind>(k);
         int first = k;
-        for (int j = 0; j < k; ++j) {
+        // Where names get a class, it is theirs, not that of the blanks
+        // that look like them.
+        for (int j = classes.Base == ekIdentifier || k == ekWhitespace ? 0 : 1; j < k; ++j) {
             const auto other = static_cast<TElementKind>(j);
             if (NaturalLook(table, other) == NaturalLook(table, kind) &&
                 (!dark || NaturalLook(*dark, other) == NaturalLook(*dark, kind))) {
@@ -184,7 +211,8 @@ CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark,
         classes.Canonical[k] = static_cast<TElementKind>(first);
     }
     const auto plainKind = [&](TElementKind kind) {
-        return IsPlain(table, NaturalLook(table, kind)) && (!dark || IsPlain(*dark, NaturalLook(*dark, kind)));
+        return NaturalLook(table, kind) == BaseLook(table, classes.Base) &&
+               (!dark || NaturalLook(*dark, kind) == BaseLook(*dark, classes.Base));
     };
     const auto kindClass = [&](TElementKind kind) -> std::string {
         const TElementKind canonical = classes.Canonical[kind];
@@ -214,7 +242,7 @@ CssClasses MakeCssClasses(const TElementTable& table, const TElementTable* dark,
         // A kind whose own looks are the state's in both schemes, or one
         // with its styles and one with its colours in both.
         int fits = -1, styles = -1, colours = -1;
-        for (int k = 0; k < ElementKindCount; ++k) {
+        for (int k = classes.Base == ekIdentifier ? 0 : 1; k < ElementKindCount; ++k) {
             const auto kind = static_cast<TElementKind>(k);
             const Look own = NaturalLook(table, kind);
             const Look ownDark = NaturalLook(*dark, kind);
@@ -249,6 +277,11 @@ struct RuleSet {
     bool Print = true;    // long lines wrap on paper
     bool Inactive = false;  // the rules of code that is not compiled
     std::string Scope;    // a fragment's own class: its rules apply only within its listing
+    // A site's listing: its lines and links carry no class (a site's pages
+    // are all numbered), and a targeted declaration is marked like a line.
+    bool Site = false;
+    // The scheme's rules give the listing's links their colour.
+    bool OwnLinkColours = false;
     std::string Font = {};  // the listing's font declarations, empty for none
 };
 
@@ -261,7 +294,7 @@ void AppendInactiveRules(std::string& out, const TElementTable& table, const Css
     const auto rule = [&](std::string_view also, TColor color) {
         out += Join({inside, ".", InactiveClass, also, "{color:", CssColor(Dimmed(color, background)), "}\n"});
     };
-    rule("", table[ekIdentifier].Color);
+    rule("", ShownColor(table, classes.Base));  // text with no span of its kind
     for (int k = 0; k < ElementKindCount; ++k)
         if (classes.KindRule[k])
             rule(Join({".tv-", KindLetters.substr(k, 1)}), ShownColor(table, static_cast<TElementKind>(k)));
@@ -284,6 +317,28 @@ std::string Listing(const RuleSet& set)
     return set.Scope.empty() ? std::string() : Join({".", set.Scope});
 }
 
+// The selector of a listing's lines and of its links, in their lists.
+std::string LineSelector(const RuleSet& set)
+{
+    return set.Site ? Join({".", GutterClass, ">span"}) : Join({".", LineClass});
+}
+
+std::string LinkSelector(const RuleSet& set)
+{
+    return set.Site ? Join({".", GutterClass, " a"}) : Join({"a.", LinkClass});
+}
+
+// The rules that mark the line a link leads to, and in a site the line of a
+// declaration it leads to, in one table's colours.
+void AppendTargetRules(std::string& out, const TElementTable& table, const RuleSet& set)
+{
+    const std::string line = Join({Inside(set), LineSelector(set)});
+    out += Join({line, ":target"});
+    if (set.Site)
+        out += Join({",", line, ":has(>a:target)"});
+    out += Join({"{background:", CssColor(MarkColor(table)), "}\n"});
+}
+
 // "font-family:...;font-size:..." of the options' font, empty for none.
 std::string FontDeclarations(const TOutputOptions& options)
 {
@@ -303,10 +358,18 @@ std::string FontDeclarations(const TOutputOptions& options)
 void AppendSchemeRules(std::string& out, const TElementTable& table, const CssClasses& classes, const RuleSet& set,
                        bool complete)
 {
-    const TColor pageText = table[ekIdentifier].Color;
+    const TColor pageText = ShownColor(table, classes.Base);
     // Within a scope: ".tv-s1a2b3c4 .tv-c"; a fragment has no page body.
     const std::string inside = Inside(set);
-    if (set.Scope.empty())
+    if (set.Scope.empty() && classes.Base != ekIdentifier) {
+        // The page's text, the listing's numbers and its links keep the
+        // identifiers' colour.
+        const std::string background = Join({";background:", CssColor(table[ekWhitespace].Color), "}\n"});
+        out += Join({"pre.", ListingClass, "{color:", CssColor(pageText), background, ".", PageClass, "{color:",
+                     CssColor(table[ekIdentifier].Color), background, ".", PageClass, " .", GutterClass, " a,.",
+                     PageClass, " .", GutterClass, " a:any-link,", LineSelector(set), "::before{color:",
+                     CssColor(table[ekIdentifier].Color), "}\n"});
+    } else if (set.Scope.empty())
         out += Join({"pre.", ListingClass, ",.", PageClass, "{", ListingColors(table), "}\n"});
     else
         out += Join({"pre.", ListingClass, ".", set.Scope, "{", ListingColors(table, " !important"), "}\n"});
@@ -335,35 +398,49 @@ void AppendSchemeRules(std::string& out, const TElementTable& table, const CssCl
         out += Join({inside, ".", HighlightClass, "{background:", CssColor(MarkColor(table)), "}\n"});
     // The line a link leads to is marked as the marked lines are.
     if (set.Lines)
-        out += Join({inside, ".", LineClass, ":target{background:", CssColor(MarkColor(table)), "}\n"});
+        AppendTargetRules(out, table, set);
 }
 
 void AppendLineRules(std::string& out, const RuleSet& set)
 {
     const std::string inside = Inside(set);
     const std::string gutter = Join({Listing(set), ".", GutterClass});
+    const std::string line = LineSelector(set);
+    // A site's lines are the gutter's children.
+    const std::string numbered = set.Site ? line : Join({gutter, ">", line});
     if (set.Lines)
-        out += Join({inside, ".", LineClass, "{display:block}\n"});
+        out += Join({inside, line, "{display:block}\n"});
     if (set.Gutter)
         // The number sits in the line's padding, out of the text's flow, so
         // tabs keep their stops; drawn, it is never selected, copied or
         // found, and its empty alternative keeps screen readers from reading
         // a number a line (the first content is for browsers that know none).
-        out += Join({gutter, "{counter-reset:tv-line}\n", gutter, ">.", LineClass,
-                     "{position:relative;padding-left:6ch}\n", gutter, ">.", LineClass,
+        out += Join({gutter, "{counter-reset:tv-line}\n", numbered, "{position:relative;padding-left:6ch}\n", numbered,
                      "::before{counter-increment:tv-line;content:counter(tv-line);content:counter(tv-line) / \"\";"
                      "position:absolute;left:0;width:4ch;text-align:right;opacity:.6;cursor:pointer;"
                      "-webkit-user-select:none;user-select:none}\n"});
     if (set.Links)
-        out += Join({inside, "a.", LinkClass, "{color:inherit;text-decoration:none}", inside, "a.", LinkClass,
-                     "[href]:hover,", inside, "a.", LinkClass, "[href]:focus{text-decoration:underline}\n"});
+        out += Join({inside, LinkSelector(set), "{color:inherit;text-decoration:none}", inside, LinkSelector(set),
+                     "[href]:hover,", inside, LinkSelector(set), "[href]:focus{text-decoration:underline}\n"});
+    // A site page's links elsewhere have the page's link colour; the
+    // listing's keep their token's look.
+    if (set.Site && !set.OwnLinkColours)
+        out += Join({".", PageClass, " .", GutterClass, " a:any-link{color:inherit}\n"});
+    if (set.Site)
+        // A deep link keeps a few lines above its target in view; a targeted
+        // declaration is framed, and on paper (which drops backgrounds) so
+        // is its line.
+        out += Join({line, ",", gutter, " a[id]{scroll-margin-top:4.5em;scroll-margin-top:4lh}\n", gutter,
+                     " a:target{outline:1px solid;outline-offset:1px}\n@media print{", line, ":target,", line,
+                     ":has(>a:target){outline:1px solid;-webkit-print-color-adjust:exact;print-color-adjust:exact}}\n"});
     if (set.Print)
         out += "@media print{pre{white-space:pre-wrap;overflow-wrap:anywhere}}\n";
 }
 
-std::string CssRules(const TElementTable& table, const TElementTable* dark, const RuleSet& set, TKindSet kinds)
+std::string CssRules(const TElementTable& table, const TElementTable* dark, RuleSet set, TKindSet kinds)
 {
-    const CssClasses classes = MakeCssClasses(table, dark, TPageSwitching(table, dark, kinds));
+    const CssClasses classes = MakeCssClasses(table, dark, TPageSwitching(table, dark, kinds), set.Site);
+    set.OwnLinkColours = classes.Base != ekIdentifier;
     std::string out;
     AppendSchemeRules(out, table, classes, set, false);
     if (!set.Font.empty())
@@ -417,7 +494,7 @@ bool MarksLines(const TOutputOptions& options)
 RuleSet RulesFor(const TElementTable& table, const TOutputOptions& options)
 {
     RuleSet set{MarksLines(options), options.LineNumbers, !options.HighlightLines.empty(), options.Site,
-                !options.Fragment, options.MarkInactive, {}, FontDeclarations(options)};
+                !options.Fragment, options.MarkInactive, {}, options.Site, false, FontDeclarations(options)};
     // A linked sheet's rules hold for every page that links it. An inline
     // fragment has rules only for its lines.
     if (options.Fragment && options.StylesheetHref.empty() &&
@@ -434,7 +511,7 @@ std::string EmbeddedRules(const TElementTable& table, const TOutputOptions& opti
     std::string out;
     AppendLineRules(out, set);
     if (set.Lines)
-        out += Join({Inside(set), ".", LineClass, ":target{background:", CssColor(MarkColor(table)), "}\n"});
+        AppendTargetRules(out, table, set);
     return out;
 }
 
@@ -513,6 +590,7 @@ std::string StyleSheetText(const TElementTable& table, const TOutputOptions& opt
     RuleSet set;
     set.Inactive = options.MarkInactive;
     set.Font = FontDeclarations(options);
+    set.Site = options.Site;
     return CssRules(light, dark ? &*dark : nullptr, set, KindsOf(options.Reading));
 }
 
@@ -563,7 +641,7 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     };
     const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
     const bool css = options.Format == TOutputFormat::Css;
-    const CssClasses classes = css ? MakeCssClasses(table, dark, Switching) : CssClasses{};
+    const CssClasses classes = css ? MakeCssClasses(table, dark, Switching, options.Site) : CssClasses{};
     const TColor pageText = table[ekIdentifier].Color;
     for (std::size_t s = 0; s < Switching.Light.size(); ++s) {
         const Look look = StateLook(table, Switching.Light[s]);
@@ -573,8 +651,10 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
             decorated = decorated || (StateLook(*dark, Switching.Dark[s]).Styles & (esUnderline | esStrikeOut)) != 0;
         std::string open;
         if (css) {
-            if (!classes.OfState[s].empty())
-                open = Join({"<span class=\"", classes.OfState[s], "\">"});
+            const std::string& name = classes.OfState[s];
+            if (!name.empty())
+                open = options.Site && name.find(' ') == std::string::npos ? Join({"<span class=", name, ">"})
+                                                                           : Join({"<span class=\"", name, "\">"});
         } else if (!IsPlain(table, look)) {
             open = Join({"<span style=\"", StyleDeclarations(look, pageText, false), "\">"});
         }
@@ -604,10 +684,22 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
     SpanTexts.append(TSwitchTable::TagsPadding * 2, '\0');
 
     IdPrefix = options.IdPrefix;
+    // A site's lines are known by their place, its links by theirs: neither
+    // needs a class, which would be a tenth of its pages' bytes.
+    LinkStart = options.Site ? "<a" : Join({"<a class=\"", LinkClass, "\""});
+    BareAttributes = options.Site;
+    LineStart = options.Site ? "<span id=" : "<span id=\"";
+    if (options.Site) {
+        LineEnd = ">";
+        MarkedLineEnd = css ? Join({" class=", HighlightClass, ">"})
+                            : Join({" style=\"background:", CssColor(MarkColor(table)), "\">"});
+    } else if (MarksLines(options)) {
+        const std::string lineClass = Join({"\" class=\"", LineClass});
+        LineEnd = Join({lineClass, "\">"});
+        MarkedLineEnd = css ? Join({lineClass, " ", HighlightClass, "\">"})
+                            : Join({lineClass, "\" style=\"background:", CssColor(MarkColor(table)), "\">"});
+    }
     if (MarksLines(options)) {
-        LineEnd = Join({"\" class=\"", LineClass, "\">"});
-        MarkedLineEnd = css ? Join({"\" class=\"", LineClass, " ", HighlightClass, "\">"})
-                            : Join({"\" class=\"", LineClass, "\" style=\"background:", CssColor(MarkColor(table)), "\">"});
         std::vector<std::pair<int, int>> sorted = options.HighlightLines;
         std::sort(sorted.begin(), sorted.end());
         for (const auto& range : sorted) {
@@ -618,7 +710,7 @@ THtml5Tables::THtml5Tables(const TElementTable& table, const TOutputOptions& opt
         }
     }
     // A line's start: its span with the id.
-    const std::size_t lineStart = std::string_view("<span id=\"").size() + IdPrefix.size() + 12 +
+    const std::size_t lineStart = LineStart.size() + IdPrefix.size() + 12 +
                                   std::max(LineEnd.size(), MarkedLineEnd.size());
     MarkupRoom = lineStart + SpanEndTag.size() + longestSpan + SpanEndTag.size() * 2 + 2;
     Rules = EmbeddedRules(table, options);
@@ -722,8 +814,9 @@ void AppendHtml5End(std::string& out, const TTessivoHTML& c, const TOutputOption
     if (options.Site)
         out += "\n</main>\n";
     // A line's number is a link to the line: a click in the gutter goes
-    // there, and the line is marked as the page's target.
-    if (options.LineNumbers)
+    // there, and the line is marked as the page's target. A site's pages
+    // share a script that does it.
+    if (options.LineNumbers && !options.Site)
         out += "\n<script>document.addEventListener(\"click\",function(e){var l=e.target.closest&&"
                "e.target.closest(\".tv-g>.tv-l\");if(l&&e.clientX-l.getBoundingClientRect().left<"
                "parseFloat(getComputedStyle(l).paddingLeft))location.hash=l.id})</script>";

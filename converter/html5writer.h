@@ -23,6 +23,15 @@ inline constexpr std::string_view KindLetters = "wckiysnad";
 
 inline constexpr std::string_view SpanEndTag = "</span>";
 
+// A character an attribute's value may hold without quotes (HTML allows
+// more; these are all a page's addresses and ids need).
+constexpr bool IsBareAttributeChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == ':' || c == '/' || c == '#' || c == '%' || c == '@' || c == '~' || c == '+' || c == ',' ||
+           c == ';' || c == '!' || c == '$' || c == '(' || c == ')' || c == '*' || c == '?';
+}
+
 // The switching of an HTML5 page's runs: its table's, or with a dark scheme
 // the light and the dark table's together, whose states are pairs, so that a
 // span is cut wherever either scheme's look changes. Light and Dark hold each
@@ -61,7 +70,13 @@ struct THtml5Tables {
     std::vector<TText> SpanOpen;
     std::vector<std::uint8_t> Decorated;
     std::string SpanTexts;
-    // Lines: the text after `<span id="L<n>` of a plain and of a marked line.
+    // Lines: a line's start tag up to its id, and the text after `L<n>` of
+    // a plain and of a marked line. LinkStart: a link's or anchor's start
+    // tag up to its attributes. BareAttributes: values that need no quotes
+    // go without (a site's pages: a tenth of their markup).
+    std::string LinkStart;
+    std::string LineStart;
+    bool BareAttributes = false;
     std::string LineEnd;
     std::string MarkedLineEnd;
     std::string IdPrefix;
@@ -143,7 +158,7 @@ private:
     {
         if (lineOpen_)
             return out;
-        out = TOutputCursor::Copy(out, "<span id=\"");
+        out = TOutputCursor::Copy(out, tables_.LineStart);
         out = TOutputCursor::Copy(out, tables_.IdPrefix);
         *out++ = 'L';
         out = std::to_chars(out, out + 11, line_).ptr;
@@ -166,17 +181,26 @@ private:
         }
     }
 
-    // An id or a link within the page as the page writes it: with the prefix.
-    void PutReference(std::string_view text, bool id)
+    // An id or a link within the page as the page writes it: with the
+    // prefix. A site's page leaves out the quotes where the value needs none.
+    void PutAttribute(std::string_view name, std::string_view text, bool id)
     {
+        std::string value;
         const bool local = id || text.starts_with('#');
         if (local && !text.empty() && text.front() == '#') {
-            out_.Advance(TOutputCursor::Copy(out_.Room(1), "#"));
+            value += '#';
             text.remove_prefix(1);
         }
         if (local)
-            out_.PutEscaped(tables_.IdPrefix);
-        out_.PutEscaped(text);
+            value += tables_.IdPrefix;
+        value += text;
+        const bool bare = tables_.BareAttributes && !value.empty() &&
+                          std::all_of(value.begin(), value.end(), [](char c) { return IsBareAttributeChar(c); });
+        out_.Advance(TOutputCursor::Copy(out_.Room(name.size() + 3), name));
+        out_.Advance(TOutputCursor::Copy(out_.Room(2), bare ? "=" : "=\""));
+        out_.PutEscaped(value);
+        if (!bare)
+            out_.Advance(TOutputCursor::Copy(out_.Room(1), "\""));
     }
 
     // A step that is a linked token: its own span inside the link, so the
@@ -188,17 +212,11 @@ private:
         char* out = out_.Room(markupRoom_);
         if (Lines)
             out = OpenLine(out);
-        out_.Advance(TOutputCursor::Copy(UseSpan(out, 0), "<a class=\"tv-ref\""));
-        if (!link.Href.empty()) {
-            out_.Advance(TOutputCursor::Copy(out_.Room(8), " href=\""));
-            PutReference(link.Href, false);
-            out_.Advance(TOutputCursor::Copy(out_.Room(1), "\""));
-        }
-        if (!link.Id.empty()) {
-            out_.Advance(TOutputCursor::Copy(out_.Room(6), " id=\""));
-            PutReference(link.Id, true);
-            out_.Advance(TOutputCursor::Copy(out_.Room(1), "\""));
-        }
+        out_.Advance(TOutputCursor::Copy(UseSpan(out, 0), tables_.LinkStart));
+        if (!link.Href.empty())
+            PutAttribute(" href", link.Href, false);
+        if (!link.Id.empty())
+            PutAttribute(" id", link.Id, true);
         out = TOutputCursor::Copy(out_.Room(markupRoom_ + (escape ? 0 : static_cast<std::size_t>(end - begin))), ">");
         Piece(UseSpan(out, span), begin, end, escape);
         out_.Advance(TOutputCursor::Copy(UseSpan(out_.Room(markupRoom_), 0), "</a>"));

@@ -362,8 +362,8 @@ std::string ColorToHTML(TColor color);
 // mark it).
 std::string StyleSheetText(const TElementTable& table, const TElementTable* dark, TReading reading,
                            bool markInactive = false);
-// The same for the options of a page: their dark scheme, reading, font and
-// whether they mark inactive code.
+// The same for the options of a page: their dark scheme, reading, font,
+// whether they mark inactive code (and with Site, for the listings of a site).
 std::string StyleSheetText(const TElementTable& table, const TOutputOptions& options);
 
 // The credit in the page's GENERATOR line.

@@ -15,6 +15,8 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libvulkan-dev fonts-dejavu-core
   python3 python3-html5lib
+  # The site's symbol index deflates its data.
+  zlib1g-dev
   # Code blocks in documents: the HTML parser and the JSON reader they are
   # read with, pandoc to run the filter, Chromium to read the pages (and
   # the site's, scripts run) back.

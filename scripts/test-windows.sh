@@ -9,7 +9,7 @@ build="$root/build-windows"
 
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"
-ensure_packages cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
+ensure_packages cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest
 
 # A wine prefix of the build's own, made once; no windows, no debug chatter.
 export WINEPREFIX="$build/wine"

@@ -34,6 +34,11 @@ struct SiteFrame {
     std::string styleRules;
     bool symbols = false;  // the site has a symbols.html beside the root index
     std::string idPrefix;  // before every id of the listings (--id-prefix)
+    // The listings link a style sheet of the user's (--stylesheet) for
+    // their scheme's rules; otherwise the site's own sheet has them.
+    bool ownStyleSheet = false;
+    std::string sourceUrl;      // a page's source in a repository: {path} and {line} stand in it
+    std::string externalUnits;  // the site of the units not in the tree, ending in "/"
 };
 
 // Names in natural order ignoring case: "unit2" before "unit10", "Zeta"

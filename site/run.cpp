@@ -174,6 +174,14 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
         return named + " is the index page \"" + plan->indexFile + "\" of this run";
     if (site && place == "symbols.html")
         return named + " is the symbols page of this run";
+    if (site && (place == "site.js" || place == "site.css"))
+        return named + " is the site's own " + (place == "site.js" ? "script" : "style sheet") + " in this run";
+    // The symbol index's parts and data are the .html and .js files of its
+    // folder that are no listings (a tree's own folder of that name has those).
+    if (const std::string_view part = std::string_view(place).substr(std::min(place.size(), std::size_t{8}));
+        site && place.starts_with("symbols/") && part.find('/') == std::string_view::npos &&
+        (part.ends_with(".js") || (part.ends_with(".html") && !IsPascalSourceName(part.substr(0, part.size() - 5)))))
+        return named + " is in the folder of the symbol index of this run";
     const bool folderIndex = site && place.ends_with("/index.html");
     const std::string_view indexFolder =
         folderIndex ? std::string_view(place).substr(0, place.size() - std::string_view("index.html").size())
@@ -530,11 +538,11 @@ bool SaveIndex(const Scheduler& runner, const SourcePlan& plan, std::string_view
 }
 
 // The site's pages that are no listing, of the listings written: an index
-// per folder and symbols.html, kept as the earlier run made them where
-// pages failed over its own (as SaveIndex keeps its index). False when a
-// save failed.
+// per folder and the symbol index, kept as the earlier run made them where
+// pages failed over its own (as SaveIndex keeps its index). Adds the
+// folders it makes to folders. False when a save failed.
 bool SaveSiteIndexes(const Scheduler& runner, SiteBuild& siteBuild, SiteFiles& files, bool keepOld,
-                     const std::string& outputDir, RunReport& report)
+                     const std::string& outputDir, RunReport& report, std::vector<std::string>& folders)
 {
     bool ok = true;
     std::size_t kept = 0;
@@ -559,10 +567,12 @@ bool SaveSiteIndexes(const Scheduler& runner, SiteBuild& siteBuild, SiteFiles& f
     });
     bool symbolsKept = false;
     if (siteBuild.CrossReferenced()) {
-        const SiteBuild::SavedPage symbols = siteBuild.SymbolsSaved(entries, keepOld);
+        SiteBuild::SavedIndex symbols = siteBuild.SymbolIndexSaved(entries, keepOld);
         symbolsKept = symbols.kept;
+        folders.insert(folders.end(), std::make_move_iterator(symbols.folders.begin()),
+                       std::make_move_iterator(symbols.folders.end()));
         if (!symbols.failure.empty()) {
-            report.Line(symbols.file, symbols.failure);
+            report.Line(symbols.failedFile, symbols.failure);
             ok = false;
         }
     }
@@ -592,6 +602,8 @@ DigestValue OptionsDigest(const TTessivoHTML& prototype, const BatchOptions& opt
     addList(xref.conditions.Undefines);
     addList(xref.unitFolders);
     addList(xref.includeFolders);
+    digest.AddField(options.sourceUrl);
+    digest.AddField(options.externalUnits);
     return digest.Value();
 }
 
@@ -627,6 +639,21 @@ bool SaveStyleSheet(const BatchOptions& options, const std::string& text, SiteFi
     return true;
 }
 
+// The files every page of the site uses, before the first page, as the
+// style sheet.
+bool SaveSharedFiles(const SiteBuild& siteBuild, SiteFiles& files, RunReport& report)
+{
+    for (const auto& [place, text] : siteBuild.SharedFiles()) {
+        try {
+            files.Save(place, text);
+        } catch (const std::exception& e) {
+            report.Line(files.FileOf(place), e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
 // The site of a planned tree, into a folder that is there. Its files go
 // through SiteFiles: on a site the same program made with the same options,
 // only what changes is written, and what is no longer made goes.
@@ -642,8 +669,13 @@ int BuildSite(const BatchOptions& options, RunSettings& settings, const Streams&
     fileio::BatchFlush flush({options.outputDir});
     WorkPool pool(options.jobs ? options.jobs : CoresAvailable());
     KeepFreedMemory();
-    SiteBuild siteBuild(settings.prototype, plan, FrameOf(settings.prototype, options.inputs), options.maxSize, pool,
-                        files, xref);
+    SiteFrame frame = FrameOf(settings.prototype, options.inputs);
+    frame.ownStyleSheet = !options.stylesheet.empty();
+    frame.sourceUrl = options.sourceUrl;
+    frame.externalUnits = options.externalUnits;
+    SiteBuild siteBuild(settings.prototype, plan, frame, options.maxSize, pool, files, xref);
+    if (!SaveSharedFiles(siteBuild, files, report))
+        return 1;
     settings.site = &siteBuild;
     settings.files = &files;
     Scheduler runner(
@@ -659,12 +691,12 @@ int BuildSite(const BatchOptions& options, RunSettings& settings, const Streams&
     const bool keepOld = FailedOverAnOldPage(runner);
     if (keepOld)
         files.KeepAll();  // the earlier indexes may link any of them
-    if (!SaveSiteIndexes(runner, siteBuild, files, keepOld, options.outputDir, report))
+    std::vector<std::string> folders = runner.Folders();
+    if (!SaveSiteIndexes(runner, siteBuild, files, keepOld, options.outputDir, report, folders))
         ok = false;
     // A new folder is durable once its entry in its parent is: syncing the
     // folder itself syncs that parent too.
     std::vector<std::string> written = files.Written();
-    const std::vector<std::string> folders = runner.Folders();
     written.insert(written.end(), folders.begin(), folders.end());
     written.push_back(options.outputDir);
     if (!files.RemoveStale(report, written))
@@ -688,6 +720,11 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     const bool site = (format == TOutputFormat::Inline || format == TOutputFormat::Css) && AnyFolder(options.inputs);
     if (!site && options.rebuild) {
         report.Usage(std::string(RebuildNeedsASite));
+        return 2;
+    }
+    if (!site && (!options.sourceUrl.empty() || !options.externalUnits.empty())) {
+        report.Usage(std::string(options.sourceUrl.empty() ? "--external-units" : "--source-url") +
+                     " needs a site: a folder among the inputs");
         return 2;
     }
     // The token stream is no HTML page.
@@ -773,10 +810,12 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
     settings.includePaths = options.includePaths;
     std::string sheetText;
     if (!options.stylesheet.empty()) {
-        // A site's pages mark what is not compiled.
+        // A site's pages mark what is not compiled, and its listings are
+        // written as a site's.
         TOutputOptions sheetOptions = output;
-        sheetOptions.MarkInactive =
-            settings.markInactive || (html5 && !options.outputDir.empty() && AnyFolder(options.inputs));
+        const bool sitePages = !options.outputDir.empty() && AnyFolder(options.inputs);
+        sheetOptions.MarkInactive = settings.markInactive || (html5 && sitePages);
+        sheetOptions.Site = output.Format == TOutputFormat::Css && sitePages;
         sheetText = StyleSheetText(prototype.Elements(), sheetOptions);
     }
 

@@ -37,6 +37,11 @@ struct BatchOptions {
     // default a site made by the same program and options is brought up to
     // date, its files rewritten only where they change.
     bool rebuild = false;
+    // A site's links out: the template of a page's source in a repository
+    // ({path}, {line}), and the address of the site of the units it uses
+    // that are not in the tree (ending in "/").
+    std::string sourceUrl;
+    std::string externalUnits;
     // How the sources are compiled: a site reads them so, and the pages of
     // other runs draw what is not compiled dimmed when markInactive is set.
     TConditionalOptions conditions;

@@ -4,12 +4,17 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <unordered_set>
 
 #include "fileio.h"
+#include "headings.h"
+#include "linetexts.h"
 #include "siteindex.h"
+#include "sitescript.h"
 #include "sourcefile.h"
-#include "symbols.h"
+#include "symbolindex.h"
+#include "symbolpages.h"
 #include "workpool.h"
 #include "xref.h"
 
@@ -17,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace site {
 namespace {
-
-constexpr std::string_view SymbolsPlace = "symbols.html";
 
 std::string_view FileNameOf(std::string_view place)
 {
@@ -42,6 +45,17 @@ struct Rgb {
     }
     // 0 (black) to 1 (white), as the eye weighs the three.
     double Luminance() const { return (0.2126 * red + 0.7152 * green + 0.0722 * blue) / 255; }
+    // Moved towards another colour by sixteenths, as a listing marks a line.
+    std::string Towards(const Rgb& other, int sixteenths) const
+    {
+        const auto mix = [&](unsigned a, unsigned b) {
+            return static_cast<unsigned>(static_cast<int>(a) + (static_cast<int>(b) - static_cast<int>(a)) * sixteenths / 16);
+        };
+        char text[8];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(red, other.red), mix(green, other.green),
+                      mix(blue, other.blue));
+        return text;
+    }
 };
 
 void AppendColours(std::string& rules, const TElementTable& table, bool pageColours)
@@ -50,12 +64,14 @@ void AppendColours(std::string& rules, const TElementTable& table, bool pageColo
     const bool darkBackground = background.Luminance() < 0.4;
     if (pageColours)
         rules += ".tv-p{color:" + Rgb(table[ekIdentifier].Color).Css() + ";background:" + background.Css() + "}\n";
-    // Links readable on the page's background, visited ones too; the links
-    // of a listing keep the look of their token.
+    // Links readable on the page's background, visited ones too (a
+    // listing's own rules keep the look of its links' tokens).
     rules += std::string(".tv-p a:any-link{color:") + (darkBackground ? "#8ab4f8" : "#0b57d0") + "}\n";
-    rules += ".tv-p a.tv-ref:any-link{color:inherit}\n";
-    if (pageColours)
+    if (pageColours) {
         rules += std::string("thead th,tfoot td{border-color:") + (darkBackground ? "#5f6368" : "#bdc1c6") + "}\n";
+        // The entry a link leads to, marked as a listing marks its line.
+        rules += ".tv-target{background:" + background.Towards(Rgb(table[ekIdentifier].Color), 3) + "}\n";
+    }
 }
 
 constexpr std::string_view ListingFrameRules =
@@ -68,20 +84,19 @@ constexpr std::string_view ListingFrameRules =
     "header h1{font-size:1.25rem;margin:.3rem 0 .8rem;overflow-wrap:anywhere}\n"
     "@media print{.tv-crumbs{display:none}}\n";
 
-// The declarations of the pages that are there, with their uses on them.
-std::vector<Declaration> DeclaredOnPages(const std::vector<Declaration>& declarations, const std::vector<bool>& page)
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with)
 {
-    std::vector<Declaration> kept;
-    for (const Declaration& d : declarations) {
-        if (!page[static_cast<std::size_t>(d.file)] || !page[static_cast<std::size_t>(d.unit)])
-            continue;
-        Declaration& copy = kept.emplace_back(d);
-        std::erase_if(copy.usedBy, [&](const Use& use) { return !page[static_cast<std::size_t>(use.file)]; });
-    }
-    return kept;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
 }
 
 }  // namespace
+
+std::string SourceAddress(std::string_view source, std::string_view place)
+{
+    return ReplaceAll(std::string(source), "{path}", PageAddress(place));
+}
 
 std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name, TPageCharset charset)
 {
@@ -172,6 +187,17 @@ std::vector<std::string> FolderPlaces(const std::vector<std::string>& folders, c
     return places;
 }
 
+// What the symbol index is made of, kept from the analysis until the
+// listings are written.
+struct SiteBuild::Index {
+    std::vector<Declaration> declarations;
+    SymbolIndex symbols;
+    Headings headings;
+    LineTexts lines;
+    // Per file, its declarations by offset.
+    std::vector<std::vector<std::uint32_t>> ofFile;
+};
+
 SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame,
                      std::uint64_t maxSize, WorkPool& pool, SiteFiles& siteFiles,
                      const CrossReferenceOptions& xrefOptions)
@@ -186,19 +212,77 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
         pages_[i].place = PlaceOf(*jobs[i]);
         pageOf_.emplace(pages_[i].place, i);
     }
-    // A listing has its page colours from the scheme's rules already.
+    // The listings' rules are the site's shared style sheet's: the frame's
+    // (a listing has its page colours from the scheme's rules already) and,
+    // in css without a sheet of the user's, the scheme's.
     const TOutputOptions& options = prototype.OutputOptions();
-    listingHeader_ = "<style>\n" + std::string(ListingFrameRules) +
-                     FrameRules(prototype.Elements(), options.DarkScheme ? &*options.DarkScheme : nullptr, false) +
-                     "</style>\n" + frame_.header;
+    const TElementTable* dark = options.DarkScheme ? &*options.DarkScheme : nullptr;
+    schemeInSheet_ = options.Format == TOutputFormat::Css && !frame_.ownStyleSheet;
+    if (schemeInSheet_) {
+        TOutputOptions site = options;
+        site.Site = true;
+        site.MarkInactive = true;  // as every page of a site
+        siteSheet_ = StyleSheetText(prototype.Elements(), site);
+    }
+    siteSheet_ += std::string(ListingFrameRules) + std::string(ListingToolRules()) +
+                  FrameRules(prototype.Elements(), dark, false);
     crossReferenced_ = prototype.OutputOptions().Reading == TReading::Modern;
     frame_.symbols = crossReferenced_;
     if (!crossReferenced_)
         return;
 
-    // Every source read and cut into tokens; only the tokens that carry
-    // names are kept for the cross-references.
     std::vector<std::vector<SourceToken>> tokens(jobs.size());
+    ReadSources(jobs, tokens, pool);
+    std::vector<SourceFile> files;
+    std::vector<std::size_t> pageOfFile;
+    std::vector<std::string_view> texts;
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        if (!pages_[i].read)
+            continue;
+        files.push_back({pages_[i].place, pages_[i].text, std::move(tokens[i])});
+        pageOfFile.push_back(i);
+        places_.push_back(pages_[i].place);
+        texts.push_back(pages_[i].text);
+    }
+    tokens.clear();
+    auto xref = std::make_unique<CrossReference>(files, xrefOptions, pool);
+
+    index_ = std::make_unique<Index>();
+    index_->declarations = xref->TakeDeclarations();
+    const std::vector<Declaration>& declarations = index_->declarations;
+    index_->symbols = SymbolIndex(places_, declarations, pool);
+    index_->headings = Headings(files, *xref, declarations, pool);
+    index_->lines = LineTexts(texts, declarations, pool);
+    index_->ofFile.resize(files.size());
+    for (std::size_t d = 0; d < declarations.size(); ++d)
+        index_->ofFile[static_cast<std::size_t>(declarations[d].file)].push_back(static_cast<std::uint32_t>(d));
+    pool.ForEach(files.size(), [&](std::size_t f) {
+        std::sort(index_->ofFile[f].begin(), index_->ofFile[f].end(), [&](std::uint32_t x, std::uint32_t y) {
+            return declarations[x].offset < declarations[y].offset;
+        });
+    });
+    pool.ForEach(pageOfFile.size(), [&](std::size_t f) { LinkPage(f, files[f], pages_[pageOfFile[f]], *xref); });
+    xref_ = std::move(xref);
+    sources_ = std::move(files);
+}
+
+SiteBuild::~SiteBuild() = default;
+
+void SiteBuild::Beside(Scheduler& runner)
+{
+    if (!crossReferenced_)
+        return;
+    runner.Meanwhile([this] {
+        xref_.reset();
+        std::vector<SourceFile>().swap(sources_);
+    });
+}
+
+// Every source read and cut into tokens; only the tokens that carry names
+// are kept for the cross-references.
+void SiteBuild::ReadSources(const std::vector<const SourceJob*>& jobs, std::vector<std::vector<SourceToken>>& tokens,
+                            WorkPool& pool)
+{
     pool.ForEach(jobs.size(), [&](std::size_t i) {
         Page& page = pages_[i];
         try {
@@ -219,100 +303,146 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
             page.text.clear();
         }
     });
-
-    std::vector<SourceFile> files;
-    std::vector<std::size_t> pageOfFile;
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        if (!pages_[i].read)
-            continue;
-        files.push_back({pages_[i].place, pages_[i].text, std::move(tokens[i])});
-        pageOfFile.push_back(i);
-        places_.push_back(pages_[i].place);
-    }
-    tokens.clear();
-    auto xref = std::make_unique<CrossReference>(files, xrefOptions, pool);
-
-    const std::string& prefix = prototype.OutputOptions().IdPrefix;
-    std::vector<Declaration> declarations = xref->TakeDeclarations();
-    pool.ForEach(pageOfFile.size(), [&](std::size_t f) {
-        Page& page = pages_[pageOfFile[f]];
-        page.inactive = xref->InactiveOf(static_cast<int>(f));
-        // The symbols page's entries of this page's declarations, and the
-        // addresses of the pages it links to, each made once.
-        const std::string toEntries =
-            RelativeAddress(page.place, SymbolsPlace) + "#" + PageAddress(SymbolId(places_[f], ""));
-        std::unordered_map<int, std::string> pageAddresses;
-        const std::vector<Link>& links = xref->LinksOf(static_cast<int>(f));
-        const std::vector<Anchor>& anchors = xref->AnchorsOf(static_cast<int>(f));
-        page.links.reserve(links.size() + anchors.size());
-        auto link = links.begin();
-        auto anchor = anchors.begin();
-        // On the same page the engine puts the id prefix before the anchor.
-        const auto href = [&](const Link& l) {
-            std::string address;
-            if (l.file != static_cast<int>(f)) {
-                auto [known, added] = pageAddresses.try_emplace(l.file);
-                if (added)
-                    known->second = RelativeAddress(page.place, places_[l.file] + frame_.pageSuffix);
-                address = known->second;
-            }
-            if (l.declaration >= 0) {
-                address += '#';
-                if (l.file != static_cast<int>(f))
-                    AppendAddress(address, prefix);
-                AppendAddress(address, declarations[l.declaration].anchor);
-            }
-            return address;
-        };
-        while (link != links.end() || anchor != anchors.end()) {
-            if (anchor == anchors.end() || (link != links.end() && link->offset < anchor->offset)) {
-                if (std::string address = href(*link); !address.empty())
-                    page.links.push_back({link->offset, link->length, std::move(address), {}});
-                ++link;
-                continue;
-            }
-            // A declaration's name leads to its entry in the symbols page, with
-            // the places that use it; a name that also links keeps the link.
-            TTokenLink target{anchor->offset, anchor->length, {}, anchor->id};
-            if (link != links.end() && link->offset == anchor->offset) {
-                target.Href = href(*link);
-                ++link;
-            }
-            if (target.Href.empty()) {
-                target.Href = toEntries;
-                AppendAddress(target.Href, anchor->id);
-            }
-            page.links.push_back(std::move(target));
-            ++anchor;
-        }
-    });
-    symbols_.file = files_.FileOf(SymbolsPlace);
-    xref_ = std::move(xref);
-    sources_ = std::move(files);
-    declarations_ = std::move(declarations);
 }
 
-SiteBuild::~SiteBuild() = default;
+namespace {
 
-void SiteBuild::Beside(Scheduler& runner)
+// The names of the units a file's uses clauses name ("Shapes.Core" is one,
+// its parts two tokens): each part's token and the whole name.
+struct UnitName {
+    std::vector<SourceToken> parts;
+    std::string name;
+};
+
+bool IsWord(std::string_view text, std::string_view word)
 {
-    if (!crossReferenced_)
-        return;
-    runner.Meanwhile([this] {
-        xref_.reset();
-        std::vector<SourceFile>().swap(sources_);
-    });
-    // Made on every thread as if every page will be written, then saved
-    // aside while the listings are made; it replaces the old one only once
-    // they are (SymbolsSaved).
-    runner.Meanwhile([this, pieces = SymbolsPage(places_, declarations_, frame_, pool_)] {
-        try {
-            symbolsDraft_.emplace(files_, std::string(SymbolsPlace), pieces);
-        } catch (const std::exception& e) {
-            symbolsDraft_.reset();
-            symbols_.failure = e.what();
+    return text.size() == word.size() &&
+           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
+std::vector<UnitName> UsedUnits(const SourceFile& file)
+{
+    std::vector<UnitName> units;
+    const auto text = [&](const SourceToken& t) { return file.text.substr(t.offset, t.length); };
+    for (std::size_t i = 0; i < file.tokens.size(); ++i) {
+        if (file.tokens[i].kind != ekReservedWord || !IsWord(text(file.tokens[i]), "uses"))
+            continue;
+        UnitName unit;
+        for (++i; i < file.tokens.size(); ++i) {
+            const SourceToken& t = file.tokens[i];
+            if (t.kind == ekDirective)
+                continue;
+            if (t.kind == ekIdentifier) {
+                unit.parts.push_back(t);
+                unit.name += text(t);
+                continue;
+            }
+            if (t.kind == ekReservedWord && IsWord(text(t), "in")) {
+                ++i;  // the file's name
+                continue;
+            }
+            if (t.kind == ekSymbol && text(t) == ".") {
+                unit.name += '.';
+                continue;
+            }
+            if (!unit.parts.empty())
+                units.push_back(std::move(unit));
+            unit = {};
+            if (t.kind != ekSymbol || text(t) != ",")
+                break;
         }
-    });
+    }
+    return units;
+}
+
+// Links to the other site for the units the file uses that are not in the
+// tree (none linked), added to links in offset order. Every part of a
+// dotted name leads to the whole name.
+void AddExternalUnits(std::vector<TTokenLink>& links, const std::vector<Link>& known, const SourceFile& file,
+                      std::string_view place, std::string_view site)
+{
+    const std::size_t before = links.size();
+    // A relative address is the other site's from this site's root.
+    std::string address = site.find("://") == std::string_view::npos ? RelativeAddress(place, "") : std::string();
+    address += site;
+    address += "symbols.html#unit:";
+    for (const UnitName& unit : UsedUnits(file)) {
+        const std::uint32_t at = unit.parts.front().offset;
+        const auto link = std::lower_bound(known.begin(), known.end(), at,
+                                           [](const Link& l, std::uint32_t o) { return l.offset < o; });
+        if (link != known.end() && link->offset <= unit.parts.back().offset)
+            continue;  // in the tree
+        std::string lower = unit.name;
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::string href = address + PageAddress(lower);
+        for (const SourceToken& part : unit.parts)
+            links.push_back({part.offset, part.length, href, {}});
+    }
+    std::inplace_merge(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(before), links.end(),
+                       [](const TTokenLink& x, const TTokenLink& y) { return x.Offset < y.Offset; });
+}
+
+}  // namespace
+
+// The links of one page (file f of the cross-reference), the outline's
+// kinds of its anchors, each address made once.
+void SiteBuild::LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref)
+{
+    const std::vector<Declaration>& declarations = index_->declarations;
+    const std::string& prefix = prototype_.OutputOptions().IdPrefix;
+    page.inactive = xref.InactiveOf(static_cast<int>(f));
+    // A declaration's name leads to its entry in the symbol index, with the
+    // places that use it.
+    const std::string toParts = RelativeAddress(page.place, std::string(SymbolsFolder) + "/");
+    std::unordered_map<int, std::string> pageAddresses;
+    const std::vector<Link>& links = xref.LinksOf(static_cast<int>(f));
+    const std::vector<Anchor>& anchors = xref.AnchorsOf(static_cast<int>(f));
+    page.links.reserve(links.size() + anchors.size());
+    // On the same page the engine puts the id prefix before the anchor.
+    const auto href = [&](const Link& l) {
+        std::string address;
+        if (l.file != static_cast<int>(f)) {
+            auto [known, added] = pageAddresses.try_emplace(l.file);
+            if (added)
+                known->second = RelativeAddress(page.place, places_[l.file] + frame_.pageSuffix);
+            address = known->second;
+        }
+        if (l.declaration >= 0) {
+            address += '#';
+            if (l.file != static_cast<int>(f))
+                AppendAddress(address, prefix);
+            AppendAddress(address, declarations[l.declaration].anchor);
+        }
+        return address;
+    };
+    // The declarations of the file, in offset order as the anchors.
+    const std::vector<std::uint32_t>& declared = index_->ofFile[f];
+    auto link = links.begin();
+    for (const Anchor& anchor : anchors) {
+        for (; link != links.end() && link->offset < anchor.offset; ++link)
+            if (std::string address = href(*link); !address.empty())
+                page.links.push_back({link->offset, link->length, std::move(address), {}});
+        // A name that also links keeps the link.
+        TTokenLink target{anchor.offset, anchor.length, {}, anchor.id};
+        if (link != links.end() && link->offset == anchor.offset)
+            target.Href = href(*link++);
+        const auto at = std::lower_bound(declared.begin(), declared.end(), anchor.offset,
+                                         [&](std::uint32_t d, std::uint32_t o) { return declarations[d].offset < o; });
+        const bool known = at != declared.end() && declarations[*at].offset == anchor.offset;
+        page.outline += known ? OutlineLetter(declarations[*at].kind) : '?';
+        if (target.Href.empty() && known) {
+            const std::size_t d = *at;
+            target.Href = toParts + index_->symbols.Parts()[index_->symbols.PartOf(d)].name + ".html#";
+            AppendAddress(target.Href, index_->symbols.IdOf(d));
+        }
+        page.links.push_back(std::move(target));
+    }
+    for (; link != links.end(); ++link)
+        if (std::string address = href(*link); !address.empty())
+            page.links.push_back({link->offset, link->length, std::move(address), {}});
+    if (!frame_.externalUnits.empty())
+        AddExternalUnits(page.links, links, file, page.place, frame_.externalUnits);
 }
 
 std::string SiteBuild::PlaceOf(const SourceJob& job) const
@@ -339,21 +469,59 @@ void SiteBuild::Prepare(const SourceJob& job, TTessivoHTML& converter)
 
     // The source and the texts the user gave decide the charset; the names
     // are then written for it.
-    converter.SetAddHeader(listingHeader_);
+    const std::string sheet = RelativeAddress(page.place, SiteSheetName);
+    if (schemeInSheet_) {
+        TOutputOptions options = converter.OutputOptions();
+        options.StylesheetHref = sheet;
+        converter.SetOutputOptions(std::move(options));
+        converter.SetAddHeader(frame_.header);
+    } else {
+        converter.SetAddHeader("<link rel=\"stylesheet\" href=\"" + sheet + "\">\n" + frame_.header);
+    }
     converter.SetTitle(prototype_.Title());
     const TPageCharset charset = PageCharset(converter);
     const std::string_view title = prototype_.Title().empty() ? "{path}" : std::string_view(prototype_.Title());
     converter.SetTitle(ExpandTitle(title, page.place, FileNameOf(page.place), charset));
-    std::string header = Breadcrumbs(page.place, frame_, false, charset);
-    header += "<h1>";
-    AppendText(header, page.place, charset);
-    header += "</h1>";
-    converter.SetPageHeader(std::move(header));
+    converter.SetPageHeader(PageHeader(page, charset));
     converter.SetListingLabel("Source of " + page.place);
     converter.SetTokenLinks(std::move(page.links));
     std::vector<TTokenLink>().swap(page.links);
     converter.SetInactiveCode(std::move(page.inactive));
     std::vector<TTextRange>().swap(page.inactive);
+    std::string().swap(page.outline);
+}
+
+// A listing's header: its breadcrumbs and heading, its outline (which the
+// site's script makes of the listing's anchors) and the script.
+std::string SiteBuild::PageHeader(const Page& page, TPageCharset charset) const
+{
+    std::string header = Breadcrumbs(page.place, frame_, false, charset);
+    header += "<h1>";
+    AppendText(header, page.place, charset);
+    header += "</h1>";
+    if (page.outline.empty() && frame_.sourceUrl.empty())
+        return header + "<script src=\"" + RelativeAddress(page.place, SiteScriptName) + "\" defer></script>";
+    header += "<div class=\"tv-tools\">";
+    if (!page.outline.empty()) {
+        header += "<details class=\"tv-outline\" data-prefix=\"";
+        AppendText(header, prototype_.OutputOptions().IdPrefix, charset);
+        header += "\" data-k=\"" + page.outline + "\"><summary>Outline: ";
+        header += std::to_string(page.outline.size());
+        header += page.outline.size() == 1 ? " declaration" : " declarations";
+        header += "</summary></details>";
+    }
+    if (!frame_.sourceUrl.empty()) {
+        // The line menu puts each line's number for {line}.
+        const std::string source = SourceAddress(frame_.sourceUrl, page.place);
+        header += "<a class=\"tv-source\" href=\"";
+        AppendText(header, ReplaceAll(source, "{line}", "1"), charset);
+        header += "\" data-line=\"";
+        AppendText(header, source, charset);
+        header += "\">Source in the repository</a>";
+    }
+    header += "</div>";
+    header += "<script src=\"" + RelativeAddress(page.place, SiteScriptName) + "\" defer></script>";
+    return header;
 }
 
 void SiteBuild::OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const
@@ -366,8 +534,16 @@ void SiteBuild::OtherPages(const std::vector<PageEntry>& written, const PageTake
         pool_);
 }
 
-SiteBuild::SavedPage SiteBuild::SymbolsSaved(const std::vector<PageEntry>& written, bool keepOld)
+std::vector<std::pair<std::string, std::string>> SiteBuild::SharedFiles() const
 {
+    return {{std::string(SiteScriptName), SiteScript()}, {std::string(SiteSheetName), siteSheet_}};
+}
+
+SiteBuild::SavedIndex SiteBuild::SymbolIndexSaved(const std::vector<PageEntry>& written, bool keepOld)
+{
+    SavedIndex saved;
+    if (!index_)
+        return saved;
     std::unordered_set<std::string_view> placesWritten;
     for (const PageEntry& page : written)
         placesWritten.insert(page.place);
@@ -375,26 +551,35 @@ SiteBuild::SavedPage SiteBuild::SymbolsSaved(const std::vector<PageEntry>& writt
     for (std::size_t f = 0; f < places_.size(); ++f)
         pageWritten[f] = placesWritten.contains(places_[f]);
     const bool all = std::find(pageWritten.begin(), pageWritten.end(), false) == pageWritten.end();
-    try {
-        if (all) {
-            if (symbolsDraft_)
-                symbolsDraft_->Commit();
-            return symbols_;
-        }
-        // The page made meanwhile would list pages that are not there.
-        symbolsDraft_.reset();
-        symbols_.failure.clear();
-        std::error_code ec;
-        if (keepOld && fs::exists(fs::symlink_status(fileio::PathOf(symbols_.file), ec))) {
-            symbols_.kept = true;
-            return symbols_;
-        }
-        files_.Save(std::string(SymbolsPlace),
-                    SymbolsPage(places_, DeclaredOnPages(declarations_, pageWritten), frame_, pool_));
-    } catch (const std::exception& e) {
-        symbols_.failure = e.what();
+    std::error_code ec;
+    if (!all && keepOld && fs::exists(fs::symlink_status(fileio::PathOf(files_.FileOf(SymbolsPageName)), ec))) {
+        saved.kept = true;
+        return saved;
     }
-    return symbols_;
+    const std::string folder = files_.FileOf(SymbolsFolder);
+    if (const std::string why = fileio::MakeFolder(folder); !why.empty()) {
+        saved.failedFile = folder;
+        saved.failure = "Cannot create the folder: " + why;
+        return saved;
+    }
+    saved.folders.push_back(folder);
+    // The parts are written on every thread; the index page comes last, once
+    // what it leads to is there.
+    std::mutex mutex;
+    const SymbolSources sources{places_, index_->declarations, index_->symbols, index_->lines, index_->headings,
+                                all ? std::vector<bool>() : pageWritten};
+    SymbolFiles(sources, frame_, pool_, [&](const std::string& place, std::string text) {
+        try {
+            files_.Save(place, text);
+        } catch (const std::exception& e) {
+            const std::lock_guard lock(mutex);
+            if (saved.failure.empty()) {
+                saved.failedFile = files_.FileOf(place);
+                saved.failure = e.what();
+            }
+        }
+    });
+    return saved;
 }
 
 }  // namespace site

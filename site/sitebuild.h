@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,6 +28,11 @@ namespace site {
 // the title is the user's, as it is.
 std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name,
                         TPageCharset charset = TPageCharset::Utf8);
+
+// The address of a page's source: a --source-url template with {path}
+// replaced by the place, its bytes that a URL cannot hold percent-encoded
+// ({line} stays).
+std::string SourceAddress(std::string_view source, std::string_view place);
 
 // The tree's name in headings: the last part of each folder input, never the
 // path as typed ("rtl" for "../fpc/rtl/"), joined by ", ".
@@ -60,9 +65,8 @@ public:
     SiteBuild& operator=(const SiteBuild&) = delete;
     ~SiteBuild();
 
-    // Hands runner the work that goes on while the listings are made: the
-    // symbols page, made as if every page will be written, and giving the
-    // analysis's memory back.
+    // Hands runner the work that goes on while the listings are made: giving
+    // the analysis's memory back.
     void Beside(Scheduler& runner);
 
     // Sets converter up for the page of job: its source, title, page header,
@@ -75,19 +79,25 @@ public:
     // text.
     void OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const;
 
-    // Once the listings are written (the symbols page was made meanwhile,
-    // Beside): puts the symbols page in place when every page was written;
-    // otherwise it keeps the old one (keepOld, when there is one) or writes
-    // one of the pages written. Gives its file and, when saving it failed,
-    // why (empty when it was saved).
-    struct SavedPage {
-        std::string file;
-        std::string failure;
-        bool kept = false;  // the old one was kept
-    };
-    SavedPage SymbolsSaved(const std::vector<PageEntry>& written, bool keepOld);
+    // The files every page of the site uses (its script and its style
+    // sheet), by place: written with every run, whatever else is kept.
+    std::vector<std::pair<std::string, std::string>> SharedFiles() const;
 
-    // Whether the tree was cross-referenced (there is a symbols page).
+    // Saves the symbol index (symbols.html, the parts and their data) once
+    // the listings are written: of every declaration when every page was
+    // written; otherwise the old index stays (keepOld, when there is one) or
+    // one of the pages written is made. Its files go through the site's
+    // files; gives the folders made (to flush), the first failure (empty
+    // when none) and whether the old index was kept.
+    struct SavedIndex {
+        std::vector<std::string> folders;
+        std::string failedFile;
+        std::string failure;
+        bool kept = false;
+    };
+    SavedIndex SymbolIndexSaved(const std::vector<PageEntry>& written, bool keepOld);
+
+    // Whether the tree was cross-referenced (there is a symbol index).
     bool CrossReferenced() const { return crossReferenced_; }
 
     // A job's place in the site: its page's without the page suffix.
@@ -101,21 +111,27 @@ private:
         std::string failure;
         std::vector<TTokenLink> links;
         std::vector<TTextRange> inactive;
+        std::string outline;  // a kind letter per anchor, in their order
     };
+    struct Index;
+
+    void ReadSources(const std::vector<const SourceJob*>& jobs, std::vector<std::vector<SourceToken>>& tokens,
+                     WorkPool& pool);
+    void LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref);
+    std::string PageHeader(const Page& page, TPageCharset charset) const;
 
     const TTessivoHTML& prototype_;
     SiteFrame frame_;
     std::uint64_t maxSize_;
+    WorkPool& pool_;
+    SiteFiles& files_;
     std::vector<Page> pages_;  // in the order of the plan's converted jobs
     std::unordered_map<std::string_view, std::size_t> pageOf_;  // by the job's page
     std::vector<std::string> places_;                            // by cross-reference file
-    std::string listingHeader_;  // the frame's rules and the page texts' header
+    std::string siteSheet_;      // the listings' shared rules
+    bool schemeInSheet_ = false;  // the scheme's rules among them
     bool crossReferenced_ = false;
-    SavedPage symbols_;
-    WorkPool& pool_;
-    SiteFiles& files_;
-    std::vector<Declaration> declarations_;        // of every page read
-    std::optional<SiteFiles::Draft> symbolsDraft_;  // its page, until the pages are written
+    std::unique_ptr<Index> index_;  // the declarations and what their index is made of
     // What the analysis built: given back beside the listings.
     std::unique_ptr<CrossReference> xref_;
     std::vector<SourceFile> sources_;

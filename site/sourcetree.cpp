@@ -27,6 +27,8 @@ namespace {
 constexpr std::array<std::string_view, 7> PascalExtensions = {".pas", ".pp", ".p", ".inc", ".dpr", ".dpk", ".lpr"};
 constexpr std::string_view IndexName = "index.html";
 constexpr std::string_view SymbolsName = "symbols.html";
+constexpr std::string_view SiteScriptFile = "site.js";
+constexpr std::string_view SiteSheetFile = "site.css";
 
 char LowerAscii(char c)
 {
@@ -178,6 +180,8 @@ public:
         if (site) {
             claims_.Claim(SymbolsName, "the symbols page");
             claims_.Claim(RecordName, "the site's record");
+            claims_.Claim(SiteScriptFile, "the site's script");
+            claims_.Claim(SiteSheetFile, "the site's style sheet");
         }
     }
 

@@ -288,14 +288,14 @@ CrossReference::~CrossReference() = default;
 CrossReference::CrossReference(CrossReference&&) noexcept = default;
 CrossReference& CrossReference::operator=(CrossReference&&) noexcept = default;
 
-CrossReference::CrossReference(std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool)
+CrossReference::CrossReference(const std::vector<SourceFile>& files, const CrossReferenceOptions& options,
+                               WorkPool& pool)
 {
     analysis_ = std::make_unique<Analysis>(files, options, pool);
     Analysis& a = *analysis_;
     const std::size_t count = files.size();
     pool.ForEach(count, [&](std::size_t f) {
         a.pieces[f] = CutPieces(files[f], static_cast<int>(f), a.index, options.includeFolders);
-        std::vector<SourceToken>().swap(files[f].tokens);
         a.lineStarts[f] = LineStarts(files[f].text);
     });
     for (std::size_t f = 0; f < count; ++f)

@@ -106,10 +106,8 @@ struct CrossReferenceOptions {
 class CrossReference {
 public:
     // Analyses the whole tree on the pool's threads; files keep their order,
-    // and their texts must outlive the analysis. Their tokens are given back
-    // as they are read (the tree's tokens and what the analysis makes of
-    // them would be twice the memory).
-    CrossReference(std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool);
+    // and their texts must outlive the analysis.
+    CrossReference(const std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool);
     ~CrossReference();
     CrossReference(CrossReference&&) noexcept;
     CrossReference& operator=(CrossReference&&) noexcept;

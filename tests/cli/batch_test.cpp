@@ -13,6 +13,7 @@
 #include "batch.h"
 #include "runbatch.h"
 #include "scheme.h"
+#include "scriptdata.h"
 #include "testfiles.h"
 #include "tessivohtml.h"
 
@@ -324,17 +325,16 @@ TEST(RunBatch, FolderInAnHtml5FormatBecomesASiteOfLinkedPages)
                   std::string::npos)
             << unit;
         EXPECT_NE(unit.find("<h1>lib/Lib.Strings.pas</h1>"), std::string::npos);
-        EXPECT_NE(unit.find("<span id=\"L1\" class=\"tv-l\">"), std::string::npos);
+        EXPECT_NE(unit.find("<span id=L1>"), std::string::npos);
         // The declaration is anchored and leads to its uses.
-        EXPECT_NE(unit.find("<a class=\"tv-ref\" href=\"../symbols.html#lib/Lib.Strings.pas%3AShout\" id=\"Shout\">"
+        EXPECT_NE(unit.find("<a href=../symbols/S1.html#Shout id=Shout>"
                             "Shout</a>"),
                   std::string::npos)
             << unit;
 
         const std::string main = ReadFile(dir / "site/main.lpr.html");
-        EXPECT_NE(main.find("<a class=\"tv-ref\" href=\"lib/Lib.Strings.pas.html\">Lib</a>"), std::string::npos)
-            << main;
-        EXPECT_NE(main.find("<a class=\"tv-ref\" href=\"lib/Lib.Strings.pas.html#Shout\">Shout</a>"),
+        EXPECT_NE(main.find("<a href=lib/Lib.Strings.pas.html>Lib</a>"), std::string::npos) << main;
+        EXPECT_NE(main.find("<a href=lib/Lib.Strings.pas.html#Shout>Shout</a>"),
                   std::string::npos)
             << main;
 
@@ -345,7 +345,10 @@ TEST(RunBatch, FolderInAnHtml5FormatBecomesASiteOfLinkedPages)
         EXPECT_EQ(index.find("page.pas"), std::string::npos) << "a failed source has no page to link";
         EXPECT_TRUE(fs::exists(dir / "site/lib/index.html"));
         const std::string symbols = ReadFile(dir / "site/symbols.html");
-        EXPECT_NE(symbols.find("<li id=\"lib/Lib.Strings.pas:Shout\">"), std::string::npos) << symbols;
+        EXPECT_NE(symbols.find("<li><a href=\"symbols/S1.html\">Shout to Shout</a>"), std::string::npos) << symbols;
+        const auto [name, json] = site::ReadScriptData(ReadFile(dir / "site/symbols/S1.js"));
+        EXPECT_EQ(name, "S1");
+        EXPECT_NE(json.find("[\"Shout\",\"\",10,0,0,3,\"\",\"\",\"(const S: string)\",2,2,1,1]"), std::string::npos) << json;
     }
 }
 
@@ -403,9 +406,12 @@ TEST(RunBatch, APageNotWrittenIsInNoIndexAndNotInTheSymbols)
     EXPECT_NE(index.find("href=\"a.pas.html\""), std::string::npos) << index;
     EXPECT_EQ(index.find("b.pas"), std::string::npos) << index;
     const std::string symbols = ReadFile(dir / "site/symbols.html");
-    EXPECT_NE(symbols.find(">P</a>"), std::string::npos) << symbols;
-    EXPECT_EQ(symbols.find("href=\"sub/b.pas.html"), std::string::npos) << symbols;
-    EXPECT_EQ(symbols.find(">Q</a>"), std::string::npos) << symbols;
+    EXPECT_NE(symbols.find(">P to P</a> <small>1 entry</small>"), std::string::npos) << symbols;
+    // Q keeps its part, as a's links lead there, but the part lists nothing.
+    EXPECT_NE(symbols.find(">Q to Q</a> <small>0 entries</small>"), std::string::npos) << symbols;
+    const std::string part = site::ReadScriptData(ReadFile(dir / "site/symbols/Q1.js")).second;
+    EXPECT_EQ(part.find("b.pas"), std::string::npos) << part;
+    EXPECT_EQ(part.find("\"Q\""), std::string::npos) << part;
 }
 
 TEST(RunBatch, FolderOfPagesThatCannotBeMadeIsReportedFirstAndOnlyThePagesBelowItFail)
@@ -746,6 +752,10 @@ TEST(RunBatch, StyleSheetInTheWayOfTheRunIsRefusedBeforeAnythingIsWritten)
         {"the index", "out/index.html", {"src"}, "", "is the index page"},
         {"a folder of pages", "out/sub", {"src"}, "", "is where the folder"},
         {"the symbols page of a site", "out/symbols.html", {"src"}, "", "is the symbols page"},
+        {"the script of a site", "out/site.js", {"src"}, "", "is the site's own script"},
+        {"the style sheet of a site", "out/site.css", {"src"}, "", "is the site's own style sheet"},
+        {"a part of the symbol index", "out/symbols/A1.html", {"src"}, "", "is in the folder of the symbol index"},
+        {"data of the symbol index", "out/symbols/names1.js", {"src"}, "", "is in the folder of the symbol index"},
         {"the index of a folder of a site", "out/sub/index.html", {"src"}, "", "is the index page of the folder"},
         {"the output", "page.html", {"src/a.pas"}, "page.html", "is the output"},
 #ifndef _WIN32

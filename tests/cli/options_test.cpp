@@ -145,6 +145,15 @@ TEST(ParseOptions, AcceptsValidForms)
              o.format = TOutputFormat::Css;
              o.idPrefix = "Ab9-_.:";
          })},
+        {"a site's links out", {"--format", "css", "-d", "site", "src", "--source-url",
+                                "https://example.org/r/blob/main/{path}#L{line}", "--external-units", "../rtl"},
+         With([](CliOptions& o) {
+             o.format = TOutputFormat::Css;
+             o.outputDir = "site";
+             o.inputs = {"src"};
+             o.sourceUrl = "https://example.org/r/blob/main/{path}#L{line}";
+             o.externalUnits = "../rtl/";
+         })},
         {"a font", {"--format=inline", "--font", "Fira Code, monospace 10pt"}, With([](CliOptions& o) {
              o.format = TOutputFormat::Inline;
              o.font = "Fira Code, monospace 10pt";
@@ -264,6 +273,21 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
          "(a family of letters, digits, blanks and - _ . only)"},
         {{"--format", "css", "--dark-scheme", "night"},
          "unknown dark scheme \"night\" (valid: builtin, default, classic, twilight, ocean, saved)"},
+        {{"--format", "css", "--source-url", "https://x/{path}", "a.pas"},
+         "--source-url needs a site: a folder with -d DIR and --format inline or css"},
+        {{"--external-units", "../rtl", "-d", "out", "src"},
+         "--external-units needs a site: a folder with -d DIR and --format inline or css"},
+        {{"--format", "css", "-d", "out", "src", "--source-url", "javascript:alert(1)//{path}"},
+         "--source-url \"javascript:alert(1)//{path}\": the address of a page's source, which starts with https://, "
+         "http:// or file:// and has no blanks, {path} standing for the page's path in the tree and {line} for a line"},
+        {{"--format", "css", "-d", "out", "src", "--source-url", "https://x/a b/{path}"},
+         "--source-url \"https://x/a b/{path}\": the address of a page's source, which starts with https://, "
+         "http:// or file:// and has no blanks, {path} standing for the page's path in the tree and {line} for a line"},
+        {{"--format", "css", "-d", "out", "src", "--source-url", "https://x/"},
+         "--source-url \"https://x/\" has no {path}: every page would lead to one address"},
+        {{"--format", "css", "-d", "out", "src", "--external-units", "JavaScript:alert(1)"},
+         "--external-units \"JavaScript:alert(1)\": the address of another site made by this program, relative to "
+         "this site's folder or starting with https://, http:// or file://, with no blanks"},
         {{"--format", "css", "--target", "linux"},
          "unknown target \"linux\" (Free Pascal 3.2.2's: linux-i386, linux-x86_64, linux-arm, linux-aarch64, "
          "win32-i386, win64-x86_64, darwin-i386, darwin-x86_64, darwin-arm, darwin-aarch64, freebsd-i386, "

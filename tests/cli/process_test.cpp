@@ -509,7 +509,10 @@ TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
     const Result first = RunCli(dir, args);
     ASSERT_EQ(first.status, 0) << first.err;
     const std::map<std::string, std::string> before = FilesUnder(dir.path() / "disk/site");
-    ASSERT_EQ(before.size(), 6u) << "two listings, two indexes, symbols.html and the site's record";
+    for (const char* file : {"a.pas.html", "sub/b.pas.html", "index.html", "sub/index.html", "symbols.html",
+                             "symbols/P1.html", "symbols/P1.js", "symbols/Q1-u1.js", "symbols/names1.js",
+                             "site.js", "site.css", ".tessivo-site"})
+        ASSERT_TRUE(before.contains(file)) << file;
 
     WriteFile(dir / "src/c.pas", "unit C;\ninterface\nimplementation\nend.\n");
     WriteFile(dir / "src/a.pas", ReadFile(dir.path() / "src/a.pas") + "{ changed }\n");
@@ -520,8 +523,8 @@ TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
     EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
     EXPECT_NE(failed.err.find("Kept the earlier run's index pages and symbols.html"), std::string::npos)
         << failed.err;
-    // Every page, index and symbols.html as it was (the new small page may be
-    // there, and the record says so).
+    // Every page, index and file of the symbol index as it was (the new
+    // small page may be there, and the record says so).
     const std::map<std::string, std::string> after = FilesUnder(dir.path() / "disk/site");
     for (const auto& [name, content] : before) {
         ASSERT_TRUE(after.contains(name)) << name;
@@ -613,7 +616,9 @@ TEST(CliProcess, ASignalInAnyPhaseLeavesNoTemporaryAndNoTornPage)
             EXPECT_FALSE(entry.path().filename().string().starts_with(".tessivohtml-")) << entry.path();
         for (const fs::path& page : pages) {
             const std::string text = ReadFile(page);
-            const bool whole = text.ends_with("</html>\n") || text.ends_with("</HTML>") || text.ends_with("}\n");
+            // A page, a style sheet, or a site's script or data.
+            const bool whole = text.ends_with("</html>\n") || text.ends_with("</HTML>") || text.ends_with("}\n") ||
+                               text.ends_with(");\n");
             EXPECT_TRUE(text == old || whole) << page << " holds " << text.size() << " bytes";
         }
     }
@@ -825,8 +830,8 @@ TEST(CliProcess, AFolderTooDeepIsOneShortFailure)
     EXPECT_NE(ReadFile(dir.path() / "site/index.html").find("top.pas.html"), std::string::npos);
     std::size_t folders = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "site"))
-        folders += entry.is_directory();
-    EXPECT_EQ(folders, 0u) << "no folder of pages that holds none";
+        folders += entry.is_directory() && entry.path().filename() != "symbols";
+    EXPECT_EQ(folders, 0u) << "no folder of pages that holds none (the symbol index's aside)";
 }
 
 // The peak memory of a refused endless source: the buffer never grows past

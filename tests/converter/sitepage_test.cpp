@@ -105,16 +105,48 @@ TEST(SitePage, HasALanguageAHeaderAMainPartAndALabelledListing)
              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n",
              "<body class=\"tv-p\">\n<p>start</p><header><nav>crumbs</nav><h1>src/a.pas</h1></header>\n<main>\n"
              "<pre class=\"tv tv-g\" aria-label=\"Listing of src/&lt;a&gt;.pas\">",
-             "</pre>\n</main>\n",
-             "<p>end</p>\n</body>",
-             "a.tv-ref{color:inherit;text-decoration:none}",
+             "</pre>\n</main>\n<p>end</p>\n</body>",
+             ".tv-g a{color:inherit;text-decoration:none}",
          })
         EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
     // Without Site the same page has none of it.
     options.Site = false;
     const std::string plain = Convert(c, "x", options);
-    for (const char* part : {"lang=", "viewport", "<header>", "<main>", "aria-label", "tv-ref"})
+    for (const char* part : {"lang=", "viewport", "<header>", "<main>", "aria-label", ".tv-g a"})
         EXPECT_EQ(plain.find(part), std::string::npos) << part;
+}
+
+// A site's pages are all numbered, so its lines and links go without a
+// class, and values that need no quotes go without; the marks of a
+// targeted line or declaration and the room kept above it come from the
+// rules of each scheme and of paper.
+TEST(SitePage, LinesAndLinksCarryNoClass)
+{
+    TTessivoHTML c;
+    TOutputOptions options = Css(true);
+    options.Site = true;
+    options.HighlightLines = {{2, 2}};
+    const std::string page = Convert(c, "a\nbegin x", options, {{0, 1, "", "A"}, {8, 1, "b.html#X", ""}});
+    EXPECT_EQ(Listing(page), "<span id=L1><a id=A>a</a>\n</span><span id=L2 class=tv-h>"
+                             "<span class=tv-k>begin </span><a href=b.html#X>x</a></span>");
+    for (const char* rule : {
+             ".tv-g>span{display:block}",
+             ".tv-g>span:target,.tv-g>span:has(>a:target){background:#d0d0d0}",
+             ".tv-g>span::before{counter-increment:tv-line;",
+             ".tv-g>span,.tv-g a[id]{scroll-margin-top:4.5em;scroll-margin-top:4lh}",
+             ".tv-g a:target{outline:1px solid;outline-offset:1px}",
+             "@media print{.tv-g>span:target,.tv-g>span:has(>a:target){outline:1px solid;",
+         })
+        EXPECT_NE(page.find(rule), std::string::npos) << rule << "\n" << page;
+    // The gutter's clicks are the site's shared script's.
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    // A value a bare attribute cannot hold keeps its quotes, escaped.
+    const std::string quoted = Listing(Convert(c, "x y", options, {{0, 1, "a b.html?x=1&y", "I"}, {2, 1, "c\".html", ""}}));
+    EXPECT_EQ(quoted, "<span id=L1><a href=\"a b.html?x=1&amp;y\" id=I>x</a> <a href=\"c&quot;.html\">y</a></span>");
+    options.Format = TOutputFormat::Inline;
+    const std::string inlinePage = Convert(c, "a", options);
+    EXPECT_NE(inlinePage.find(".tv-g>span:target,.tv-g>span:has(>a:target){background:#d0d0d0}"), std::string::npos)
+        << inlinePage;
 }
 
 // The rules in a fragment's <style>, one per line.

@@ -256,7 +256,7 @@ d.screen().root.send_event(event, event_mask=X.SubstructureRedirectMask | X.Subs
 d.flush()
 PY
 wm_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed 's/.*= *//'; }
-for _ in $(seq 40); do [[ "$(wm_state "$window")" == *MAXIMIZED_HORZ* ]] && break; sleep 0.05; done
+for _ in $(seq 200); do [[ "$(wm_state "$window")" == *MAXIMIZED_HORZ* ]] && break; sleep 0.05; done
 state_before=$(wm_state "$window")
 [[ "$state_before" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state_before" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] ||
   fail "the window manager did not maximise the window: $state_before"

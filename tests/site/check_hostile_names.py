@@ -57,10 +57,12 @@ FILES = [
 # The elements and attributes the program writes.
 TAGS = {"html", "head", "meta", "title", "style", "link", "body", "header", "nav", "ol", "ul", "li", "a", "h1",
         "h2", "main", "pre", "span", "script", "div", "label", "input", "table", "thead", "tbody", "tfoot", "tr",
-        "th", "td", "small", "section", "p", "i", "details", "summary", "noscript"}
+        "th", "td", "small", "section", "p", "i", "details", "summary", "noscript", "code", "b", "br", "mark", "h3",
+        "button"}
 ATTRIBUTES = {"lang", "charset", "name", "content", "rel", "href", "class", "id", "style", "aria-label",
               "aria-current", "aria-labelledby", "aria-describedby", "aria-live", "for", "type", "placeholder",
-              "autocomplete", "scope", "data-u", "data-up", "hidden"}
+              "autocomplete", "scope", "data-up", "hidden", "src", "defer", "role", "data-k", "data-prefix",
+              "data-part", "data-names", "data-first", "data-chunks", "data-page", "data-done"}
 
 
 def shown(name):
@@ -139,6 +141,10 @@ def expected_texts(place, kind, tree_name, title_option):
         return title, path, [tree_name] + parts
     if kind == "symbols":
         return "Symbols of " + tree_name, "Symbols of " + tree_name, [tree_name, "Symbols"]
+    if kind == "part":
+        # The one declaration of the tree, S of u.pas.
+        title = "Symbols of " + tree_name + ": S to S"
+        return title, title, [tree_name, "Symbols", place.decode()]
     heading = tree_name + ("/" + path if path else "")
     return heading, heading, [tree_name] + parts
 
@@ -163,6 +169,12 @@ def check_texts(label, root, place, kind, tree_name, title_option, problems):
         if place.startswith(b"d\xe9/") or place.startswith("Täpfel/".encode()):
             if "Täpfel" not in text:
                 problems.append("%s: the source's 'Täpfel' reads wrong: %r" % (label, text))
+    if kind == "part" and label.endswith("in Chromium"):
+        # The entries its script makes of its data name the unit as text.
+        where = [text_of(a) for span in root.iter(NS + "span") if span.get("class") == "tv-where"
+                 for a in span.iter(NS + "a")]
+        if where[:1] != [shown(b"d\xe9/u.pas")]:
+            problems.append("%s: the entry's unit reads %r" % (label, where))
 
 
 def pages_of(site):
@@ -176,6 +188,8 @@ def kind_and_place(site, page, places):
     relative = os.path.relpath(page, site.encode())
     if relative == b"symbols.html":
         return "symbols", b""
+    if relative.startswith(b"symbols/"):
+        return "part", relative[len(b"symbols/"):-len(b".html")]
     if relative == b"index.html":
         return "index", b""
     if relative.endswith(b"/index.html"):
@@ -191,10 +205,10 @@ def browse(pages, work):
     harness = os.path.join(work, "harness.html")
     with open(harness, "w", encoding="utf-8") as f:
         f.write("<!DOCTYPE html><html><body><script>var pages=%s;pages.forEach(function(u){"
-                "var f=document.createElement('iframe');f.src=u;f.onload=function(){"
+                "var f=document.createElement('iframe');f.src=u;f.onload=function(){setTimeout(function(){"
                 "var t=document.createElement('textarea');t.setAttribute('data-page',u);"
                 "try{t.textContent=f.contentDocument.documentElement.outerHTML;}catch(e){t.textContent='ERROR '+e;}"
-                "document.body.appendChild(t);};document.body.appendChild(f);});</script></body></html>"
+                "document.body.appendChild(t);},500);};document.body.appendChild(f);});</script></body></html>"
                 % json.dumps(uris))
     command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -228,7 +242,8 @@ def main():
             problems.append("the site run exited %d: %s" % (run.returncode, run.stderr.decode("utf-8", "replace")))
         tree_name = shown(TREE_NAME)
         pages = pages_of(site)
-        if len(pages) != len(FILES) + 6:  # the listings, five indexes and symbols.html
+        # The listings, five indexes, symbols.html and its one part.
+        if len(pages) != len(FILES) + 7:
             problems.append("%d pages: %r" % (len(pages), pages))
         for page, dom in zip(pages, [d for _, d in browse(pages, work)]):
             label = os.fsdecode(os.path.relpath(page, site.encode()))

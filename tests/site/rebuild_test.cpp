@@ -142,7 +142,7 @@ TEST_F(RebuildTest, ATreeThatDidNotChangeWritesNothing)
 
 // A change rewrites its own page and the pages whose bytes it changes (the
 // indexes with its sizes, the pages that link to a renamed declaration, the
-// symbols page), and nothing else.
+// symbol index's page, parts and data), and nothing else.
 TEST_F(RebuildTest, AChangeRewritesWhatItChangesAndNothingElse)
 {
     const struct {
@@ -157,7 +157,7 @@ TEST_F(RebuildTest, AChangeRewritesWhatItChangesAndNothingElse)
         {"a declaration renamed", "src/lib/b.pas",
          "unit B;\ninterface\nprocedure PBee;\nimplementation\nprocedure PBee;\nbegin\nend;\nend.\n",
          {"lib/b.pas.html", "lib/a.pas.html", "app.lpr.html", "lib/index.html", "index.html", "symbols.html",
-          std::string(RecordName)}},
+          "symbols/P1.html", "symbols/P1.js", "symbols/P1-u1.js", "symbols/names1.js", std::string(RecordName)}},
         {"an include file", "src/lib/common.inc", "// shared by A\n",
          {"lib/common.inc.html", "lib/index.html", "index.html", std::string(RecordName)}},
     };
