@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "fileio.h"
+#include "pieces.h"
 #include "headings.h"
 #include "linetexts.h"
 #include "siteindex.h"
@@ -187,6 +188,86 @@ std::vector<std::string> FolderPlaces(const std::vector<std::string>& folders, c
     return places;
 }
 
+namespace {
+
+// The names of the units a file's uses clauses name ("Shapes.Core" is one,
+// its parts two tokens): each part's token and the whole name.
+struct UnitName {
+    std::vector<SourceToken> parts;
+    std::string name;
+};
+
+bool IsWord(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() &&
+           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
+std::vector<UnitName> UsedUnits(std::string_view source, const std::vector<Piece>& pieces)
+{
+    std::vector<UnitName> units;
+    const auto text = [&](const Piece& t) { return source.substr(t.offset, t.length); };
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].kind != ekReservedWord || !IsWord(text(pieces[i]), "uses"))
+            continue;
+        UnitName unit;
+        for (++i; i < pieces.size(); ++i) {
+            const Piece& t = pieces[i];
+            if (t.kind == ekDirective)
+                continue;
+            if (t.kind == ekIdentifier) {
+                unit.parts.push_back({t.kind, t.offset, t.length});
+                unit.name += text(t);
+                continue;
+            }
+            if (t.kind == ekReservedWord && IsWord(text(t), "in")) {
+                ++i;  // the file's name
+                continue;
+            }
+            if (t.kind == ekSymbol && text(t) == ".") {
+                unit.name += '.';
+                continue;
+            }
+            if (!unit.parts.empty())
+                units.push_back(std::move(unit));
+            unit = {};
+            if (t.kind != ekSymbol || text(t) != ",")
+                break;
+        }
+    }
+    return units;
+}
+
+// Links to the other site for the units a file uses that are not in the
+// tree (none linked), in offset order. Every part of a dotted name leads to
+// the whole name.
+std::vector<TTokenLink> ExternalUnitLinks(const std::vector<Link>& known, std::string_view source,
+                                          const std::vector<Piece>& pieces, std::string_view place,
+                                          std::string_view site)
+{
+    std::vector<TTokenLink> links;
+    // A relative address is the other site's from this site's root.
+    std::string address = site.find("://") == std::string_view::npos ? RelativeAddress(place, "") : std::string();
+    address += site;
+    address += "symbols.html#unit:";
+    for (const UnitName& unit : UsedUnits(source, pieces)) {
+        const std::uint32_t at = unit.parts.front().offset;
+        const auto link = std::lower_bound(known.begin(), known.end(), at,
+                                           [](const Link& l, std::uint32_t o) { return l.offset < o; });
+        if (link != known.end() && link->offset <= unit.parts.back().offset)
+            continue;  // in the tree
+        std::string lower = unit.name;
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::string href = address + PageAddress(lower);
+        for (const SourceToken& part : unit.parts)
+            links.push_back({part.offset, part.length, href, {}});
+    }
+    return links;
+}
+
+}  // namespace
+
 // What the symbol index is made of, kept from the analysis until the
 // listings are written.
 struct SiteBuild::Index {
@@ -261,7 +342,15 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
             return declarations[x].offset < declarations[y].offset;
         });
     });
-    pool.ForEach(pageOfFile.size(), [&](std::size_t f) { LinkPage(f, files[f], pages_[pageOfFile[f]], *xref); });
+    if (!frame_.externalUnits.empty())
+        pool.ForEach(pageOfFile.size(), [&](std::size_t f) {
+            Page& page = pages_[pageOfFile[f]];
+            page.links = ExternalUnitLinks(xref->LinksOf(static_cast<int>(f)), files[f].text,
+                                           xref->PiecesOf(static_cast<int>(f)), page.place, frame_.externalUnits);
+        });
+    // The pages' links are made without them, from the analysis's results.
+    xref->DropPieces(pool);
+    pool.ForEach(pageOfFile.size(), [&](std::size_t f) { LinkPage(f, pages_[pageOfFile[f]], *xref); });
     xref_ = std::move(xref);
     sources_ = std::move(files);
 }
@@ -305,90 +394,14 @@ void SiteBuild::ReadSources(const std::vector<const SourceJob*>& jobs, std::vect
     });
 }
 
-namespace {
-
-// The names of the units a file's uses clauses name ("Shapes.Core" is one,
-// its parts two tokens): each part's token and the whole name.
-struct UnitName {
-    std::vector<SourceToken> parts;
-    std::string name;
-};
-
-bool IsWord(std::string_view text, std::string_view word)
-{
-    return text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
-}
-
-std::vector<UnitName> UsedUnits(const SourceFile& file)
-{
-    std::vector<UnitName> units;
-    const auto text = [&](const SourceToken& t) { return file.text.substr(t.offset, t.length); };
-    for (std::size_t i = 0; i < file.tokens.size(); ++i) {
-        if (file.tokens[i].kind != ekReservedWord || !IsWord(text(file.tokens[i]), "uses"))
-            continue;
-        UnitName unit;
-        for (++i; i < file.tokens.size(); ++i) {
-            const SourceToken& t = file.tokens[i];
-            if (t.kind == ekDirective)
-                continue;
-            if (t.kind == ekIdentifier) {
-                unit.parts.push_back(t);
-                unit.name += text(t);
-                continue;
-            }
-            if (t.kind == ekReservedWord && IsWord(text(t), "in")) {
-                ++i;  // the file's name
-                continue;
-            }
-            if (t.kind == ekSymbol && text(t) == ".") {
-                unit.name += '.';
-                continue;
-            }
-            if (!unit.parts.empty())
-                units.push_back(std::move(unit));
-            unit = {};
-            if (t.kind != ekSymbol || text(t) != ",")
-                break;
-        }
-    }
-    return units;
-}
-
-// Links to the other site for the units the file uses that are not in the
-// tree (none linked), added to links in offset order. Every part of a
-// dotted name leads to the whole name.
-void AddExternalUnits(std::vector<TTokenLink>& links, const std::vector<Link>& known, const SourceFile& file,
-                      std::string_view place, std::string_view site)
-{
-    const std::size_t before = links.size();
-    // A relative address is the other site's from this site's root.
-    std::string address = site.find("://") == std::string_view::npos ? RelativeAddress(place, "") : std::string();
-    address += site;
-    address += "symbols.html#unit:";
-    for (const UnitName& unit : UsedUnits(file)) {
-        const std::uint32_t at = unit.parts.front().offset;
-        const auto link = std::lower_bound(known.begin(), known.end(), at,
-                                           [](const Link& l, std::uint32_t o) { return l.offset < o; });
-        if (link != known.end() && link->offset <= unit.parts.back().offset)
-            continue;  // in the tree
-        std::string lower = unit.name;
-        for (char& c : lower)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        const std::string href = address + PageAddress(lower);
-        for (const SourceToken& part : unit.parts)
-            links.push_back({part.offset, part.length, href, {}});
-    }
-    std::inplace_merge(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(before), links.end(),
-                       [](const TTokenLink& x, const TTokenLink& y) { return x.Offset < y.Offset; });
-}
-
-}  // namespace
-
 // The links of one page (file f of the cross-reference), the outline's
 // kinds of its anchors, each address made once.
-void SiteBuild::LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref)
+void SiteBuild::LinkPage(std::size_t f, Page& page, const CrossReference& xref)
 {
+    // The links to another site's units, made while the analysis's pieces
+    // were there.
+    std::vector<TTokenLink> external = std::move(page.links);
+    page.links = {};
     const std::vector<Declaration>& declarations = index_->declarations;
     const std::string& prefix = prototype_.OutputOptions().IdPrefix;
     page.inactive = xref.InactiveOf(static_cast<int>(f));
@@ -441,8 +454,13 @@ void SiteBuild::LinkPage(std::size_t f, const SourceFile& file, Page& page, cons
     for (; link != links.end(); ++link)
         if (std::string address = href(*link); !address.empty())
             page.links.push_back({link->offset, link->length, std::move(address), {}});
-    if (!frame_.externalUnits.empty())
-        AddExternalUnits(page.links, links, file, page.place, frame_.externalUnits);
+    if (external.empty())
+        return;
+    const std::size_t before = page.links.size();
+    page.links.insert(page.links.end(), std::make_move_iterator(external.begin()),
+                      std::make_move_iterator(external.end()));
+    std::inplace_merge(page.links.begin(), page.links.begin() + static_cast<std::ptrdiff_t>(before), page.links.end(),
+                       [](const TTokenLink& x, const TTokenLink& y) { return x.Offset < y.Offset; });
 }
 
 std::string SiteBuild::PlaceOf(const SourceJob& job) const

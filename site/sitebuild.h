@@ -117,7 +117,7 @@ private:
 
     void ReadSources(const std::vector<const SourceJob*>& jobs, std::vector<std::vector<SourceToken>>& tokens,
                      WorkPool& pool);
-    void LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref);
+    void LinkPage(std::size_t f, Page& page, const CrossReference& xref);
     std::string PageHeader(const Page& page, TPageCharset charset) const;
 
     const TTessivoHTML& prototype_;
