@@ -12,9 +12,15 @@
 # The programs take turns round by round, so a slow spell of the machine hits
 # them all alike; each figure is the median of its rounds.
 #
+# Then, for the 2,000 files, the rtl and the whole Free Pascal tree, the site
+# against the plain batch of the same folder: time and peak memory of each,
+# and the threads a site run starts at -j 1 (with strace).
+#
 # Environment: ROUNDS (default 5) and BATCH_ROUNDS (default 3) set the rounds;
 # PEERS (default "highlight source-highlight pygments"; empty: none) which peers run;
-# BENCH_WORK a folder to keep the corpus and the outputs in.
+# BENCH_WORK a folder to keep the corpus and the outputs in;
+# CLI another tessivohtml-cli to measure (an earlier build, for figures before
+# a change); SITES=0 leaves the sites out.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${ROUNDS:-5}
@@ -37,7 +43,7 @@ if ((${#missing[@]})); then
     echo "warning: could not install ${missing[*]}; what is missing is left out" >&2
 fi
 bash "$root/scripts/setup.sh" >/dev/null
-cli="$root/build/cli/tessivohtml-cli"
+cli="${CLI:-$root/build/cli/tessivohtml-cli}"
 floor="$root/build/bench/tessivo_write_floor"
 
 if [ -n "${BENCH_WORK:-}" ]; then
@@ -257,3 +263,57 @@ awk -v rss="$rss_forty" -v i="$forty_bytes" -v o="$page_of_forty" \
   'BEGIN {printf "  40 MB:     %.1f MB (input + output = %.1f MB)\n", rss / 1024, (i + o) / 1048576}'
 awk -v rss="$rss_batch" -v w="$cores" -v l="$(stat -c %s "$largest")" -v o="$page_of_largest" \
   'BEGIN {printf "  folder:    %.1f MB (bound: %d workers x %.1f MB + 32 MB = %.1f MB)\n", rss / 1024, w, (l + o) / 1048576, w * (l + o) / 1048576 + 32}'
+
+[ "${SITES:-1}" != 0 ] || exit 0
+fpcsrc=/usr/share/fpcsrc/3.2.2
+[ -d "$fpcsrc" ] || fpcsrc=$(find /usr/share/fpcsrc -mindepth 1 -maxdepth 1 -type d | sort | tail -1)
+
+# Seconds (bash's clock: time's own is in hundredths) and peak resident
+# kilobytes of one call of "$@".
+time_and_peak() {
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" -v m="$(tail -1 "$work/time.txt")" 'BEGIN {printf "%.6f %s\n", b - a, m}'
+}
+
+# Median seconds and median peak of a tree's plain batch and its site.
+measure_site() {
+  local name=$1 tree=$2 bytes
+  bytes=$(find "$tree" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+  local batch_t=() batch_m=() site_t=() site_m=()
+  prepare
+  "$cli" --format css "$tree" -d "$work/out-batch" --quiet >/dev/null 2>&1 || true  # warm the caches
+  for ((r = 1; r <= batch_rounds; r++)); do
+    prepare
+    read -r t m < <(time_and_peak "$cli" "$tree" -d "$work/out-batch" --quiet)
+    batch_t+=("$t") batch_m+=("$m")
+    prepare
+    read -r t m < <(time_and_peak "$cli" --format css "$tree" -d "$work/out-batch" --quiet)
+    site_t+=("$t") site_m+=("$m")
+  done
+  local bt bm st sm
+  bt=$(printf '%s\n' "${batch_t[@]}" | median)
+  bm=$(printf '%s\n' "${batch_m[@]}" | median)
+  st=$(printf '%s\n' "${site_t[@]}" | median)
+  sm=$(printf '%s\n' "${site_m[@]}" | median)
+  awk -v n="$name" -v b="$bytes" -v bt="$bt" -v bm="$bm" -v st="$st" -v sm="$sm" \
+    'BEGIN {printf "  %-12s %8.1f MB %9.3f s %9.1f MB %9.3f s %9.1f MB %8.1fx\n", n, b / 1048576, bt, bm / 1024, st, sm / 1024, st / bt}'
+}
+
+echo
+echo "Site against the plain batch, every core (median of $batch_rounds rounds; time and peak resident memory)"
+printf '  %-12s %11s %11s %12s %11s %12s %9s\n' tree sources batch "batch peak" site "site peak" "site/batch"
+measure_site "2,000 files" "$tree"
+measure_site rtl "$fpcsrc/rtl"
+measure_site "whole tree" "$fpcsrc"
+
+if command -v strace >/dev/null; then
+  prepare
+  threads=$(strace -f -qq -e trace=clone,clone3 -o "$work/clones.txt" \
+    "$cli" --format css "$fpcsrc/rtl" -d "$work/out-batch" -j 1 --quiet >/dev/null 2>&1 || true
+    grep -cE 'clone3?\(' "$work/clones.txt")
+  echo
+  echo "Threads a site run of the rtl starts at -j 1: $threads"
+fi
+prepare

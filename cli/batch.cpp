@@ -135,6 +135,7 @@ int RunBatch(const CliOptions& options, BatchStreams io)
     batch.jobs = options.jobs;
     batch.maxSize = options.maxSize;
     batch.stylesheet = options.stylesheet;
+    batch.rebuild = options.rebuild;
     batch.sourceUrl = options.sourceUrl;
     batch.externalUnits = options.externalUnits;
     if (options.target)

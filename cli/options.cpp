@@ -150,6 +150,7 @@ constexpr Option Options[] = {
      [](CliOptions& o, std::string_view v) { o.includePaths.push_back(ParseFolder("--include-path", v)); }, nullptr,
      true},
     {"--code-blocks", nullptr, &CliOptions::codeBlocks},
+    {"--rebuild", nullptr, &CliOptions::rebuild},
 };
 
 const Option* FindOption(std::string_view name)
@@ -236,6 +237,8 @@ void CheckCombination(const CliOptions& options, bool outputGiven, bool dirGiven
         throw UsageError("--id-prefix needs --format inline or css");
     if (!options.font.empty() && !html5)
         throw UsageError("--font needs --format inline or css");
+    if (options.rebuild && (!dirGiven || !html5))
+        throw UsageError("--rebuild needs a site: a folder among the inputs, --format inline or css, and -d DIR");
     const bool tokens = options.format == TOutputFormat::Tokens;
     if (tokens && options.fragment)
         throw UsageError("--fragment needs a page format, not --format tokens");
@@ -500,6 +503,10 @@ std::string UsageText()
            "                     inline; the rules go into its head once\n"
            "  --max-size SIZE    refuse sources larger than SIZE (default 2G; K, M, G\n"
            "                     and T count in 1024s, plain numbers in bytes)\n"
+           "  --rebuild          a site: make every file again; by default a site made\n"
+           "                     by the same program and options is brought up to date,\n"
+           "                     only what changes written and the pages of sources\n"
+           "                     that are gone removed\n"
            "  --target OS-CPU    inline/css: read the source as Free Pascal 3.2.2 compiles\n"
            "                     it for this target (a site's default: linux-x86_64);\n"
            "                     code it does not compile is drawn dimmed. Targets:\n"

@@ -54,6 +54,7 @@ struct CliOptions {
     // The input is an HTML document whose Pascal code blocks are highlighted
     // in place (the format then defaults to css).
     bool codeBlocks = false;
+    bool rebuild = false;  // a site made again in full, whatever its record says
     // A site's links out: each page's source in a repository ({path} and
     // {line} in it), and another site of this program for the units that
     // are not in the tree.

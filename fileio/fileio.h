@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -184,10 +185,16 @@ public:
     BatchFlush& operator=(const BatchFlush&) = delete;
     ~BatchFlush();
 
+    // Runs work(i) for every i below count, on the threads the batch's
+    // owner allows it, and returns once all are done.
+    using Loop = std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)>;
+
     // Makes the saves to paths durable, as SyncPaths does. Throws FileError
     // naming the first file, or the file system (by the folder given for it
-    // and its mount point), that failed; the others are still flushed.
-    void Flush(const std::vector<std::string>& paths);
+    // and its mount point), that failed; the others are still flushed. The
+    // calls for thousands of paths are spread over loop's threads (without
+    // one, over threads of its own).
+    void Flush(const std::vector<std::string>& paths, const Loop& loop = {});
 
     struct State;
 
@@ -317,6 +324,26 @@ struct FileId {
 
 // The identity of what path reaches, links followed; none when nothing is there.
 std::optional<FileId> IdOf(const std::string& path);
+
+// A regular file's size and when it last changed, its attributes included:
+// the status change time on POSIX, which no call can set back (unlike the
+// modification time that copies and archives restore), the change time on
+// Windows. For telling whether a file is still as a run left it.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t changed = 0;  // nanoseconds since the system's epoch
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the regular file path reaches, links followed; none for
+// anything else, or nothing.
+std::optional<FileStamp> StampOf(const std::string& path);
+
+// Removes the file, or the link itself when path is one. Returns why it is
+// still there; empty when it is gone (or was not there).
+std::string RemoveFile(const std::string& path);
+// Removes the folder when it is empty; false when it is not, or stays.
+bool RemoveEmptyFolder(const std::string& path);
 
 struct FolderEntry {
     enum class Type { File, Folder, Link, Other };

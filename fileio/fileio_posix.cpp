@@ -828,7 +828,7 @@ struct PathStatus {
 // A status call costs microseconds, which thousands of pages make
 // milliseconds at the end of a batch (7 ms for 2,000 on a virtual machine):
 // from a few hundred on, several threads share them.
-std::vector<PathStatus> StatusesOf(const std::vector<std::string>& paths)
+std::vector<PathStatus> StatusesOf(const std::vector<std::string>& paths, const BatchFlush::Loop& loop)
 {
     std::vector<PathStatus> statuses(paths.size());
     auto look = [&](std::size_t first, std::size_t step) {
@@ -843,6 +843,11 @@ std::vector<PathStatus> StatusesOf(const std::vector<std::string>& paths)
         }
     };
     constexpr std::size_t PathsPerThread = 256;
+    if (loop) {
+        const std::size_t shares = (paths.size() + PathsPerThread - 1) / PathsPerThread;
+        loop(shares, [&](std::size_t share) { look(share, shares); });
+        return statuses;
+    }
     const std::size_t threads =
         std::clamp<std::size_t>(paths.size() / PathsPerThread, 1, UsableCores());
     {
@@ -921,7 +926,7 @@ BatchFlush::BatchFlush(const std::vector<std::string>& folders) : state_(std::ma
 
 BatchFlush::~BatchFlush() = default;
 
-void BatchFlush::Flush(const std::vector<std::string>& paths)
+void BatchFlush::Flush(const std::vector<std::string>& paths, const Loop& loop)
 {
     // The first failure is reported: a file by its name, a file system by
     // the name of a folder on it and where it is mounted.
@@ -944,7 +949,7 @@ void BatchFlush::Flush(const std::vector<std::string>& paths)
     // systems opened before the batch covers all of it.
     const bool many = paths.size() >= ManyPaths;
     if (many || !state_->fileSystems.empty()) {
-        const std::vector<PathStatus> statuses = StatusesOf(paths);
+        const std::vector<PathStatus> statuses = StatusesOf(paths, loop);
         std::map<dev_t, std::string> fileSystems;  // a file on each
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (statuses[i].error != 0)
@@ -1124,6 +1129,32 @@ std::optional<FileId> IdOf(const std::string& path)
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+#ifdef __APPLE__
+    const struct timespec& changed = st.st_ctimespec;
+#else
+    const struct timespec& changed = st.st_ctim;
+#endif
+    return FileStamp{static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(changed.tv_sec) * 1'000'000'000 + changed.tv_nsec};
+}
+
+std::string RemoveFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return {};
+    return std::strerror(errno);
+}
+
+bool RemoveEmptyFolder(const std::string& path)
+{
+    return ::rmdir(path.c_str()) == 0;
 }
 
 FolderListing ListFolder(const std::string& path, std::error_code& ec)

@@ -387,7 +387,7 @@ BatchFlush::BatchFlush(const std::vector<std::string>&) {}
 
 BatchFlush::~BatchFlush() = default;
 
-void BatchFlush::Flush(const std::vector<std::string>& paths)
+void BatchFlush::Flush(const std::vector<std::string>& paths, const Loop&)
 {
     SyncPaths(paths);
 }
@@ -496,6 +496,32 @@ std::optional<FileId> IdOf(const std::string& path)
     if (!IdentityOf(path, info))
         return std::nullopt;
     return FileId{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    Handle h(CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FILE_BASIC_INFO basic{};
+    LARGE_INTEGER size{};
+    if (!h || !GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic) ||
+        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || GetFileType(h.get()) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(h.get(), &size))
+        return std::nullopt;
+    // In 100-nanosecond steps.
+    return FileStamp{static_cast<std::uint64_t>(size.QuadPart), basic.ChangeTime.QuadPart * 100};
+}
+
+std::string RemoveFile(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(PathOf(path), ec);
+    return ec ? ec.message() : std::string();
+}
+
+bool RemoveEmptyFolder(const std::string& path)
+{
+    return RemoveDirectoryW(Wide(path).c_str()) != 0;
 }
 
 FolderListing ListFolder(const std::string& path, std::error_code& ec)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pieces.h"
 #include "workpool.h"
 
 namespace site {
@@ -12,7 +13,7 @@ namespace {
 // compiled (inactive, sorted) is passed over.
 class HeadCursor {
 public:
-    HeadCursor(std::string_view text, const std::vector<SourceToken>& tokens, std::size_t after,
+    HeadCursor(std::string_view text, const std::vector<Piece>& tokens, std::size_t after,
                const std::vector<TTextRange>& inactive)
         : text_(text), tokens_(tokens), token_(after), inactive_(inactive)
     {
@@ -29,7 +30,7 @@ public:
     // The word, or the symbol character.
     std::string_view Text() const
     {
-        const SourceToken& t = tokens_[token_];
+        const Piece& t = tokens_[token_];
         if (t.kind == ekSymbol)
             return text_.substr(t.offset + inToken_, 1);
         return text_.substr(t.offset, t.length);
@@ -69,7 +70,7 @@ private:
             ++token_;
     }
 
-    bool Inactive(const SourceToken& t)
+    bool Inactive(const Piece& t)
     {
         while (range_ < inactive_.size() && inactive_[range_].Offset + inactive_[range_].Length <= t.offset)
             ++range_;
@@ -77,7 +78,7 @@ private:
     }
 
     std::string_view text_;
-    const std::vector<SourceToken>& tokens_;
+    const std::vector<Piece>& tokens_;
     std::size_t token_;
     std::uint32_t inToken_ = 0;
     const std::vector<TTextRange>& inactive_;
@@ -94,10 +95,10 @@ bool IsRoutine(DeclarationKind kind)
 // The most of a heading shown, in bytes.
 constexpr std::size_t LongestSignature = 300;
 
-std::size_t TokenAt(const std::vector<SourceToken>& tokens, std::uint32_t offset)
+std::size_t TokenAt(const std::vector<Piece>& tokens, std::uint32_t offset)
 {
     const auto at = std::lower_bound(tokens.begin(), tokens.end(), offset,
-                                     [](const SourceToken& t, std::uint32_t o) { return t.offset < o; });
+                                     [](const Piece& t, std::uint32_t o) { return t.offset < o; });
     return at != tokens.end() && at->offset == offset ? static_cast<std::size_t>(at - tokens.begin()) : tokens.size();
 }
 
@@ -171,7 +172,7 @@ bool ReadTypeHeading(HeadCursor& c, const std::vector<Link>& links, TypeHeading&
 
 }  // namespace
 
-std::string SignatureText(std::string_view text, const std::vector<SourceToken>& tokens, std::size_t at,
+std::string SignatureText(std::string_view text, const std::vector<Piece>& tokens, std::size_t at,
                           DeclarationKind kind, const std::vector<TTextRange>& inactive)
 {
     if (at >= tokens.size() || !(IsRoutine(kind) || kind == DeclarationKind::Property))
@@ -231,18 +232,19 @@ Headings::Headings(const std::vector<SourceFile>& files, const CrossReference& x
     std::vector<std::vector<std::pair<std::size_t, TypeHeading>>> found(files.size());
     pool.ForEach(files.size(), [&](std::size_t f) {
         const SourceFile& file = files[f];
+        const std::vector<Piece>& pieces = xref.PiecesOf(static_cast<int>(f));
         const std::vector<TTextRange>& inactive = xref.InactiveOf(static_cast<int>(f));
         for (const std::size_t d : byFile[f]) {
             const Declaration& declaration = declarations[d];
-            const std::size_t at = TokenAt(file.tokens, declaration.offset);
-            if (at == file.tokens.size())
+            const std::size_t at = TokenAt(pieces, declaration.offset);
+            if (at == pieces.size())
                 continue;
-            signatures_[d] = SignatureText(file.text, file.tokens, at, declaration.kind, inactive);
+            signatures_[d] = SignatureText(file.text, pieces, at, declaration.kind, inactive);
             const DeclarationKind kind = declaration.kind;
             if (kind != DeclarationKind::Class && kind != DeclarationKind::Object &&
                 kind != DeclarationKind::Interface && kind != DeclarationKind::Record)
                 continue;
-            HeadCursor c(file.text, file.tokens, at + 1, inactive);
+            HeadCursor c(file.text, pieces, at + 1, inactive);
             TypeHeading heading;
             if (ReadTypeHeading(c, xref.LinksOf(static_cast<int>(f)), heading))
                 found[f].emplace_back(d, std::move(heading));

@@ -374,10 +374,15 @@ void AppendTable(std::string& html, const std::string& place, const Folder& fold
 
 }  // namespace
 
-void IndexPages(const std::vector<PageEntry>& pages, const SiteFrame& frame, const PageTaker& take)
+void IndexPages(const std::vector<PageEntry>& pages, const SiteFrame& frame, const PageTaker& take, WorkPool& pool)
 {
     const std::map<std::string, Folder> folders = FoldersOf(pages);
-    for (const auto& [place, folder] : folders) {
+    std::vector<const std::pair<const std::string, Folder>*> each;
+    each.reserve(folders.size());
+    for (const auto& entry : folders)
+        each.push_back(&entry);
+    pool.ForEach(each.size(), [&](std::size_t i) {
+        const auto& [place, folder] = *each[i];
         const bool root = place.empty();
         std::string html;
         const std::string title = root ? frame.treeName : frame.treeName + "/" + place;
@@ -402,7 +407,7 @@ void IndexPages(const std::vector<PageEntry>& pages, const SiteFrame& frame, con
             html += FilterScript;
         html += "</body>\n</html>\n";
         take(place, std::move(html));
-    }
+    });
 }
 
 }  // namespace site

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "siteindex.h"
+#include "workpool.h"
 
 namespace site {
 
@@ -70,8 +71,8 @@ void AppendPageStart(std::string& html, std::string_view title, const SiteFrame&
 // once: its folder's place ("" for the root, "a/b") and its text.
 using PageTaker = std::function<void(const std::string& place, std::string html)>;
 
-// An index page per folder that holds pages, the root's included, in the
-// order of their places.
-void IndexPages(const std::vector<PageEntry>& pages, const SiteFrame& frame, const PageTaker& take);
+// An index page per folder that holds pages, the root's included, made on
+// the pool's threads: take is called from them, in no order.
+void IndexPages(const std::vector<PageEntry>& pages, const SiteFrame& frame, const PageTaker& take, WorkPool& pool);
 
 }  // namespace site

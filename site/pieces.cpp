@@ -4,12 +4,44 @@
 #include "filesearch.h"
 
 namespace site {
+namespace {
+
+bool TwoCharacterSymbol(std::string_view text, std::size_t i)
+{
+    return i + 1 < text.size() && ((text[i] == ':' && text[i + 1] == '=') || (text[i] == '.' && text[i + 1] == '.'));
+}
+
+// The pieces CutPieces makes of source, to hold them with no room to spare:
+// they are most of the cross-reference's memory.
+std::size_t PieceCount(const SourceFile& source)
+{
+    std::size_t count = 0;
+    for (const SourceToken& token : source.tokens) {
+        switch (token.kind) {
+        case ekWhitespace:
+        case ekComment:
+        case ekAssembler:
+            break;
+        case ekSymbol: {
+            const std::string_view text = source.text.substr(token.offset, token.length);
+            for (std::size_t i = 0; i < text.size(); i += TwoCharacterSymbol(text, i) ? 2 : 1)
+                ++count;
+            break;
+        }
+        default:
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
 
 std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex& index,
                              const std::vector<std::string>& includeFolders)
 {
     std::vector<Piece> out;
-    out.reserve(source.tokens.size() / 2);
+    out.reserve(PieceCount(source));
     for (const SourceToken& token : source.tokens) {
         const std::string_view text = source.text.substr(token.offset, token.length);
         Piece piece{file, token.offset, token.length, token.kind};
@@ -34,8 +66,7 @@ std::vector<Piece> CutPieces(const SourceFile& source, int file, const FileIndex
         }
         case ekSymbol:
             for (std::size_t i = 0; i < text.size();) {
-                const bool pair = i + 1 < text.size() &&
-                                  ((text[i] == ':' && text[i + 1] == '=') || (text[i] == '.' && text[i + 1] == '.'));
+                const bool pair = TwoCharacterSymbol(text, i);
                 const std::uint32_t n = pair ? 2 : 1;
                 Piece symbol{file, token.offset + static_cast<std::uint32_t>(i), n, ekSymbol};
                 symbol.symbol = pair ? static_cast<char>(text[i + 1] + 128) : text[i];

@@ -20,18 +20,21 @@ class FileIndex;
 
 // A word, a literal, one symbol (":=" and ".." count as one), or a
 // directive (code cDirective, or cInclude with the included file in name).
+// A tree has one for every few bytes of its sources: the flags are bits, so
+// that a piece takes 24 bytes.
 struct Piece {
     std::int32_t file = 0;
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
     TElementKind kind = ekWhitespace;
     Code code = cNone;
-    bool reserved = false;
-    bool directive = false;
-    bool specifier = false;  // a property's
+    bool reserved : 1 = false;
+    bool directive : 1 = false;
+    bool specifier : 1 = false;  // a property's
     char symbol = 0;   // a one-character symbol; '=' + 128 for ":=", '.' + 128 for ".."
     NameKey name = 0;  // words: their key; include markers: the file
 };
+static_assert(sizeof(NameKey) != 8 || sizeof(Piece) == 24);
 
 inline constexpr char AssignSymbol = static_cast<char>('=' + 128);
 inline constexpr char RangeSymbol = static_cast<char>('.' + 128);

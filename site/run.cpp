@@ -7,20 +7,19 @@
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "fileio/fileio.h"
 #include "indexpages.h"
 #include "scheduler.h"
 #include "sitebuild.h"
+#include "sitefiles.h"
+#include "siterecord.h"
 #include "converter/sourcefile.h"
 #include "sourcetree.h"
 #include "workpool.h"
@@ -31,27 +30,18 @@ namespace site {
 namespace {
 
 constexpr std::string_view StdStreamName = "-";
-
-// The cross-reference of a tree makes and frees millions of small blocks on
-// every core. By default the allocator grows each thread's heap a few pages
-// at a time, gives freed memory back to the system and takes it again soon
-// after, and puts blocks of a few hundred kilobytes in mappings of their
-// own: each time the threads queue on the process's memory map (thousands
-// of times a run) and fault on fresh pages. Instead the heaps grow by 64 MB of
-// address space at a time (pages are still only taken when first touched)
-// and keep what is freed, for the run.
-void KeepFreedMemory()
-{
-#ifdef __GLIBC__
-    ::mallopt(M_TOP_PAD, 64 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
-}
+constexpr std::string_view RebuildNeedsASite =
+    "--rebuild needs a site: a folder among the inputs, --format inline or css, and -d DIR";
 
 bool IsStdStream(std::string_view name)
 {
     return name.empty() || name == StdStreamName;
+}
+
+// The flush's calls spread over the run's own threads.
+fileio::BatchFlush::Loop PoolLoop(WorkPool& pool)
+{
+    return [&pool](std::size_t count, const std::function<void(std::size_t)>& work) { pool.ForEach(count, work); };
 }
 
 }  // namespace
@@ -117,17 +107,6 @@ fs::path WhereSaved(const std::string& name)
     return fs::weakly_canonical(ec ? current : absolute, ec);
 }
 
-// Pages' places as the file system compares them.
-std::string PlaceKey(std::string place)
-{
-#if defined(_WIN32) || defined(__APPLE__)
-    for (char& c : place)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-#endif
-    return place;
-}
-
 // Why the style sheet cannot go where it is asked to, or empty: it would
 // replace a source of the run, a page or the index the run writes (or be
 // replaced by one), take the place of a folder of pages, or be the output.
@@ -158,7 +137,7 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
     const fs::path relative = sheetPlace.lexically_relative(folder);
     if (relative.empty() || *relative.begin() == "..")
         return {};
-    const std::string place = PlaceKey(fileio::NameOf(relative.generic_string()));
+    const std::string place = fileio::NameKey(fileio::NameOf(relative.generic_string()));
     if (plan->writeIndex && place == "index.html")
         return named + " is the index page \"" + plan->indexFile + "\" of this run";
     if (site && place == "symbols.html")
@@ -178,7 +157,7 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
     for (const SourceJob& job : jobs) {
         if (job.kind != SourceJob::Kind::Convert || job.page.empty())
             continue;
-        const std::string page = PlaceKey(job.page);
+        const std::string page = fileio::NameKey(job.page);
         if (page == place)
             return named + " is the page of \"" + job.input + "\"; the page would replace the style sheet";
         if (page.size() > place.size() && page.starts_with(place) && page[place.size()] == '/')
@@ -218,6 +197,7 @@ struct RunSettings {
     std::string stylesheet;  // set: every page links it relative to the page's own folder
     std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
     SiteBuild* site = nullptr;  // set: the pages are those of this site
+    SiteFiles* files = nullptr;  // with site: where its pages go
     // What is not compiled is drawn dimmed: on a site's pages, or a page
     // read with these symbols and include folders.
     bool markInactive = false;
@@ -360,7 +340,9 @@ public:
             settings_.ConfigureFor(converter_, job, links_);
             if (settings_.markInactive && !settings_.site)
                 MarkInactiveCode(converter_, job, settings_);
-            if (IsStdStream(job.output)) {
+            if (settings_.files) {
+                outcome.pageSize = SaveSitePage(job);
+            } else if (IsStdStream(job.output)) {
                 if (!converter_.Convert())
                     throw TessivoError("Conversion was stopped");
                 const std::string& html = converter_.HTML();
@@ -387,6 +369,20 @@ public:
     }
 
 private:
+    // A page of a site, made only when what it is made from changed since
+    // the site's last run. Its size.
+    std::uint64_t SaveSitePage(const SourceJob& job)
+    {
+        const DigestValue inputs = PageDigest(converter_);
+        if (const std::optional<std::uint64_t> size = settings_.files->Unchanged(job.page, inputs))
+            return *size;
+        SiteFiles::Page sink(*settings_.files, job.page, inputs);
+        if (!converter_.Convert(sink))
+            throw TessivoError("Conversion was stopped");
+        sink.Commit();
+        return sink.Bytes();
+    }
+
     const RunSettings& settings_;
     const Streams& io_;
     const fileio::Durability durability_;
@@ -469,59 +465,219 @@ bool FailedOverAnOldPage(const Scheduler& runner)
     return false;
 }
 
-// The pages that are no listing, of the pages written: the index, or the
-// site's indexes and symbols.html. When pages failed where earlier ones
-// stand, the earlier indexes stay (new ones are written where there are
+void ReportKept(const std::string& outputDir, std::size_t indexesKept, bool symbolsKept, RunReport& report)
+{
+    if (indexesKept == 0 && !symbolsKept)
+        return;
+    const char* what = indexesKept == 0 ? "symbols.html" : symbolsKept ? "index pages and symbols.html" : "index pages";
+    report.Line(outputDir, std::string("Kept the earlier run's ") + what +
+                               ": pages failed where it had written them; a run without failures brings them up "
+                               "to date");
+}
+
+bool KeepsEarlier(bool keepOld, const std::string& file)
+{
+    std::error_code ec;
+    return keepOld && fs::exists(fs::symlink_status(fileio::PathOf(file), ec));
+}
+
+// The index of the pages written. When pages failed where earlier ones
+// stand, the earlier index stays (a new one is written where there is
 // none), so that no page is left unlinked until a run succeeds. Adds what
 // it saves to written; false when a save failed.
-bool SaveIndexes(const Scheduler& runner, const SourcePlan& plan, SiteBuild* siteBuild, std::string_view suffix,
-                 const std::string& outputDir, RunReport& report, std::vector<std::string>& written)
+bool SaveIndex(const Scheduler& runner, const SourcePlan& plan, std::string_view suffix, const std::string& outputDir,
+               RunReport& report, std::vector<std::string>& written)
 {
-    const bool keepOld = FailedOverAnOldPage(runner);
+    if (!plan.writeIndex)
+        return true;
+    if (KeepsEarlier(FailedOverAnOldPage(runner), plan.indexFile)) {
+        ReportKept(outputDir, 1, false, report);
+        return true;
+    }
+    try {
+        fileio::SaveFile(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix),
+                         fileio::Durability::Deferred);
+        written.push_back(plan.indexFile);
+    } catch (const std::exception& e) {
+        report.Line(plan.indexFile, e.what());
+        return false;
+    }
+    return true;
+}
+
+// The site's pages that are no listing, of the listings written: an index
+// per folder and the symbol index, kept as the earlier run made them where
+// pages failed over its own (as SaveIndex keeps its index). Adds the
+// folders it makes to folders. False when a save failed.
+bool SaveSiteIndexes(const Scheduler& runner, SiteBuild& siteBuild, SiteFiles& files, bool keepOld,
+                     const std::string& outputDir, RunReport& report, std::vector<std::string>& folders)
+{
     bool ok = true;
     std::size_t kept = 0;
-    const auto save = [&](const std::string& file, const std::string& html) {
-        std::error_code ec;
-        if (keepOld && fs::exists(fs::symlink_status(fileio::PathOf(file), ec))) {
+    std::mutex mutex;  // guards the two above and the report: the pages come from every thread
+    std::vector<PageEntry> entries;
+    for (const Scheduler::Done& done : runner.Results())
+        if (done.outcome.ok && !done.job.page.empty())
+            entries.push_back({siteBuild.PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
+    siteBuild.OtherPages(entries, [&](const std::string& place, std::string html) {
+        if (KeepsEarlier(keepOld, files.FileOf(place))) {
+            const std::lock_guard lock(mutex);
             ++kept;
             return;
         }
         try {
-            fileio::SaveFile(file, html, fileio::Durability::Deferred);
-            written.push_back(file);
+            files.Save(place, html);
         } catch (const std::exception& e) {
-            report.Line(file, e.what());
+            const std::lock_guard lock(mutex);
+            report.Line(files.FileOf(place), e.what());
             ok = false;
         }
-    };
-    std::vector<PageEntry> entries;
-    if (siteBuild) {
-        for (const Scheduler::Done& done : runner.Results())
-            if (done.outcome.ok && !done.job.page.empty())
-                entries.push_back({siteBuild->PlaceOf(done.job), done.outcome.sourceSize, done.outcome.pageSize});
-        const std::string prefix = plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size());
-        siteBuild->OtherPages(entries, [&](const std::string& place, std::string html) { save(prefix + place, html); });
-    } else if (plan.writeIndex) {
-        save(plan.indexFile, IndexPage(plan.indexTitle, IndexEntries(runner), suffix));
-    }
+    });
     bool symbolsKept = false;
-    if (siteBuild && siteBuild->CrossReferenced()) {
-        SiteBuild::SavedIndex symbols = siteBuild->SymbolIndexSaved(entries, keepOld);
+    if (siteBuild.CrossReferenced()) {
+        SiteBuild::SavedIndex symbols = siteBuild.SymbolIndexSaved(entries, keepOld);
         symbolsKept = symbols.kept;
-        written.insert(written.end(), std::make_move_iterator(symbols.files.begin()),
-                       std::make_move_iterator(symbols.files.end()));
+        folders.insert(folders.end(), std::make_move_iterator(symbols.folders.begin()),
+                       std::make_move_iterator(symbols.folders.end()));
         if (!symbols.failure.empty()) {
             report.Line(symbols.failedFile, symbols.failure);
             ok = false;
         }
     }
-    if (kept > 0 || symbolsKept) {
-        const char* what = kept == 0 ? "symbols.html" : symbolsKept ? "index pages and symbols.html" : "index pages";
-        report.Line(outputDir, std::string("Kept the earlier run's ") + what +
-                                   ": pages failed where it had written them; a run without failures brings them up "
-                                   "to date");
-    }
+    ReportKept(outputDir, kept, symbolsKept, report);
     return ok;
+}
+
+// What a site's record says it was made with, beside the program: the
+// options that decide its pages (the prototype's; every page's digest
+// starts from them), which sources it reads and how it compiles them. Where the style sheet goes
+// is not among them: the pages' links to it are in their own digests, and a
+// site made aside (the window's) names it by another path.
+DigestValue OptionsDigest(const TTessivoHTML& prototype, const BatchOptions& options,
+                          const CrossReferenceOptions& xref)
+{
+    Digest digest;
+    digest.Add(PageDigest(prototype).Text());
+    digest.AddNumber(options.maxSize);
+    const auto addList = [&](const std::vector<std::string>& list) {
+        digest.AddNumber(list.size());
+        for (const std::string& item : list)
+            digest.AddField(item);
+    };
+    digest.AddField(xref.conditions.Target.Os);
+    digest.AddField(xref.conditions.Target.Cpu);
+    addList(xref.conditions.Defines);
+    addList(xref.conditions.Undefines);
+    addList(xref.unitFolders);
+    addList(xref.includeFolders);
+    digest.AddField(options.sourceUrl);
+    digest.AddField(options.externalUnits);
+    return digest.Value();
+}
+
+// The style sheet's place in the site's folder, when it goes there.
+std::optional<std::string> PlaceInFolder(const std::string& file, const std::string& folder)
+{
+    const fs::path relative = WhereSaved(file).lexically_relative(WhereSaved(folder));
+    if (relative.empty() || *relative.begin() == ".." || *relative.begin() == ".")
+        return std::nullopt;
+    return fileio::NameOf(relative.generic_string());
+}
+
+// A style sheet in the site's folder is one of its files, left alone when
+// it stays the same; one elsewhere is written as for any batch.
+bool SaveStyleSheet(const BatchOptions& options, const std::string& text, SiteFiles& files, RunReport& report)
+{
+    const std::optional<std::string> place = PlaceInFolder(options.stylesheet, options.outputDir);
+    if (!place)
+        return WriteStyleSheet(options.stylesheet, text, report);
+    try {
+        if (const std::size_t slash = place->rfind('/'); slash != std::string::npos) {
+            const std::string folder = files.FileOf(place->substr(0, slash));
+            if (const std::string why = fileio::MakeFolders(folder); !why.empty()) {
+                report.Line(options.stylesheet, "Cannot create the folder \"" + folder + "\": " + why);
+                return false;
+            }
+        }
+        files.Save(*place, text);
+    } catch (const std::exception& e) {
+        report.Line(options.stylesheet, e.what());
+        return false;
+    }
+    return true;
+}
+
+// The files every page of the site uses, before the first page, as the
+// style sheet.
+bool SaveSharedFiles(const SiteBuild& siteBuild, SiteFiles& files, RunReport& report)
+{
+    for (const auto& [place, text] : siteBuild.SharedFiles()) {
+        try {
+            files.Save(place, text);
+        } catch (const std::exception& e) {
+            report.Line(files.FileOf(place), e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The site of a planned tree, into a folder that is there. Its files go
+// through SiteFiles: on a site the same program made with the same options,
+// only what changes is written, and what is no longer made goes.
+int BuildSite(const BatchOptions& options, RunSettings& settings, const Streams& io, RunReport& report,
+              const std::string& sheetText, SourcePlan plan, const CrossReferenceOptions& xref)
+{
+    SiteFiles files(plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size()),
+                    OptionsDigest(settings.prototype, options, xref), options.rebuild);
+    if (!options.stylesheet.empty() && !SaveStyleSheet(options, sheetText, files, report))
+        return 1;
+    // Opened before the first page is written, so that its flush sees every
+    // failed write-back of the batch.
+    fileio::BatchFlush flush({options.outputDir});
+    WorkPool pool(options.jobs ? options.jobs : fileio::UsableCores());
+    fileio::KeepFreedMemory();
+    SiteFrame frame = FrameOf(settings.prototype, options.inputs);
+    frame.ownStyleSheet = !options.stylesheet.empty();
+    frame.sourceUrl = options.sourceUrl;
+    frame.externalUnits = options.externalUnits;
+    SiteBuild siteBuild(settings.prototype, plan, frame, options.maxSize, pool, files, xref);
+    if (!SaveSharedFiles(siteBuild, files, report))
+        return 1;
+    settings.site = &siteBuild;
+    settings.files = &files;
+    Scheduler runner(
+        [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Deferred, report.ShowsProgress()); },
+        report, pool);
+    siteBuild.Beside(runner);
+    for (std::string& folder : plan.folders)
+        runner.Folder(std::move(folder));
+    for (SourceJob& job : plan.jobs)
+        runner.Job(std::move(job));
+    bool ok = runner.Finish();
+
+    const bool keepOld = FailedOverAnOldPage(runner);
+    if (keepOld)
+        files.KeepAll();  // the earlier indexes may link any of them
+    std::vector<std::string> folders = runner.Folders();
+    if (!SaveSiteIndexes(runner, siteBuild, files, keepOld, options.outputDir, report, folders))
+        ok = false;
+    // A new folder is durable once its entry in its parent is: syncing the
+    // folder itself syncs that parent too.
+    std::vector<std::string> written = files.Written();
+    written.insert(written.end(), folders.begin(), folders.end());
+    written.push_back(options.outputDir);
+    if (!files.RemoveStale(report, written))
+        ok = false;
+    try {
+        flush.Flush(written, PoolLoop(pool));
+        // Last, once what it vouches for is on the disk.
+        files.SaveRecord();
+    } catch (const std::exception& e) {
+        report.Line(options.outputDir, e.what());
+        ok = false;
+    }
+    return ok ? 0 : 1;
 }
 
 int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Streams& io, RunReport& report,
@@ -530,6 +686,10 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     const TOutputFormat format = settings.prototype.OutputOptions().Format;
     // A tree in an HTML5 format becomes a site: its pages link each other.
     const bool site = (format == TOutputFormat::Inline || format == TOutputFormat::Css) && AnyFolder(options.inputs);
+    if (!site && options.rebuild) {
+        report.Usage(std::string(RebuildNeedsASite));
+        return 2;
+    }
     if (!site && (!options.sourceUrl.empty() || !options.externalUnits.empty())) {
         report.Usage(std::string(options.sourceUrl.empty() ? "--external-units" : "--source-url") +
                      " needs a site: a folder among the inputs");
@@ -555,39 +715,16 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
         report.Line(options.outputDir, "Cannot create the folder: " + why);
         return 1;
     }
+    if (site)
+        return BuildSite(options, settings, io, report, sheetText, std::move(*planned), xref);
     if (!options.stylesheet.empty() && !WriteStyleSheet(options.stylesheet, sheetText, report))
         return 1;
-    // Opened before the first page is written, so that its flush sees every
-    // failed write-back of the batch.
     fileio::BatchFlush flush({options.outputDir});
-    const unsigned workers = options.jobs ? options.jobs : CoresAvailable();
-    std::optional<SiteBuild> siteBuild;
-    std::vector<std::string> shared;  // the files the site's pages share
-    if (site) {
-        KeepFreedMemory();
-        SiteFrame frame = FrameOf(settings.prototype, options.inputs);
-        frame.ownStyleSheet = !options.stylesheet.empty();
-        frame.sourceUrl = options.sourceUrl;
-        frame.externalUnits = options.externalUnits;
-        siteBuild.emplace(settings.prototype, *planned, frame, options.maxSize, workers, xref);
-        settings.site = &*siteBuild;
-        // What every page uses goes first, as the style sheet does.
-        const std::string prefix =
-            planned->indexFile.substr(0, planned->indexFile.size() - std::string_view("index.html").size());
-        for (const auto& [place, text] : siteBuild->SharedFiles()) {
-            try {
-                fileio::SaveFile(prefix + place, text, fileio::Durability::Deferred);
-                shared.push_back(prefix + place);
-            } catch (const std::exception& e) {
-                report.Line(prefix + place, e.what());
-                return 1;
-            }
-        }
-    }
+    WorkPool pool(options.jobs ? options.jobs : fileio::UsableCores());
     // Each page is replaced atomically at once; durability is paid once, below.
     Scheduler runner(
         [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Deferred, report.ShowsProgress()); },
-        report, workers);
+        report, pool);
     SourcePlan plan;
     if (planned) {
         for (std::string& folder : planned->folders)
@@ -600,17 +737,14 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     }
     bool ok = runner.Finish();
 
-    // A new folder is durable once its entry in its parent is: syncing the
-    // folder itself syncs that parent too.
     std::vector<std::string> written = runner.Written();
-    written.insert(written.end(), shared.begin(), shared.end());
     const std::vector<std::string> folders = runner.Folders();
     written.insert(written.end(), folders.begin(), folders.end());
     written.push_back(options.outputDir);
-    if (!SaveIndexes(runner, plan, siteBuild ? &*siteBuild : nullptr, suffix, options.outputDir, report, written))
+    if (!SaveIndex(runner, plan, suffix, options.outputDir, report, written))
         ok = false;
     try {
-        flush.Flush(written);
+        flush.Flush(written, PoolLoop(pool));
     } catch (const std::exception& e) {
         report.Line(options.outputDir, e.what());
         ok = false;
@@ -620,10 +754,6 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
 
 }  // namespace
 
-unsigned CoresAvailable()
-{
-    return Cores();
-}
 
 std::string StyleSheetClash(const BatchOptions& options)
 {
@@ -637,7 +767,7 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
 {
     const TOutputOptions& output = prototype.OutputOptions();
     const bool html5 = output.Format == TOutputFormat::Inline || output.Format == TOutputFormat::Css;
-    RunSettings settings{prototype, options.stylesheet, options.maxSize, nullptr, false, {}, {}};
+    RunSettings settings{prototype, options.stylesheet, options.maxSize, nullptr, nullptr, false, {}, {}};
     settings.markInactive = html5 && options.markInactive;
     if (settings.markInactive)
         settings.startSymbols = options.conditions.StartSymbols();
@@ -655,6 +785,10 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
 
     if (!options.outputDir.empty())
         return RunIntoFolder(options, settings, io, report, sheetText);
+    if (options.rebuild) {
+        report.Usage(std::string(RebuildNeedsASite));
+        return 2;
+    }
 
     SourceJob job;
     job.input = options.inputs.empty() ? std::string(StdStreamName) : options.inputs.front();
@@ -676,9 +810,10 @@ int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams
         if (!WriteStyleSheet(options.stylesheet, sheetText, report))
             return 1;
     }
+    WorkPool pool(1);
     Scheduler runner(
         [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Durable, report.ShowsProgress()); },
-        report, 1);
+        report, pool);
     runner.Job(std::move(job));
     return runner.Finish() ? 0 : 1;
 }

@@ -33,6 +33,10 @@ struct BatchOptions {
     unsigned jobs = 0;                // files converted at once; 0: one per core available
     std::uint64_t maxSize = fileio::DefaultReadLimit;  // the largest source read
     std::string stylesheet;  // set: the css rules go to this file, pages link it
+    // A site is made again in full, whatever its folder's record says; by
+    // default a site made by the same program and options is brought up to
+    // date, its files rewritten only where they change.
+    bool rebuild = false;
     // A site's links out: the template of a page's source in a repository
     // ({path}, {line}), and the address of the site of the units it uses
     // that are not in the tree (ending in "/").
@@ -53,9 +57,6 @@ struct BatchOptions {
 // succeeded, 1 otherwise, 2 (before anything is written) for a style sheet
 // that would replace a source, a page or the output.
 int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams streams, RunReport& report);
-
-// The cores this process may run on, which a container or taskset can limit.
-unsigned CoresAvailable();
 
 // Parts of a run that the command line's other runs share.
 

@@ -18,8 +18,9 @@ std::string_view ShownName(const SourceJob& job)
 
 }  // namespace
 
-Scheduler::Scheduler(WorkerFactory makeWorker, RunReport& report, unsigned workers)
-    : makeWorker_(std::move(makeWorker)), report_(report), workers_(std::max(1u, workers)), start_(Clock::now()),
+Scheduler::Scheduler(WorkerFactory makeWorker, RunReport& report, WorkPool& pool, unsigned workers)
+    : makeWorker_(std::move(makeWorker)), report_(report), pool_(pool),
+      workers_(workers == 0 ? pool.Threads() : std::clamp(workers, 1u, pool.Threads())), start_(Clock::now()),
       partial_(workers_)
 {
 }
@@ -27,6 +28,7 @@ Scheduler::Scheduler(WorkerFactory makeWorker, RunReport& report, unsigned worke
 Scheduler::~Scheduler()
 {
     Close();
+    WaitForWorkers();
 }
 
 void Scheduler::Folder(std::string folder)
@@ -70,24 +72,34 @@ void Scheduler::Job(SourceJob job)
     StartWorkers(wanted);
 }
 
+void Scheduler::Meanwhile(std::function<void()> task)
+{
+    {
+        std::lock_guard lock(mutex_);
+        meanwhile_.push_back(std::move(task));
+    }
+    workToDo_.notify_one();
+    StartWorkers(1);
+}
+
 bool Scheduler::Finish()
 {
     Close();
-    if (threads_.empty()) {
-        std::size_t jobs = 0;
-        std::size_t converting = 0;
-        {
-            std::lock_guard lock(mutex_);
-            jobs = tasks_.size();
-            converting = converting_;
-        }
-        if (jobs == 1 && !report_.ShowsProgress())
-            Work(0);  // one file with nothing to draw meanwhile: no thread to start
-        else
-            StartWorkers(std::clamp<std::size_t>(converting, 1, workers_));
+    std::size_t jobs = 0;
+    std::size_t converting = 0;
+    bool started = false;
+    {
+        std::lock_guard lock(mutex_);
+        jobs = tasks_.size();
+        converting = converting_;
+        started = started_ > 0;
     }
+    if (!started && jobs == 1 && !report_.ShowsProgress())
+        Work(0);  // one file with nothing to draw meanwhile: no thread to start
+    else
+        StartWorkers(std::clamp<std::size_t>(converting, 1, workers_));
     ReportAll();
-    threads_.clear();
+    WaitForWorkers();
     report_.ClearProgress();
     return !failed_;
 }
@@ -143,10 +155,22 @@ Scheduler::Turn& Scheduler::TurnOf(std::string_view folder)
 
 void Scheduler::StartWorkers(std::size_t count)
 {
-    while (threads_.size() < count) {
-        const unsigned worker = static_cast<unsigned>(threads_.size());
-        threads_.emplace_back([this, worker] { Work(worker); });
+    std::lock_guard lock(mutex_);
+    for (; started_ < count; ++started_, ++running_) {
+        const unsigned worker = static_cast<unsigned>(started_);
+        pool_.Post([this, worker] {
+            Work(worker);
+            std::lock_guard ended(mutex_);
+            if (--running_ == 0)
+                ended_.notify_all();
+        });
     }
+}
+
+void Scheduler::WaitForWorkers()
+{
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [&] { return running_ == 0; });
 }
 
 void Scheduler::Close()
@@ -162,9 +186,16 @@ void Scheduler::Close()
 Scheduler::Next Scheduler::Take()
 {
     std::unique_lock lock(mutex_);
-    workToDo_.wait(lock, [&] { return nextFolder_ < folders_.size() || pending_ > 0 || closed_; });
+    workToDo_.wait(lock, [&] {
+        return nextFolder_ < folders_.size() || !meanwhile_.empty() || pending_ > 0 || closed_;
+    });
     if (nextFolder_ < folders_.size())
-        return {&folders_[nextFolder_++], nullptr};
+        return {&folders_[nextFolder_++], nullptr, {}};
+    if (!meanwhile_.empty()) {
+        Next next{nullptr, nullptr, std::move(meanwhile_.front())};
+        meanwhile_.pop_front();
+        return next;
+    }
     if (pending_ == 0)
         return {};
     --pending_;
@@ -175,7 +206,7 @@ Scheduler::Next Scheduler::Take()
         queue_.push_back(static_cast<std::size_t>(&turn - turns_.data()));
     else
         turn.queued = false;
-    return {nullptr, task};
+    return {nullptr, task, {}};
 }
 
 // A folder is taken after its parent, so the wait for the parent is for a
@@ -224,6 +255,10 @@ void Scheduler::Work(unsigned slot)
         const Next next = Take();
         if (next.folder) {
             Make(*next.folder);
+            continue;
+        }
+        if (next.meanwhile) {
+            next.meanwhile();
             continue;
         }
         if (!next.task)

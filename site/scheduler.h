@@ -1,8 +1,10 @@
-// Runs a batch's jobs on several threads, taking them while a walk still
-// plans them, and reports them in input order on the thread that waits for
-// the end. The folders of pages are made first, each after its parent; a
-// job waits only for its own folder. Folders take turns, a job each: pages
-// written at once into one folder wait on each other for it.
+// Runs a batch's jobs on the run's threads (its WorkPool), taking them while
+// a walk still plans them, and reports them in input order on the thread
+// that waits for the end. The folders of pages are made first, each after
+// its parent; a job waits only for its own folder. Folders take turns, a job
+// each: pages written at once into one folder wait on each other for it.
+// Work of the run that goes on beside the jobs (a site's symbols page) is
+// taken by the same workers, before the jobs.
 #pragma once
 
 #include <atomic>
@@ -14,12 +16,12 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "report.h"
 #include "sourcetree.h"
+#include "workpool.h"
 
 namespace site {
 
@@ -45,9 +47,10 @@ class Scheduler final : public PlanSink {
 public:
     using WorkerFactory = std::function<std::unique_ptr<JobWorker>()>;
 
-    // workers: at most this many threads. A run of one job with no progress
-    // to draw runs it on the caller's thread.
-    Scheduler(WorkerFactory makeWorker, RunReport& report, unsigned workers);
+    // Its workers are tasks of pool, at most workers of them (0: one per
+    // thread of the pool). A run of one job with no progress to draw runs it
+    // on the caller's thread.
+    Scheduler(WorkerFactory makeWorker, RunReport& report, WorkPool& pool, unsigned workers = 0);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -56,6 +59,9 @@ public:
     // the jobs, and the pages below it then fail one by one.
     void Folder(std::string folder) override;
     void Job(SourceJob job) override;
+    // Work to do beside the jobs, on a worker, before the jobs still to
+    // take: it must catch what it throws. Done by the end of Finish.
+    void Meanwhile(std::function<void()> task);
 
     // Once every job is in: runs what is left and reports. Whether every job
     // succeeded (skipped ones count as success).
@@ -98,11 +104,13 @@ private:
     struct Next {
         FolderTask* folder = nullptr;
         Task* task = nullptr;
+        std::function<void()> meanwhile;
     };
 
     static std::string_view FolderOf(std::string_view path);
     Turn& TurnOf(std::string_view folder);
     void StartWorkers(std::size_t count);
+    void WaitForWorkers();
     void Close();
     Next Take();
     void Make(FolderTask& folder);
@@ -113,6 +121,7 @@ private:
 
     const WorkerFactory makeWorker_;
     RunReport& report_;
+    WorkPool& pool_;
     const unsigned workers_;  // at most
     const Clock::time_point start_;
     std::vector<std::atomic<std::uint64_t>> partial_;  // bytes done of the file each worker converts
@@ -130,6 +139,7 @@ private:
     std::string_view lastFolder_;
     std::size_t lastTurn_ = 0;
     std::deque<std::size_t> queue_;  // the turns with jobs to take, next first
+    std::deque<std::function<void()>> meanwhile_;  // not yet taken
     std::size_t pending_ = 0;        // jobs not yet taken
     std::size_t converting_ = 0;
     bool closed_ = false;  // every job is in
@@ -139,8 +149,9 @@ private:
     std::size_t foldersDone_ = 0;
     const Task* awaited_ = nullptr;  // the job the report waits for
     bool failed_ = false;
-
-    std::vector<std::jthread> threads_;  // last: they end before what they use
+    std::size_t started_ = 0;  // workers posted to the pool
+    std::size_t running_ = 0;  // of them, not yet ended
+    std::condition_variable ended_;  // a worker ended
 };
 
 }  // namespace site

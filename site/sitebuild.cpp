@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
 
 #include "fileio/fileio.h"
+#include "pieces.h"
 #include "headings.h"
 #include "linetexts.h"
 #include "siteindex.h"
@@ -188,6 +188,86 @@ std::vector<std::string> FolderPlaces(const std::vector<std::string>& folders, c
     return places;
 }
 
+namespace {
+
+// The names of the units a file's uses clauses name ("Shapes.Core" is one,
+// its parts two tokens): each part's token and the whole name.
+struct UnitName {
+    std::vector<SourceToken> parts;
+    std::string name;
+};
+
+bool IsWord(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() &&
+           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
+std::vector<UnitName> UsedUnits(std::string_view source, const std::vector<Piece>& pieces)
+{
+    std::vector<UnitName> units;
+    const auto text = [&](const Piece& t) { return source.substr(t.offset, t.length); };
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].kind != ekReservedWord || !IsWord(text(pieces[i]), "uses"))
+            continue;
+        UnitName unit;
+        for (++i; i < pieces.size(); ++i) {
+            const Piece& t = pieces[i];
+            if (t.kind == ekDirective)
+                continue;
+            if (t.kind == ekIdentifier) {
+                unit.parts.push_back({t.kind, t.offset, t.length});
+                unit.name += text(t);
+                continue;
+            }
+            if (t.kind == ekReservedWord && IsWord(text(t), "in")) {
+                ++i;  // the file's name
+                continue;
+            }
+            if (t.kind == ekSymbol && text(t) == ".") {
+                unit.name += '.';
+                continue;
+            }
+            if (!unit.parts.empty())
+                units.push_back(std::move(unit));
+            unit = {};
+            if (t.kind != ekSymbol || text(t) != ",")
+                break;
+        }
+    }
+    return units;
+}
+
+// Links to the other site for the units a file uses that are not in the
+// tree (none linked), in offset order. Every part of a dotted name leads to
+// the whole name.
+std::vector<TTokenLink> ExternalUnitLinks(const std::vector<Link>& known, std::string_view source,
+                                          const std::vector<Piece>& pieces, std::string_view place,
+                                          std::string_view site)
+{
+    std::vector<TTokenLink> links;
+    // A relative address is the other site's from this site's root.
+    std::string address = site.find("://") == std::string_view::npos ? RelativeAddress(place, "") : std::string();
+    address += site;
+    address += "symbols.html#unit:";
+    for (const UnitName& unit : UsedUnits(source, pieces)) {
+        const std::uint32_t at = unit.parts.front().offset;
+        const auto link = std::lower_bound(known.begin(), known.end(), at,
+                                           [](const Link& l, std::uint32_t o) { return l.offset < o; });
+        if (link != known.end() && link->offset <= unit.parts.back().offset)
+            continue;  // in the tree
+        std::string lower = unit.name;
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::string href = address + PageAddress(lower);
+        for (const SourceToken& part : unit.parts)
+            links.push_back({part.offset, part.length, href, {}});
+    }
+    return links;
+}
+
+}  // namespace
+
 // What the symbol index is made of, kept from the analysis until the
 // listings are written.
 struct SiteBuild::Index {
@@ -200,9 +280,9 @@ struct SiteBuild::Index {
 };
 
 SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame,
-                     std::uint64_t maxSize, unsigned workers, const CrossReferenceOptions& xrefOptions)
-    : prototype_(prototype), frame_(frame), maxSize_(maxSize), workers_(std::max(workers, 1u)),
-      folder_(plan.indexFile.substr(0, plan.indexFile.size() - std::string_view("index.html").size()))
+                     std::uint64_t maxSize, WorkPool& pool, SiteFiles& siteFiles,
+                     const CrossReferenceOptions& xrefOptions)
+    : prototype_(prototype), frame_(frame), maxSize_(maxSize), pool_(pool), files_(siteFiles)
 {
     std::vector<const SourceJob*> jobs;
     for (const SourceJob& job : plan.jobs)
@@ -232,7 +312,6 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
     if (!crossReferenced_)
         return;
 
-    WorkPool pool(workers_);
     std::vector<std::vector<SourceToken>> tokens(jobs.size());
     ReadSources(jobs, tokens, pool);
     std::vector<SourceFile> files;
@@ -263,16 +342,30 @@ SiteBuild::SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, cons
             return declarations[x].offset < declarations[y].offset;
         });
     });
-    pool.ForEach(pageOfFile.size(), [&](std::size_t f) { LinkPage(f, files[f], pages_[pageOfFile[f]], *xref); });
-    // The cross-reference and the tokens are given back on a thread of
-    // their own, while the listings are converted.
-    disposer_ = std::jthread([xref = std::move(xref), files = std::move(files)]() mutable {
-        xref.reset();
-        std::vector<SourceFile>().swap(files);
-    });
+    if (!frame_.externalUnits.empty())
+        pool.ForEach(pageOfFile.size(), [&](std::size_t f) {
+            Page& page = pages_[pageOfFile[f]];
+            page.links = ExternalUnitLinks(xref->LinksOf(static_cast<int>(f)), files[f].text,
+                                           xref->PiecesOf(static_cast<int>(f)), page.place, frame_.externalUnits);
+        });
+    // The pages' links are made without them, from the analysis's results.
+    xref->DropPieces(pool);
+    pool.ForEach(pageOfFile.size(), [&](std::size_t f) { LinkPage(f, pages_[pageOfFile[f]], *xref); });
+    xref_ = std::move(xref);
+    sources_ = std::move(files);
 }
 
 SiteBuild::~SiteBuild() = default;
+
+void SiteBuild::Beside(Scheduler& runner)
+{
+    if (!crossReferenced_)
+        return;
+    runner.Meanwhile([this] {
+        xref_.reset();
+        std::vector<SourceFile>().swap(sources_);
+    });
+}
 
 // Every source read and cut into tokens; only the tokens that carry names
 // are kept for the cross-references.
@@ -301,90 +394,14 @@ void SiteBuild::ReadSources(const std::vector<const SourceJob*>& jobs, std::vect
     });
 }
 
-namespace {
-
-// The names of the units a file's uses clauses name ("Shapes.Core" is one,
-// its parts two tokens): each part's token and the whole name.
-struct UnitName {
-    std::vector<SourceToken> parts;
-    std::string name;
-};
-
-bool IsWord(std::string_view text, std::string_view word)
-{
-    return text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return (a | 0x20) == b; });
-}
-
-std::vector<UnitName> UsedUnits(const SourceFile& file)
-{
-    std::vector<UnitName> units;
-    const auto text = [&](const SourceToken& t) { return file.text.substr(t.offset, t.length); };
-    for (std::size_t i = 0; i < file.tokens.size(); ++i) {
-        if (file.tokens[i].kind != ekReservedWord || !IsWord(text(file.tokens[i]), "uses"))
-            continue;
-        UnitName unit;
-        for (++i; i < file.tokens.size(); ++i) {
-            const SourceToken& t = file.tokens[i];
-            if (t.kind == ekDirective)
-                continue;
-            if (t.kind == ekIdentifier) {
-                unit.parts.push_back(t);
-                unit.name += text(t);
-                continue;
-            }
-            if (t.kind == ekReservedWord && IsWord(text(t), "in")) {
-                ++i;  // the file's name
-                continue;
-            }
-            if (t.kind == ekSymbol && text(t) == ".") {
-                unit.name += '.';
-                continue;
-            }
-            if (!unit.parts.empty())
-                units.push_back(std::move(unit));
-            unit = {};
-            if (t.kind != ekSymbol || text(t) != ",")
-                break;
-        }
-    }
-    return units;
-}
-
-// Links to the other site for the units the file uses that are not in the
-// tree (none linked), added to links in offset order. Every part of a
-// dotted name leads to the whole name.
-void AddExternalUnits(std::vector<TTokenLink>& links, const std::vector<Link>& known, const SourceFile& file,
-                      std::string_view place, std::string_view site)
-{
-    const std::size_t before = links.size();
-    // A relative address is the other site's from this site's root.
-    std::string address = site.find("://") == std::string_view::npos ? RelativeAddress(place, "") : std::string();
-    address += site;
-    address += "symbols.html#unit:";
-    for (const UnitName& unit : UsedUnits(file)) {
-        const std::uint32_t at = unit.parts.front().offset;
-        const auto link = std::lower_bound(known.begin(), known.end(), at,
-                                           [](const Link& l, std::uint32_t o) { return l.offset < o; });
-        if (link != known.end() && link->offset <= unit.parts.back().offset)
-            continue;  // in the tree
-        std::string lower = unit.name;
-        for (char& c : lower)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        const std::string href = address + PageAddress(lower);
-        for (const SourceToken& part : unit.parts)
-            links.push_back({part.offset, part.length, href, {}});
-    }
-    std::inplace_merge(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(before), links.end(),
-                       [](const TTokenLink& x, const TTokenLink& y) { return x.Offset < y.Offset; });
-}
-
-}  // namespace
-
 // The links of one page (file f of the cross-reference), the outline's
 // kinds of its anchors, each address made once.
-void SiteBuild::LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref)
+void SiteBuild::LinkPage(std::size_t f, Page& page, const CrossReference& xref)
 {
+    // The links to another site's units, made while the analysis's pieces
+    // were there.
+    std::vector<TTokenLink> external = std::move(page.links);
+    page.links = {};
     const std::vector<Declaration>& declarations = index_->declarations;
     const std::string& prefix = prototype_.OutputOptions().IdPrefix;
     page.inactive = xref.InactiveOf(static_cast<int>(f));
@@ -437,8 +454,13 @@ void SiteBuild::LinkPage(std::size_t f, const SourceFile& file, Page& page, cons
     for (; link != links.end(); ++link)
         if (std::string address = href(*link); !address.empty())
             page.links.push_back({link->offset, link->length, std::move(address), {}});
-    if (!frame_.externalUnits.empty())
-        AddExternalUnits(page.links, links, file, page.place, frame_.externalUnits);
+    if (external.empty())
+        return;
+    const std::size_t before = page.links.size();
+    page.links.insert(page.links.end(), std::make_move_iterator(external.begin()),
+                      std::make_move_iterator(external.end()));
+    std::inplace_merge(page.links.begin(), page.links.begin() + static_cast<std::ptrdiff_t>(before), page.links.end(),
+                       [](const TTokenLink& x, const TTokenLink& y) { return x.Offset < y.Offset; });
 }
 
 std::string SiteBuild::PlaceOf(const SourceJob& job) const
@@ -522,9 +544,12 @@ std::string SiteBuild::PageHeader(const Page& page, TPageCharset charset) const
 
 void SiteBuild::OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const
 {
-    IndexPages(written, frame_, [&](const std::string& folder, std::string html) {
-        take(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
-    });
+    IndexPages(
+        written, frame_,
+        [&](const std::string& folder, std::string html) {
+            take(folder.empty() ? std::string("index.html") : folder + "/index.html", std::move(html));
+        },
+        pool_);
 }
 
 std::vector<std::pair<std::string, std::string>> SiteBuild::SharedFiles() const
@@ -545,32 +570,29 @@ SiteBuild::SavedIndex SiteBuild::SymbolIndexSaved(const std::vector<PageEntry>& 
         pageWritten[f] = placesWritten.contains(places_[f]);
     const bool all = std::find(pageWritten.begin(), pageWritten.end(), false) == pageWritten.end();
     std::error_code ec;
-    if (!all && keepOld && fs::exists(fs::symlink_status(fileio::PathOf(folder_ + std::string(SymbolsPageName)), ec))) {
+    if (!all && keepOld && fs::exists(fs::symlink_status(fileio::PathOf(files_.FileOf(SymbolsPageName)), ec))) {
         saved.kept = true;
         return saved;
     }
-    if (const std::string why = fileio::MakeFolder(folder_ + std::string(SymbolsFolder)); !why.empty()) {
-        saved.failedFile = folder_ + std::string(SymbolsFolder);
+    const std::string folder = files_.FileOf(SymbolsFolder);
+    if (const std::string why = fileio::MakeFolder(folder); !why.empty()) {
+        saved.failedFile = folder;
         saved.failure = "Cannot create the folder: " + why;
         return saved;
     }
-    saved.files.push_back(folder_ + std::string(SymbolsFolder));
+    saved.folders.push_back(folder);
     // The parts are written on every thread; the index page comes last, once
     // what it leads to is there.
     std::mutex mutex;
     const SymbolSources sources{places_, index_->declarations, index_->symbols, index_->lines, index_->headings,
                                 all ? std::vector<bool>() : pageWritten};
-    WorkPool pool(workers_);
-    SymbolFiles(sources, frame_, pool, [&](const std::string& place, std::string text) {
-        const std::string file = folder_ + place;
+    SymbolFiles(sources, frame_, pool_, [&](const std::string& place, std::string text) {
         try {
-            fileio::SaveFile(file, text, fileio::Durability::Deferred);
-            const std::lock_guard lock(mutex);
-            saved.files.push_back(file);
+            files_.Save(place, text);
         } catch (const std::exception& e) {
             const std::lock_guard lock(mutex);
             if (saved.failure.empty()) {
-                saved.failedFile = file;
+                saved.failedFile = files_.FileOf(place);
                 saved.failure = e.what();
             }
         }

@@ -8,13 +8,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "fileio/fileio.h"
 #include "indexpages.h"
+#include "scheduler.h"
+#include "sitefiles.h"
 #include "sourcetree.h"
 #include "converter/tessivohtml.h"
 #include "workpool.h"
@@ -54,23 +55,28 @@ std::vector<std::string> FolderPlaces(const std::vector<std::string>& folders, c
 
 class SiteBuild {
 public:
-    // Reads every source of the plan's pages (on threads workers) and, in the
-    // modern reading, cross-references them as xref says. A source that
+    // Reads every source of the plan's pages (on the pool's threads) and, in
+    // the modern reading, cross-references them as xref says. A source that
     // cannot be read fails its page only; the others link as if it were not
-    // in the tree.
+    // in the tree. Its files go through files.
     SiteBuild(const TTessivoHTML& prototype, const SourcePlan& plan, const SiteFrame& frame, std::uint64_t maxSize,
-              unsigned workers, const CrossReferenceOptions& xref);
+              WorkPool& pool, SiteFiles& files, const CrossReferenceOptions& xref);
     SiteBuild(const SiteBuild&) = delete;
     SiteBuild& operator=(const SiteBuild&) = delete;
     ~SiteBuild();
+
+    // Hands runner the work that goes on while the listings are made: giving
+    // the analysis's memory back.
+    void Beside(Scheduler& runner);
 
     // Sets converter up for the page of job: its source, title, page header,
     // label and links. Throws what reading the source failed with. Each job
     // once; jobs of different threads at once.
     void Prepare(const SourceJob& job, TTessivoHTML& converter);
 
-    // The index pages, once the listings are written, one after the other:
-    // each folder's index.html as its place in the site and its text.
+    // The index pages, once the listings are written, on the pool's
+    // threads: each folder's index.html as its place in the site and its
+    // text.
     void OtherPages(const std::vector<PageEntry>& written, const PageTaker& take) const;
 
     // The files every page of the site uses (its script and its style
@@ -80,10 +86,11 @@ public:
     // Saves the symbol index (symbols.html, the parts and their data) once
     // the listings are written: of every declaration when every page was
     // written; otherwise the old index stays (keepOld, when there is one) or
-    // one of the pages written is made. Gives the files saved, the first
-    // failure (empty when none) and whether the old index was kept.
+    // one of the pages written is made. Its files go through the site's
+    // files; gives the folders made (to flush), the first failure (empty
+    // when none) and whether the old index was kept.
     struct SavedIndex {
-        std::vector<std::string> files;
+        std::vector<std::string> folders;
         std::string failedFile;
         std::string failure;
         bool kept = false;
@@ -110,14 +117,14 @@ private:
 
     void ReadSources(const std::vector<const SourceJob*>& jobs, std::vector<std::vector<SourceToken>>& tokens,
                      WorkPool& pool);
-    void LinkPage(std::size_t f, const SourceFile& file, Page& page, const CrossReference& xref);
+    void LinkPage(std::size_t f, Page& page, const CrossReference& xref);
     std::string PageHeader(const Page& page, TPageCharset charset) const;
 
     const TTessivoHTML& prototype_;
     SiteFrame frame_;
     std::uint64_t maxSize_;
-    unsigned workers_;
-    std::string folder_;        // the site's folder and a separator, as the plan names it
+    WorkPool& pool_;
+    SiteFiles& files_;
     std::vector<Page> pages_;  // in the order of the plan's converted jobs
     std::unordered_map<std::string_view, std::size_t> pageOf_;  // by the job's page
     std::vector<std::string> places_;                            // by cross-reference file
@@ -125,7 +132,9 @@ private:
     bool schemeInSheet_ = false;  // the scheme's rules among them
     bool crossReferenced_ = false;
     std::unique_ptr<Index> index_;  // the declarations and what their index is made of
-    std::jthread disposer_;
+    // What the analysis built: given back beside the listings.
+    std::unique_ptr<CrossReference> xref_;
+    std::vector<SourceFile> sources_;
 };
 
 }  // namespace site

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "fileio/fileio.h"
+#include "siterecord.h"
 
 namespace fs = std::filesystem;
 
@@ -44,14 +45,6 @@ constexpr char Separator = static_cast<char>(fs::path::preferred_separator);
 std::string FolderPrefix(const std::string& folder)
 {
     return folder.ends_with('/') || folder.ends_with(Separator) ? folder : folder + Separator;
-}
-
-// A page's place as a file name: the system's separator instead of '/'.
-std::string OnDisk(std::string_view page)
-{
-    std::string name(page);
-    std::replace(name.begin(), name.end(), '/', Separator);
-    return name;
 }
 
 // Which output names are in use, files and the folders leading to them, as
@@ -95,7 +88,7 @@ public:
     }
 
 private:
-    std::string Shown(std::string_view page) const { return prefix_ + OnDisk(page); }
+    std::string Shown(std::string_view page) const { return prefix_ + PlaceOnDisk(page); }
 
     std::string prefix_;  // the output folder and a separator
     std::unordered_map<std::string, std::string_view> files_;  // key -> who claimed it
@@ -120,6 +113,7 @@ public:
         claims_.Claim(IndexName, "the index page");
         if (site) {
             claims_.Claim(SymbolsName, "the symbols page");
+            claims_.Claim(RecordName, "the site's record");
             claims_.Claim(SiteScriptFile, "the site's script");
             claims_.Claim(SiteSheetFile, "the site's style sheet");
         }
@@ -175,7 +169,7 @@ private:
             sink_.Folder(open_[committed_]);
         SourceJob job;
         job.input = input;
-        job.output = prefix_ + OnDisk(page);
+        job.output = prefix_ + PlaceOnDisk(page);
         job.page = std::move(page);
         if (withSizes_) {
             std::error_code ec;
@@ -225,7 +219,7 @@ private:
         if (entry.type == Type::Link) {
             AddLink(shown, entry.name, relative + entry.name);
         } else if (entry.type == Type::Folder) {
-            std::string pagesFolder = prefix_ + OnDisk(relative) + entry.name;
+            std::string pagesFolder = prefix_ + PlaceOnDisk(relative) + entry.name;
             if (TooDeep(shown, pagesFolder, relative + entry.name))
                 return std::nullopt;
             std::error_code ec;
@@ -340,6 +334,13 @@ private:
 };
 
 }  // namespace
+
+std::string PlaceOnDisk(std::string_view place)
+{
+    std::string name(place);
+    std::replace(name.begin(), name.end(), '/', Separator);
+    return name;
+}
 
 bool IsPascalSourceName(std::string_view fileName)
 {

@@ -32,6 +32,10 @@ struct SourcePlan {
     std::vector<std::string> folders;  // below DIR, to create before the pages; parents first
 };
 
+// A place under the output folder ("a/b.pp.html") as a file name there:
+// the system's separator instead of '/'.
+std::string PlaceOnDisk(std::string_view place);
+
 // The extensions a folder walk picks up, matched ignoring ASCII case.
 bool IsPascalSourceName(std::string_view fileName);
 

@@ -270,6 +270,8 @@ ModuleDeclarations CollectDeclarations(const Analysis& analysis, const ModuleRea
     ModuleDeclarations declarations;
     Walker walker(analysis, reading, declarations.made);
     walker.Run();
+    // Held until every module's are merged: without the room they grew into.
+    declarations.made.shrink_to_fit();
     declarations.uses = std::move(walker.uses);
     return declarations;
 }

@@ -288,14 +288,14 @@ CrossReference::~CrossReference() = default;
 CrossReference::CrossReference(CrossReference&&) noexcept = default;
 CrossReference& CrossReference::operator=(CrossReference&&) noexcept = default;
 
-CrossReference::CrossReference(const std::vector<SourceFile>& files, const CrossReferenceOptions& options,
-                               WorkPool& pool)
+CrossReference::CrossReference(std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool)
 {
     analysis_ = std::make_unique<Analysis>(files, options, pool);
     Analysis& a = *analysis_;
     const std::size_t count = files.size();
     pool.ForEach(count, [&](std::size_t f) {
         a.pieces[f] = CutPieces(files[f], static_cast<int>(f), a.index, options.includeFolders);
+        std::vector<SourceToken>().swap(files[f].tokens);
         a.lineStarts[f] = LineStarts(files[f].text);
     });
     for (std::size_t f = 0; f < count; ++f)
@@ -310,6 +310,18 @@ CrossReference::CrossReference(const std::vector<SourceFile>& files, const Cross
     inactive_ = InactiveText(a, readings);
     LinkModules(a, readings, links_);
     declarations_ = std::move(a.declarations);
+    pool.ForEach(count, [&](std::size_t f) { std::vector<std::uint32_t>().swap(a.lineStarts[f]); });
+}
+
+const std::vector<Piece>& CrossReference::PiecesOf(int file) const
+{
+    return analysis_->pieces[static_cast<std::size_t>(file)];
+}
+
+// A block a file: given back at once, on every core.
+void CrossReference::DropPieces(WorkPool& pool)
+{
+    pool.ForEach(analysis_->pieces.size(), [&](std::size_t f) { std::vector<Piece>().swap(analysis_->pieces[f]); });
 }
 
 }  // namespace site

@@ -103,11 +103,15 @@ struct CrossReferenceOptions {
     std::vector<std::string> includeFolders;
 };
 
+struct Piece;
+
 class CrossReference {
 public:
     // Analyses the whole tree on the pool's threads; files keep their order,
-    // and their texts must outlive the analysis.
-    CrossReference(const std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool);
+    // and their texts must outlive the analysis. Their tokens are given back
+    // as they are read (the tree's tokens and what the analysis makes of
+    // them would be twice the memory).
+    CrossReference(std::vector<SourceFile>& files, const CrossReferenceOptions& options, WorkPool& pool);
     ~CrossReference();
     CrossReference(CrossReference&&) noexcept;
     CrossReference& operator=(CrossReference&&) noexcept;
@@ -122,6 +126,11 @@ public:
     const std::vector<Declaration>& Declarations() const { return declarations_; }
     // The same, given up: Declarations() is empty after it.
     std::vector<Declaration> TakeDeclarations() { return std::move(declarations_); }
+    // The file's words, literals, symbols and directives as the analysis
+    // read them (pieces.h), in offset order, until DropPieces.
+    const std::vector<Piece>& PiecesOf(int file) const;
+    // Gives the pieces back (most of the analysis's memory), on the pool.
+    void DropPieces(WorkPool& pool);
 
 private:
     std::vector<std::vector<Link>> links_;

@@ -406,6 +406,11 @@ TEST_F(ColorsTest, TwoWindowsKeepEachOthersChoices)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     PartOf<WindowActions>(other).action(Command::ShowColors)->trigger();
+    // The preview's browser starts in a window of its own when the page is
+    // first shown, and may take the activation; mnemonics need it back.
+    QTest::qWait(100);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     mnemonic(Qt::Key_B, &other);
     PartOf<FilesPage>(other).output().showChoice({TOutputFormat::Inline, true, false});
     PartOf<FilesPage>(other).setSourcePath(QStringLiteral("/second/in.pas"));

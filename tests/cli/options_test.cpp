@@ -84,6 +84,12 @@ TEST(ParseOptions, AcceptsValidForms)
              o.quiet = true;
          })},
         {"--jobs=N", {"--jobs=4096"}, With([](CliOptions& o) { o.jobs = 4096; })},
+        {"a site made again", {"--rebuild", "--format", "css", "src", "-d", "site"}, With([](CliOptions& o) {
+             o.rebuild = true;
+             o.format = TOutputFormat::Css;
+             o.inputs = {"src"};
+             o.outputDir = "site";
+         })},
         {"-- makes the rest inputs", {"--", "-o"}, With([](CliOptions& o) { o.inputs = {"-o"}; })},
         {"help stops parsing", {"--help", "--bogus"}, With([](CliOptions& o) { o.help = true; })},
         {"format", {"--format", "inline"}, With([](CliOptions& o) { o.format = TOutputFormat::Inline; })},
@@ -258,6 +264,10 @@ TEST(ParseOptions, RejectsBadCommandLinesWithOneLineReason)
         {{"--format=inline", "--id-prefix", "x\"><script>"},
          "--id-prefix \"x\"><script>\": an id prefix is letters, digits and - _ . : only, at least one of them"},
         {{"--font", "monospace"}, "--font needs --format inline or css"},
+        {{"--rebuild", "src", "-d", "site"},
+         "--rebuild needs a site: a folder among the inputs, --format inline or css, and -d DIR"},
+        {{"--rebuild", "--format", "css", "a.pas"},
+         "--rebuild needs a site: a folder among the inputs, --format inline or css, and -d DIR"},
         {{"--format=css", "--font", "x'}</style>"},
          "--font \"x'}</style>\": a font is families and a size such as \"DejaVu Sans Mono, monospace 10pt\" "
          "(a family of letters, digits, blanks and - _ . only)"},

@@ -511,7 +511,7 @@ TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
     const std::map<std::string, std::string> before = FilesUnder(dir.path() / "disk/site");
     for (const char* file : {"a.pas.html", "sub/b.pas.html", "index.html", "sub/index.html", "symbols.html",
                              "symbols/P1.html", "symbols/P1.js", "symbols/Q1-u1.js", "symbols/names1.js",
-                             "site.js", "site.css"})
+                             "site.js", "site.css", ".tessivo-site"})
         ASSERT_TRUE(before.contains(file)) << file;
 
     WriteFile(dir / "src/c.pas", "unit C;\ninterface\nimplementation\nend.\n");
@@ -524,10 +524,12 @@ TEST(CliProcess, AReRunOnAFullDiskLeavesTheEarlierSiteWhole)
     EXPECT_NE(failed.err.find("Kept the earlier run's index pages and symbols.html"), std::string::npos)
         << failed.err;
     // Every page, index and file of the symbol index as it was (the new
-    // small page may be there).
+    // small page may be there, and the record says so).
     const std::map<std::string, std::string> after = FilesUnder(dir.path() / "disk/site");
     for (const auto& [name, content] : before) {
         ASSERT_TRUE(after.contains(name)) << name;
+        if (name.ends_with(".tessivo-site"))
+            continue;
         EXPECT_TRUE(after.at(name) == content) << name;
     }
     for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "disk"))

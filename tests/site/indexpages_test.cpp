@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,15 @@ TEST(IndexPages, EveryFolderListsItsFoldersThenItsFilesWithTotals)
     frame.header = "<meta name=\"x\" content=\"HEADER\">";
     frame.bodyEnd = "<p>BODY END</p>";
     std::map<std::string, std::string> byPlace;
-    IndexPages(pages, frame, [&](const std::string& place, std::string html) { byPlace[place] = std::move(html); });
+    WorkPool pool(3);
+    std::mutex mutex;
+    IndexPages(
+        pages, frame,
+        [&](const std::string& place, std::string html) {
+            const std::lock_guard lock(mutex);
+            byPlace[place] = std::move(html);
+        },
+        pool);
     ASSERT_EQ(byPlace.size(), 4u);
     for (const char* place : {"", "src", "src/Zeta", "src/alpha"})
         ASSERT_TRUE(byPlace.contains(place)) << place;

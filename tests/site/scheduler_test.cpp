@@ -1,6 +1,6 @@
 // The batch scheduler with a stand-in for the conversion: the order of the
-// reports, folders before their pages, turns between folders, and which
-// thread does a lone job.
+// reports, folders before their pages, turns between folders, which thread
+// does a lone job, and the work beside the jobs on the run's threads.
 #include "site/scheduler.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,7 @@ TEST(Scheduler, ReportsInInputOrderWhenALaterJobEndsFirst)
     std::condition_variable ended;
     bool lastDone = false;
     Recorded report;
+    WorkPool pool(4);
     Scheduler scheduler(Workers([&](const SourceJob& job) {
                             if (job.input == "first") {
                                 std::unique_lock lock(mutex);
@@ -89,7 +91,7 @@ TEST(Scheduler, ReportsInInputOrderWhenALaterJobEndsFirst)
                             outcome.ok = true;
                             return outcome;
                         }),
-                        report, 4);
+                        report, pool);
     for (const char* name : {"first", "middle", "last"})
         scheduler.Job(Convert(name));
     EXPECT_FALSE(scheduler.Finish());
@@ -100,13 +102,14 @@ TEST(Scheduler, NotesAndFailuresOfThePlanAreReportedWithoutRunning)
 {
     Recorded report;
     std::atomic<int> runs{0};
+    WorkPool pool(2);
     Scheduler scheduler(Workers([&](const SourceJob&) {
                             ++runs;
                             Outcome outcome;
                             outcome.ok = true;
                             return outcome;
                         }),
-                        report, 2);
+                        report, pool);
     SourceJob skip;
     skip.kind = SourceJob::Kind::Skip;
     skip.input = "link.pas";
@@ -117,7 +120,8 @@ TEST(Scheduler, NotesAndFailuresOfThePlanAreReportedWithoutRunning)
     SourceJob fail = skip;
     fail.kind = SourceJob::Kind::Fail;
     fail.message = "Output taken";
-    Scheduler second(Workers([&](const SourceJob&) { return Outcome{}; }), report, 2);
+    WorkPool secondPool(2);
+    Scheduler second(Workers([&](const SourceJob&) { return Outcome{}; }), report, secondPool);
     second.Job(fail);
     EXPECT_FALSE(second.Finish());
     EXPECT_EQ(runs.load(), 1);
@@ -146,13 +150,14 @@ TEST(Scheduler, FoldersTakeTurnsAndAreMadeBeforeTheirPages)
         outcome.ok = true;
         return outcome;
     });
+    WorkPool pool(1);
     Scheduler scheduler(
         [&] {
             std::unique_lock lock(mutex);
             allIn.wait(lock, [&] { return queued; });
             return stand();
         },
-        report, 1);
+        report, pool);
     scheduler.Folder(a);
     scheduler.Folder(b);
     for (const char* name : {"a1", "a2", "a3"})
@@ -176,11 +181,12 @@ TEST(Scheduler, AFolderThatCannotBeMadeIsReportedFirst)
     WriteFile(dir / "out", "a file where the folder should be");
     Recorded report;
     std::atomic<int> runs{0};
+    WorkPool pool(2);
     Scheduler scheduler(Workers([&](const SourceJob& job) {
                             ++runs;
                             return Failed("cannot write " + job.input);
                         }),
-                        report, 2);
+                        report, pool);
     const std::string folder = dir / "out/sub";
     scheduler.Folder(folder);
     scheduler.Job(Convert("x.pas", folder + "/x.pas.html"));
@@ -200,13 +206,14 @@ TEST(Scheduler, ALoneJobWithNothingToDrawRunsOnTheCallersThread)
         Recorded report;
         report.showProgress = progress;
         std::thread::id ranOn;
+        WorkPool pool(4);
         Scheduler scheduler(Workers([&](const SourceJob&) {
                                 ranOn = std::this_thread::get_id();
                                 Outcome outcome;
                                 outcome.ok = true;
                                 return outcome;
                             }),
-                            report, 4);
+                            report, pool);
         SourceJob job = Convert("a.pas");
         job.size = 1000;
         scheduler.Job(job);
@@ -217,6 +224,47 @@ TEST(Scheduler, ALoneJobWithNothingToDrawRunsOnTheCallersThread)
             EXPECT_EQ(report.progress.front().files, 1u);
             EXPECT_EQ(report.progress.front().bytes, 1000u);
         }
+    }
+}
+
+// The workers are the pool's threads, never more; work beside the jobs runs
+// on them while the jobs do, and is over when Finish returns.
+TEST(Scheduler, WorkBesideTheJobsRunsOnThePoolsThreadsWhileTheJobsDo)
+{
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        WorkPool pool(threads);
+        Recorded report;
+        std::mutex mutex;
+        std::set<std::thread::id> workers;
+        std::condition_variable jobRan;
+        int jobs = 0;
+        bool besideDone = false;
+        Scheduler scheduler(Workers([&](const SourceJob&) {
+                                const std::lock_guard lock(mutex);
+                                workers.insert(std::this_thread::get_id());
+                                ++jobs;
+                                jobRan.notify_all();
+                                Outcome outcome;
+                                outcome.ok = true;
+                                return outcome;
+                            }),
+                            report, pool);
+        scheduler.Meanwhile([&] {
+            std::unique_lock lock(mutex);
+            workers.insert(std::this_thread::get_id());
+            // With more than one thread the jobs go on meanwhile.
+            if (threads > 1)
+                jobRan.wait(lock, [&] { return jobs == 20; });
+            besideDone = true;
+        });
+        for (int i = 0; i < 20; ++i)
+            scheduler.Job(Convert(std::to_string(i) + ".pas"));
+        EXPECT_TRUE(scheduler.Finish());
+        EXPECT_TRUE(besideDone);
+        EXPECT_LE(workers.size(), threads);
+        EXPECT_FALSE(workers.contains(std::this_thread::get_id()));
+        EXPECT_LE(pool.Started(), threads);
     }
 }
 

@@ -1,6 +1,6 @@
-// The pool of threads the cross-reference runs its phases on: every index
-// once in every loop, loops one after another on the same threads, and a
-// loop started from inside another.
+// The run's threads: every index once in every loop, loops one after
+// another on the same threads, a loop started from inside another, a throw,
+// the budget, and tasks posted beside the caller.
 #include "site/workpool.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <cstddef>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -61,42 +62,96 @@ TEST(WorkPool, ALoopInsideALoopRunsOnItsOwnThread)
         EXPECT_EQ(inner[i].load(), 1) << i;
 }
 
-TEST(WorkPool, AThrowOnTheCallersThreadWaitsForTheHelpersAndLeavesThePoolUsable)
+TEST(WorkPool, AThrowEndsTheLoopAndIsThrownOnOnceEveryHelperIsOut)
 {
     WorkPool pool(4);
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<int> helpersRan{0};
-    // The helpers hold their first indexes until the caller has thrown, so
-    // the caller always gets one however late it is scheduled.
-    std::atomic<bool> callerThrew{false};
-    EXPECT_THROW(pool.ForEach(400,
-                              [&](std::size_t) {
-                                  if (std::this_thread::get_id() == caller) {
-                                      callerThrew.store(true);
+    std::atomic<int> ran{0};
+    std::atomic<bool> threw{false};
+    EXPECT_THROW(pool.ForEach(4000,
+                              [&](std::size_t i) {
+                                  if (i == 40) {
+                                      threw.store(true);
                                       throw std::runtime_error("stop");
                                   }
-                                  while (!callerThrew.load())
-                                      std::this_thread::yield();
-                                  std::this_thread::sleep_for(std::chrono::microseconds(200));
-                                  helpersRan.fetch_add(1);
+                                  std::this_thread::sleep_for(std::chrono::microseconds(50));
+                                  ran.fetch_add(1);
                               }),
                  std::runtime_error);
+    EXPECT_TRUE(threw.load());
+    EXPECT_LT(ran.load(), 3999) << "the indexes not yet begun are left out";
     // Every helper has left the loop: nothing it counted changes after.
-    const int ran = helpersRan.load();
+    const int counted = ran.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(helpersRan.load(), ran);
+    EXPECT_EQ(ran.load(), counted);
     std::vector<std::atomic<int>> runs(100);
     pool.ForEach(runs.size(), [&](std::size_t i) { runs[i].fetch_add(1); });
     for (std::size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(runs[i].load(), 1) << i;
 }
 
-TEST(WorkPool, OneThreadRunsOnTheCaller)
+// A pool of N threads runs a loop on at most N threads, the caller's among
+// them, and starts helpers only as they are needed.
+TEST(WorkPool, NeverMoreThreadsThanItsBudget)
 {
-    WorkPool pool(1);
-    std::set<std::thread::id> seen;
-    pool.ForEach(10, [&](std::size_t) { seen.insert(std::this_thread::get_id()); });
-    EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
+    for (const unsigned threads : {1u, 3u}) {
+        WorkPool pool(threads);
+        EXPECT_EQ(pool.Started(), 0u);
+        std::mutex mutex;
+        for (int round = 0; round < 20; ++round) {
+            std::set<std::thread::id> seen;
+            pool.ForEach(200, [&](std::size_t) {
+                const std::lock_guard lock(mutex);
+                seen.insert(std::this_thread::get_id());
+            });
+            EXPECT_LE(seen.size(), threads) << "round " << round;
+        }
+        EXPECT_LE(pool.Started(), threads);
+        std::thread::id single;
+        pool.ForEach(1, [&](std::size_t) { single = std::this_thread::get_id(); });
+        EXPECT_EQ(single, std::this_thread::get_id());
+    }
+}
+
+// Posted tasks that hold every helper until the caller goes on (the batch's
+// workers waiting for their jobs) leave a loop to the caller; it still ends.
+TEST(WorkPool, ALoopEndsWhileEveryHelperIsHeldByAPostedTask)
+{
+    for (const unsigned threads : {1u, 3u}) {
+        std::atomic<bool> release{false};
+        WorkPool pool(threads);
+        std::atomic<unsigned> holding{0};
+        for (unsigned t = 0; t < threads; ++t)
+            pool.Post([&] {
+                holding.fetch_add(1);
+                while (!release.load())
+                    std::this_thread::yield();
+            });
+        while (holding.load() < threads)
+            std::this_thread::yield();
+        std::vector<std::atomic<int>> runs(500);
+        pool.ForEach(runs.size(), [&](std::size_t i) { runs[i].fetch_add(1); });
+        release.store(true);
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(runs[i].load(), 1) << "threads " << threads << ", index " << i;
+    }
+}
+
+// A posted task runs beside the caller, and the pool waits for it.
+TEST(WorkPool, APostedTaskRunsWhileTheCallerGoesOn)
+{
+    std::atomic<bool> callerWent{false};
+    std::atomic<bool> taskDone{false};
+    {
+        WorkPool pool(1);
+        pool.Post([&] {
+            while (!callerWent.load())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            taskDone.store(true);
+        });
+        callerWent.store(true);
+    }
+    EXPECT_TRUE(taskDone.load());
 }
 
 }  // namespace

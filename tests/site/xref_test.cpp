@@ -84,7 +84,7 @@ std::string Listing(const Tree& tree, const CrossReference& xref)
 TEST(CrossReference, FixtureTreeLinksAsItsReferenceSays)
 {
     const fs::path root = TESSIVO_SITE_TEST_DIR "/fixture";
-    const Tree tree = Read(root);
+    Tree tree = Read(root);
     WorkPool pool(4);
     const CrossReference xref(tree.files, {}, pool);
     const std::string listing = Listing(tree, xref);
@@ -203,7 +203,9 @@ TEST(CrossReference, BindingFixtureLinksWhatItsNotesSay)
 {
     const Tree tree = Read(TESSIVO_SITE_TEST_DIR "/binding");
     WorkPool pool(4);
-    const CrossReference xref(tree.files, {}, pool);
+    // The notes are read from the tokens, which the analysis gives back.
+    std::vector<SourceFile> files = tree.files;
+    const CrossReference xref(files, {}, pool);
     const FixtureNotes notes(tree, xref);
     for (const std::string& fault : notes.Faults())
         ADD_FAILURE() << fault;
@@ -328,12 +330,12 @@ TEST(CrossReference, BindsAsTheOptionsSayTheTreeCompiles)
     };
     WorkPool pool(2);
     for (const Case& c : cases) {
-        const MemoryTree tree(c.sources);
+        MemoryTree tree(c.sources);
         const CrossReference xref(tree.files, c.options, pool);
         EXPECT_EQ(tree.TargetOfMarked(xref, c.file), c.target) << c.what;
     }
     // A define decides what the first name of the sum binds to.
-    const MemoryTree tree({{"cond.pas", conditional}});
+    MemoryTree tree({{"cond.pas", conditional}});
     const CrossReference xref(tree.files, extra, pool);
     const auto& links = xref.LinksOf(0);
     const std::size_t a = tree.texts[0].find("A + B");

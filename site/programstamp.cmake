@@ -1,0 +1,20 @@
+# Writes OUTPUT, a header naming the program's version and a digest of every
+# file in FOLDERS (a |-separated list): the sources that decide the bytes of
+# a site.
+string(REPLACE "|" ";" folders "${FOLDERS}")
+set(files)
+foreach(folder IN LISTS folders)
+  file(GLOB found LIST_DIRECTORIES false "${folder}/*")
+  list(APPEND files ${found})
+endforeach()
+list(SORT files)
+set(digests "")
+foreach(file IN LISTS files)
+  file(SHA256 "${file}" digest)
+  get_filename_component(name "${file}" NAME)
+  string(APPEND digests "${name} ${digest}\n")
+endforeach()
+string(SHA256 stamp "${digests}")
+string(SUBSTRING "${stamp}" 0 16 stamp)
+set(text "// Made by programstamp.cmake.\n#define TESSIVO_PROGRAM_STAMP \"${VERSION}+${stamp}\"\n")
+file(WRITE "${OUTPUT}" "${text}")
