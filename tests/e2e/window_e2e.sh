@@ -198,6 +198,9 @@ make_site() {
   done
   [ -n "$dialog" ] || fail "File > Make a site from a folder... showed no dialog"
   # The dialog has the keyboard: the keys go to it, not sent to a window.
+  # On a loaded machine it may be shown before the window manager makes it
+  # the active window.
+  for _ in $(seq 100); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break; sleep 0.05; done
   sleep 0.2
   xdotool key ctrl+a
   xdotool type "$1"
@@ -207,7 +210,7 @@ make_site() {
 }
 digests() { (cd "$work/site" && find . -type f -exec md5sum {} + | sort); }
 make_site "$work/tree"
-for _ in $(seq 200); do [ -s "$work/site/symbols.html" ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$work/site/symbols.html" ] && break; sleep 0.05; done
 [ -s "$work/site/app/viewer.lpr.html" ] && [ -s "$work/site/index.html" ] || fail "the site was not made: $(ls -R "$work/site" 2>&1)"
 sleep 0.5
 first=$(digests)
