@@ -79,8 +79,3 @@ std::vector<std::pair<int, int>> ParseLineList(std::string_view text);
 
 std::string UsageText();
 
-// --source-url's template: an http, https or file address with {path} in it.
-// --external-units: a site's address, relative or http, https or file. Each
-// as given, the latter ending in "/". Throw UsageError.
-std::string ParseSourceUrl(std::string_view text);
-std::string ParseExternalUnits(std::string_view text);

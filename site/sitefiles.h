@@ -34,10 +34,6 @@ namespace site {
 // page's header, label and links.
 DigestValue PageDigest(const TTessivoHTML& converter);
 
-// The program's version and build as a site's record names it: a site made
-// by another build is made again in full.
-std::string ProgramStamp();
-
 class SiteFiles {
 public:
     // prefix: the site's folder with a separator, as the plan names it.
