@@ -20,10 +20,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "colorgrid.h"
+#include "app/widgets/colorgrid.h"
 #include "errortext.h"
 #include "previewpane.h"
-#include "scheme.h"
+#include "settings/scheme.h"
+#include "settings/schememodel.h"
 
 namespace {
 
@@ -78,9 +79,9 @@ QString EditName(SchemeEdit edit, int speedSetting)
 
 }  // namespace
 
-ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, std::function<QString()> sourcePath,
-                       const QTemporaryDir* folder, QWidget* parent)
-    : QWidget(parent), outputOptions_(std::move(outputOptions))
+ColorsPage::ColorsPage(SchemeModel& scheme, std::function<TOutputOptions()> outputOptions,
+                       std::function<QString()> sourcePath, const QTemporaryDir* folder, QWidget* parent)
+    : QWidget(parent), scheme_(scheme), outputOptions_(std::move(outputOptions))
 {
     setObjectName(QStringLiteral("TabSheet3"));
     createControls();
@@ -118,6 +119,8 @@ ColorsPage::ColorsPage(std::function<TOutputOptions()> outputOptions, std::funct
         if (const int entry = shownEntry(); entry > SpeedSettingCount)
             emit deleteSchemeRequested(QString::fromStdString(saved_[std::size_t(entry - SpeedSettingCount - 1)].name));
     });
+
+    connect(&scheme_, &SchemeModel::loaded, this, &ColorsPage::showScheme);
 
     elementList_->setCurrentRow(0);
     showScheme();
@@ -242,17 +245,9 @@ void ColorsPage::arrangeControls()
 
 TElementTable ColorsPage::schemeForConversion()
 {
-    if (editor_.Element(ekWhitespace).Styles != 0) {
-        editor_.ClearBackgroundStyles();
+    if (scheme_.clearBackgroundStyles())
         showScheme();
-    }
-    return editor_.Table();
-}
-
-void ColorsPage::loadScheme(const TElementTable& table, int speedSetting)
-{
-    editor_.Reset(table, speedSetting);
-    showScheme();
+    return scheme_.editor().Table();
 }
 
 TElementKind ColorsPage::selectedElement() const
@@ -268,8 +263,8 @@ void ColorsPage::selectElement(TElementKind kind)
 
 void ColorsPage::showScheme()
 {
-    const TElementKind k = selectedElement();
-    const TElement& element = editor_.Element(k);
+    const SchemeEditor& editor = scheme_.editor();
+    const TElement& element = editor.Element(selectedElement());
     {
         const QSignalBlocker blockers[] = {QSignalBlocker(colorGrid_), QSignalBlocker(boldBox_),
                                            QSignalBlocker(italicBox_), QSignalBlocker(underlineBox_),
@@ -289,12 +284,12 @@ void ColorsPage::showScheme()
     }
     deleteSchemeAction_->setEnabled(shownEntry() > SpeedSettingCount);
     if (undoAction_) {
-        undoAction_->setEnabled(editor_.CanUndo());
-        undoAction_->setText(editor_.CanUndo()
-                                 ? tr("&Undo %1").arg(EditName(editor_.UndoEdit(), editor_.SpeedSetting()))
+        undoAction_->setEnabled(editor.CanUndo());
+        undoAction_->setText(editor.CanUndo()
+                                 ? tr("&Undo %1").arg(EditName(editor.UndoEdit(), editor.SpeedSetting()))
                                  : tr("&Undo"));
-        redoAction_->setEnabled(editor_.CanRedo());
-        redoAction_->setText(editor_.CanRedo() ? tr("&Redo %1").arg(EditName(editor_.RedoEdit(), -1))
+        redoAction_->setEnabled(editor.CanRedo());
+        redoAction_->setText(editor.CanRedo() ? tr("&Redo %1").arg(EditName(editor.RedoEdit(), -1))
                                                : tr("&Redo"));
     }
 }
@@ -305,33 +300,32 @@ void ColorsPage::edited(bool changed)
     if (!changed)
         return;
     preview_->scheduler().markStale();
-    emit schemeChanged();
 }
 
 void ColorsPage::pickColor()
 {
     if (const auto color = colorGrid_->GetForegroundColor())
-        edited(editor_.SetColor(selectedElement(), *color));
+        edited(scheme_.edit([&](SchemeEditor& editor) { return editor.SetColor(selectedElement(), *color); }));
 }
 
 void ColorsPage::pickOtherColor()
 {
-    const TColor current = editor_.Element(selectedElement()).Color;
+    const TColor current = scheme_.editor().Element(selectedElement()).Color;
     const QColor chosen = QColorDialog::getColor(ColorGrid::ToQColor(current), this, tr("Other colour"));
     if (!chosen.isValid())
         return;
     const TColor color = TColor(chosen.red()) | TColor(chosen.green()) << 8 | TColor(chosen.blue()) << 16;
-    edited(editor_.SetColor(selectedElement(), color));
+    edited(scheme_.edit([&](SchemeEditor& editor) { return editor.SetColor(selectedElement(), color); }));
 }
 
 void ColorsPage::setStyle(TElementStyle style, bool on)
 {
-    edited(editor_.SetStyle(selectedElement(), style, on));
+    edited(scheme_.edit([&](SchemeEditor& editor) { return editor.SetStyle(selectedElement(), style, on); }));
 }
 
 void ColorsPage::setUseDefault(bool on)
 {
-    edited(editor_.SetUseDefaultColor(selectedElement(), on));
+    edited(scheme_.edit([&](SchemeEditor& editor) { return editor.SetUseDefaultColor(selectedElement(), on); }));
 }
 
 void ColorsPage::setSavedSchemes(std::vector<SchemeLibrary::Scheme> schemes)
@@ -351,9 +345,9 @@ int ColorsPage::shownEntry() const
 {
     // The built-in scheme picked last while the table is still its, else a
     // saved scheme whose table it is, else that built-in scheme, edited.
-    const int builtIn = editor_.SpeedSetting();
+    const int builtIn = scheme_.editor().SpeedSetting();
     const bool pristine = builtIn >= 0 && builtIn < SpeedSettingCount &&
-                          editor_.Table() == SpeedSettingTables[std::size_t(builtIn)];
+                          scheme_.editor().Table() == SpeedSettingTables[std::size_t(builtIn)];
     const int saved = shownSavedScheme();
     if (!pristine && saved >= 0)
         return SpeedSettingCount + 1 + saved;
@@ -363,7 +357,7 @@ int ColorsPage::shownEntry() const
 int ColorsPage::shownSavedScheme() const
 {
     for (std::size_t i = 0; i < saved_.size(); ++i)
-        if (saved_[i].table == editor_.Table())
+        if (saved_[i].table == scheme_.editor().Table())
             return int(i);
     return -1;
 }
@@ -378,7 +372,8 @@ QString ColorsPage::shownSchemeName() const
 
 void ColorsPage::applyScheme(const TElementTable& table)
 {
-    schemeShown(editor_.ApplyScheme(table));
+    scheme_.edit([&](SchemeEditor& editor) { return editor.ApplyScheme(table); });
+    schemeShown();
 }
 
 void ColorsPage::pickScheme(int index)
@@ -389,11 +384,9 @@ void ColorsPage::pickScheme(int index)
         pickSpeedSetting(index);
 }
 
-void ColorsPage::schemeShown(bool changed)
+void ColorsPage::schemeShown()
 {
     showScheme();
-    if (changed)
-        emit schemeChanged();
     // A whole scheme shows at once.
     try {
         preview_->scheduler().renderNow();
@@ -406,21 +399,26 @@ void ColorsPage::pickSpeedSetting(int index)
 {
     if (index < 0 || index >= SpeedSettingCount)
         return;
-    schemeShown(editor_.ApplySpeedSetting(index));
+    scheme_.edit([&](SchemeEditor& editor) { return editor.ApplySpeedSetting(index); });
+    schemeShown();
 }
 
 void ColorsPage::undo()
 {
-    if (!editor_.CanUndo())
+    if (!scheme_.editor().CanUndo())
         return;
-    editor_.Undo();
-    edited(true);
+    edited(scheme_.edit([](SchemeEditor& editor) {
+        editor.Undo();
+        return true;
+    }));
 }
 
 void ColorsPage::redo()
 {
-    if (!editor_.CanRedo())
+    if (!scheme_.editor().CanRedo())
         return;
-    editor_.Redo();
-    edited(true);
+    edited(scheme_.edit([](SchemeEditor& editor) {
+        editor.Redo();
+        return true;
+    }));
 }

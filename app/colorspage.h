@@ -9,9 +9,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "schemeeditor.h"
-#include "schemelibrary.h"
-#include "tessivohtml.h"
+#include "settings/schemelibrary.h"
+#include "converter/tessivohtml.h"
 
 class ColorGrid;
 class PreviewPane;
@@ -20,23 +19,22 @@ class QCheckBox;
 class QComboBox;
 class QListWidget;
 class QPushButton;
+class SchemeModel;
 class QTemporaryDir;
 
 class ColorsPage : public QWidget {
     Q_OBJECT
 
 public:
-    // outputOptions: what the preview renders (the Output group's choice);
-    // sourcePath: the source it shows when asked to (the Files page's).
-    ColorsPage(std::function<TOutputOptions()> outputOptions, std::function<QString()> sourcePath,
-               const QTemporaryDir* folder, QWidget* parent = nullptr);
+    // scheme: what the page edits and shows; outputOptions: what the preview
+    // renders (the Output group's choice); sourcePath: the source it shows
+    // when asked to (the Files page's).
+    ColorsPage(SchemeModel& scheme, std::function<TOutputOptions()> outputOptions,
+               std::function<QString()> sourcePath, const QTemporaryDir* folder, QWidget* parent = nullptr);
 
-    const SchemeEditor& editor() const { return editor_; }
     // The scheme as a conversion takes it: the page background loses the
     // attributes set on it, as every conversion's table does.
     TElementTable schemeForConversion();
-    // A loaded scheme and the built-in scheme to show (not applied); no history.
-    void loadScheme(const TElementTable& table, int speedSetting);
 
     // The user's saved schemes, offered in the combo box after the built-in ones.
     void setSavedSchemes(std::vector<SchemeLibrary::Scheme> schemes);
@@ -57,8 +55,6 @@ public:
     PreviewPane& preview() const { return *preview_; }
 
 signals:
-    // The scheme changed (an edit, an undo or a redo).
-    void schemeChanged();
     // Something the user should hear of (a rendering that failed).
     void failed(const QString& message);
     // The commands of the Schemes button.
@@ -83,14 +79,14 @@ private:
     // The combo box's entry for the scheme shown: a built-in one's index, a
     // saved one's (after the separator), or -1.
     int shownEntry() const;
-    // A whole scheme applied: shown, stored when changed, rendered at once.
-    void schemeShown(bool changed);
+    // A whole scheme applied: shown, and rendered at once.
+    void schemeShown();
     void setStyle(TElementStyle style, bool on);
     void setUseDefault(bool on);
     void undo();
     void redo();
 
-    SchemeEditor editor_;
+    SchemeModel& scheme_;
     QComboBox* speedSettingBox_ = nullptr;
     QPushButton* schemesButton_ = nullptr;
     QAction* saveSchemeAction_ = nullptr;

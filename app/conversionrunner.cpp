@@ -7,7 +7,7 @@
 #include <QMimeData>
 
 #include "errortext.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "files.h"
 #include "richclip.h"
 #include "siterun.h"
@@ -17,7 +17,7 @@ class ConversionWorker : public QObject {
     Q_OBJECT
 
 public:
-    explicit ConversionWorker(ConversionRunner& runner) : runner_(runner), stopRequested_(runner.stopRequested_) {}
+    explicit ConversionWorker(const std::atomic<bool>& stopRequested) : stopRequested_(stopRequested) {}
 
     void run(std::shared_ptr<const ConversionRequest> request, quint64 run);
 
@@ -34,7 +34,6 @@ private:
     void convertToClipboard(const ConversionRequest& request, ConversionResult& result);
     bool stopping() const { return stopRequested_.load(std::memory_order_relaxed); }
 
-    ConversionRunner& runner_;
     const std::atomic<bool>& stopRequested_;
     // Kept from run to run: it keeps what it built from an unchanged scheme.
     TTessivoHTML converter_;
@@ -121,11 +120,6 @@ void ConversionWorker::run(std::shared_ptr<const ConversionRequest> request, qui
     // The converter keeps its plan for the next run, not the source.
     converter_.SetPlain({});
     emit done(result);
-    {
-        const std::lock_guard lock(runner_.busyMutex_);
-        runner_.busy_ = false;
-    }
-    runner_.idle_.notify_all();
 }
 
 void ConversionWorker::buildSite(const ConversionRequest& request, ConversionResult& result)
@@ -246,7 +240,7 @@ ConversionRunner::ConversionRunner(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<std::shared_ptr<const ConversionRequest>>();
     qRegisterMetaType<std::shared_ptr<ConversionResult>>();
-    worker_ = new ConversionWorker(*this);
+    worker_ = new ConversionWorker(stopRequested_);
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(worker_, &ConversionWorker::progressed, this, &ConversionRunner::progressed, Qt::QueuedConnection);
@@ -273,10 +267,6 @@ bool ConversionRunner::start(ConversionRequest request)
     // Before the worker can take the run: a stop asked for meanwhile stops it
     // before it reads anything, however busy the machine is.
     emit started();
-    {
-        const std::lock_guard lock(busyMutex_);
-        busy_ = true;
-    }
     auto shared = std::make_shared<const ConversionRequest>(std::move(request));
     QMetaObject::invokeMethod(worker_, [worker = worker_, shared, run] { worker->run(shared, run); }, Qt::QueuedConnection);
     return true;
@@ -292,8 +282,10 @@ void ConversionRunner::stopAndWait()
     if (!running_)
         return;
     stop();
-    std::unique_lock lock(busyMutex_);
-    idle_.wait(lock, [this] { return !busy_; });
+    // The thread takes its calls in order: this empty one runs, and the wait
+    // ends, once the run before it has returned. The run never waits for the
+    // interface thread, so the two cannot wait for each other.
+    QMetaObject::invokeMethod(worker_, [] {}, Qt::BlockingQueuedConnection);
     running_ = false;
 }
 

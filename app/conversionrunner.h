@@ -7,10 +7,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <QByteArray>
@@ -23,7 +21,7 @@
 #include <QThread>
 
 #include "sitejob.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 // Where a run's text comes from or goes to.
 enum class TextPlace : std::uint8_t {
@@ -115,15 +113,11 @@ signals:
 private:
     void onWorkerDone(std::shared_ptr<ConversionResult> result);
 
-    friend class ConversionWorker;
-
     QThread thread_;
     ConversionWorker* worker_ = nullptr;  // lives on thread_, deleted when it ends
+    // Read by the run on its thread while it runs, which no queued call
+    // reaches until the run returns.
     std::atomic<bool> stopRequested_{false};
-    // Whether the worker is inside a run; set here, cleared there.
-    std::mutex busyMutex_;
-    std::condition_variable idle_;
-    bool busy_ = false;
     QElapsedTimer clock_;
     bool running_ = false;
     quint64 runs_ = 0;

@@ -1,15 +1,18 @@
 #include "errortext.h"
 
-#include <cerrno>
-
 #include <QCoreApplication>
 #include <QFile>
 
-#include "fileio.h"
-#include "schemefile.h"
-#include "tessivohtml.h"
+#include "fileio/fileio.h"
+#include "platform.h"
+#include "settings/schemefile.h"
+#include "converter/tessivohtml.h"
 
 namespace {
+
+// Below, with the texts they are made of.
+QString SystemErrorText(int error, const std::string& systemText);
+QString SizeLimitText(std::uint64_t bytes);
 
 // The context of these texts in the translations.
 class Words {
@@ -125,34 +128,13 @@ QString ErrorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+namespace {
+
+// The system's words for an error code: their translation where there is
+// one, else systemText (the system's own, as the file layer gave them).
 QString SystemErrorText(int error, const std::string& systemText)
 {
-#ifndef Q_OS_WIN
-    // The C library's English words for the errors a file can meet.
-    static constexpr struct {
-        int code;
-        const char* text;
-    } Known[] = {
-        {ENOENT, QT_TRANSLATE_NOOP("ErrorText", "No such file or directory")},
-        {EACCES, QT_TRANSLATE_NOOP("ErrorText", "Permission denied")},
-        {EPERM, QT_TRANSLATE_NOOP("ErrorText", "Operation not permitted")},
-        {EISDIR, QT_TRANSLATE_NOOP("ErrorText", "Is a directory")},
-        {ENOTDIR, QT_TRANSLATE_NOOP("ErrorText", "Not a directory")},
-        {EEXIST, QT_TRANSLATE_NOOP("ErrorText", "File exists")},
-        {ENOSPC, QT_TRANSLATE_NOOP("ErrorText", "No space left on device")},
-        {EDQUOT, QT_TRANSLATE_NOOP("ErrorText", "Disk quota exceeded")},
-        {EROFS, QT_TRANSLATE_NOOP("ErrorText", "Read-only file system")},
-        {ELOOP, QT_TRANSLATE_NOOP("ErrorText", "Too many levels of symbolic links")},
-        {ENAMETOOLONG, QT_TRANSLATE_NOOP("ErrorText", "File name too long")},
-        {EFBIG, QT_TRANSLATE_NOOP("ErrorText", "File too large")},
-        {EIO, QT_TRANSLATE_NOOP("ErrorText", "Input/output error")},
-        {EBUSY, QT_TRANSLATE_NOOP("ErrorText", "Device or resource busy")},
-        {ETXTBSY, QT_TRANSLATE_NOOP("ErrorText", "Text file busy")},
-        {EMFILE, QT_TRANSLATE_NOOP("ErrorText", "Too many open files")},
-        {ENXIO, QT_TRANSLATE_NOOP("ErrorText", "No such device or address")},
-        {EINTR, QT_TRANSLATE_NOOP("ErrorText", "Interrupted system call")},
-    };
-    for (const auto& known : Known) {
+    for (const platform::ErrorWords& known : platform::FileErrorWords()) {
         if (known.code != error)
             continue;
         // Without a translation the system's own words stay, whatever
@@ -162,12 +144,10 @@ QString SystemErrorText(int error, const std::string& systemText)
             return translated;
         break;
     }
-#else
-    (void)error;
-#endif
     return QString::fromLocal8Bit(systemText.c_str());
 }
 
+// A size limit as a message gives it: "999 bytes", "2 GiB".
 QString SizeLimitText(std::uint64_t bytes)
 {
     if (bytes == 1)
@@ -176,3 +156,5 @@ QString SizeLimitText(std::uint64_t bytes)
         return Words::tr("%1 bytes").arg(bytes);
     return QString::fromStdString(fileio::SizeText(bytes));
 }
+
+}  // namespace

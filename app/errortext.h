@@ -13,9 +13,3 @@
 // The message of e as the window shows it.
 QString ErrorText(const std::exception& e);
 
-// The system's words for an error code: their translation where there is
-// one, else systemText (the system's own, as the file layer gave them).
-QString SystemErrorText(int error, const std::string& systemText);
-
-// A size limit as a message gives it: "999 bytes", "2 GiB".
-QString SizeLimitText(std::uint64_t bytes);

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "fileio.h"
-#include "sitebuild.h"
-#include "siteindex.h"
+#include "fileio/fileio.h"
+#include "site/sitebuild.h"
+#include "site/siteindex.h"
 
 qint64 FileSizeByName(const QString& fileName)
 {

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "scheme.h"
+#include "settings/scheme.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "outputchoice.h"
+#include "settings/outputchoice.h"
 
 class QComboBox;
 class QLabel;

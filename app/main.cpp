@@ -13,7 +13,7 @@
 #include <QTranslator>
 
 #include "appearance.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "instancelink.h"
 #include "mainwindow.h"
 #include "platform.h"
@@ -59,6 +59,19 @@ void LoadTranslations(QApplication& app)
         QApplication::installTranslator(qt);
 }
 
+// The names the settings, the desktop and the window manager know the program by.
+void NameTheApplication()
+{
+    QApplication::setOrganizationName(QStringLiteral("Mirtavel"));
+    QApplication::setOrganizationDomain(QStringLiteral("mirtavel.example"));
+    // The application name doubles as the display name; setting a display name
+    // of its own would make the platform append it to the window caption.
+    QApplication::setApplicationName(QStringLiteral("TessivoHTML"));
+    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessivohtml"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -76,6 +89,8 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Qt and the browser engine each warn of a missing runtime folder.
+    platform::UsePrivateRuntimeFolder();
     PrepareBrowserEngine();
     qInstallMessageHandler(StartupMessages);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -83,14 +98,7 @@ int main(int argc, char* argv[])
     StartingUp = false;
     for (const QString& report : std::as_const(StartupReports))
         std::fprintf(stderr, "%s\n", qPrintable(report));
-    QApplication::setOrganizationName(QStringLiteral("Mirtavel"));
-    QApplication::setOrganizationDomain(QStringLiteral("mirtavel.example"));
-    // The application name doubles as the display name; setting a display name
-    // of its own would make the platform append it to the window caption.
-    QApplication::setApplicationName(QStringLiteral("TessivoHTML"));
-    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tessivohtml"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessivohtml.svg")));
+    NameTheApplication();
 
     QStringList files;
     for (const QString& file : options.sourceFiles)

@@ -26,18 +26,22 @@
 #include "errortext.h"
 #include "filespage.h"
 #include "files.h"
-#include "formstorage.h"
+#include "app/widgets/formstorage.h"
 #include "outputgroup.h"
 #include "previewpane.h"
 #include "resultprinter.h"
 #include "propertiespage.h"
 #include "schemecommands.h"
+#include "settings/schememodel.h"
 #include "settingskeeper.h"
 #include "siterun.h"
 #include "statusfields.h"
 #include "statustext.h"
 
 namespace {
+
+constexpr char HomepageAddress[] = "https://www.mirtavel.example/tessivohtml/";
+constexpr char MakerEmail[] = "tessivohtml@mirtavel.example";
 
 // The local files a drag carries, folders left out.
 QStringList DroppedFiles(const QMimeData* data)
@@ -99,7 +103,8 @@ MainWindow::MainWindow(QWidget* parent)
     pages_->setAccessibleDescription(tr("Files, HTML Properties and Colors"));
     files_ = new FilesPage;
     properties_ = new PropertiesPage;
-    colors_ = new ColorsPage([this] { return files_->output().choice().Options(); },
+    scheme_ = new SchemeModel(this);
+    colors_ = new ColorsPage(*scheme_, [this] { return files_->output().choice().Options(); },
                              [this] { return files_->sourcePath(); }, privateFolder_.get());
     pages_->addTab(files_, tr("Files"));
     pages_->addTab(properties_, tr("HTML Properties"));
@@ -112,7 +117,7 @@ MainWindow::MainWindow(QWidget* parent)
     runner_ = new ConversionRunner(this);
     printer_ = new ResultPrinter(this);
     storage_ = new FormStorage(this);
-    settings_ = new SettingsKeeper(*colors_, files_->output(), *storage_, this);
+    settings_ = new SettingsKeeper(*scheme_, files_->output(), *storage_, this);
     schemes_ = new SchemeCommands(*colors_, SavedSchemesFolder(), [this]() -> Dialogs& { return *dialogs_; }, this);
     connectParts();
     try {
@@ -136,31 +141,31 @@ MainWindow::~MainWindow()
 void MainWindow::connectParts()
 {
     using C = WindowActions::Command;
-    connect(action(C::FileToFile), &QAction::triggered, this,
+    connect(actions_->action(C::FileToFile), &QAction::triggered, this,
             [this] { runCommand(TextPlace::File, TextPlace::File, QStringLiteral("F > F")); });
-    connect(action(C::ClipToFile), &QAction::triggered, this,
+    connect(actions_->action(C::ClipToFile), &QAction::triggered, this,
             [this] { runCommand(TextPlace::Clipboard, TextPlace::File, QStringLiteral("C > F")); });
-    connect(action(C::ClipToClip), &QAction::triggered, this,
+    connect(actions_->action(C::ClipToClip), &QAction::triggered, this,
             [this] { runCommand(TextPlace::Clipboard, TextPlace::Clipboard, QStringLiteral("C > C")); });
-    connect(action(C::MakeSite), &QAction::triggered, this, &MainWindow::makeSite);
-    connect(action(C::Stop), &QAction::triggered, runner_, &ConversionRunner::stop);
-    connect(action(C::ViewResult), &QAction::triggered, this, &MainWindow::viewResult);
-    connect(action(C::Print), &QAction::triggered, this, [this] { printResult(false); });
-    connect(action(C::ExportPdf), &QAction::triggered, this, [this] { printResult(true); });
+    connect(actions_->action(C::MakeSite), &QAction::triggered, this, &MainWindow::makeSite);
+    connect(actions_->action(C::Stop), &QAction::triggered, runner_, &ConversionRunner::stop);
+    connect(actions_->action(C::ViewResult), &QAction::triggered, this, &MainWindow::viewResult);
+    connect(actions_->action(C::Print), &QAction::triggered, this, [this] { printResult(false); });
+    connect(actions_->action(C::ExportPdf), &QAction::triggered, this, [this] { printResult(true); });
     connect(printer_, &ResultPrinter::finished, this, &MainWindow::printFinished);
-    connect(action(C::Find), &QAction::triggered, this, [this] {
+    connect(actions_->action(C::Find), &QAction::triggered, this, [this] {
         pages_->setCurrentWidget(colors_);
         colors_->preview().showFind();
     });
-    connect(action(C::Homepage), &QAction::triggered, this, &MainWindow::homepage);
-    connect(action(C::About), &QAction::triggered, this, &MainWindow::about);
-    connect(action(C::OpenSource), &QAction::triggered, this, &MainWindow::browseSource);
-    connect(action(C::ChooseOutput), &QAction::triggered, files_, &FilesPage::browseOutput);
-    connect(action(C::Quit), &QAction::triggered, this, &QWidget::close);
-    connect(action(C::ShowFiles), &QAction::triggered, this, [this] { pages_->setCurrentIndex(0); });
-    connect(action(C::ShowProperties), &QAction::triggered, this, [this] { pages_->setCurrentIndex(1); });
-    connect(action(C::ShowColors), &QAction::triggered, this, [this] { pages_->setCurrentIndex(2); });
-    connect(action(C::ClearRecent), &QAction::triggered, settings_, &SettingsKeeper::clearRecent);
+    connect(actions_->action(C::Homepage), &QAction::triggered, this, &MainWindow::homepage);
+    connect(actions_->action(C::About), &QAction::triggered, this, &MainWindow::about);
+    connect(actions_->action(C::OpenSource), &QAction::triggered, this, &MainWindow::browseSource);
+    connect(actions_->action(C::ChooseOutput), &QAction::triggered, files_, &FilesPage::browseOutput);
+    connect(actions_->action(C::Quit), &QAction::triggered, this, &QWidget::close);
+    connect(actions_->action(C::ShowFiles), &QAction::triggered, this, [this] { pages_->setCurrentIndex(0); });
+    connect(actions_->action(C::ShowProperties), &QAction::triggered, this, [this] { pages_->setCurrentIndex(1); });
+    connect(actions_->action(C::ShowColors), &QAction::triggered, this, [this] { pages_->setCurrentIndex(2); });
+    connect(actions_->action(C::ClearRecent), &QAction::triggered, settings_, &SettingsKeeper::clearRecent);
     connect(actions_, &WindowActions::recentChosen, this, &MainWindow::openRecent);
     connect(settings_, &SettingsKeeper::recentChanged, this,
             [this] { actions_->showRecentFiles(settings_->recentFiles()); });
@@ -175,26 +180,6 @@ void MainWindow::connectParts()
     connect(colors_, &ColorsPage::failed, this, [this](const QString& message) { dialogs_->error(this, message); });
     connect(&files_->output(), &OutputGroup::changed, this, [this] { colors_->preview().scheduler().markStale(); });
     connect(files_, &FilesPage::sourceChanged, &colors_->preview(), &PreviewPane::sourceChanged);
-}
-
-int MainWindow::currentPage() const
-{
-    return pages_->currentIndex();
-}
-
-QString MainWindow::modeText() const
-{
-    return status_->mode();
-}
-
-QString MainWindow::statusText() const
-{
-    return status_->status();
-}
-
-QString MainWindow::previewFile() const
-{
-    return colors_->preview().pageFile();
 }
 
 void MainWindow::setDialogs(std::unique_ptr<Dialogs> dialogs)

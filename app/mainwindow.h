@@ -18,7 +18,7 @@
 
 #include "conversionrunner.h"
 #include "dialogs.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "windowactions.h"
 
 class ColorsPage;
@@ -30,11 +30,9 @@ class QTabWidget;
 class ResultPrinter;
 class QTemporaryDir;
 class SchemeCommands;
+class SchemeModel;
 class SettingsKeeper;
 class StatusFields;
-
-inline constexpr char HomepageAddress[] = "https://www.mirtavel.example/tessivohtml/";
-inline constexpr char MakerEmail[] = "tessivohtml@mirtavel.example";
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -62,20 +60,6 @@ public:
     void setDialogs(std::unique_ptr<Dialogs> dialogs);
     // The program that builds sites (SiteBuilderProgram() unless set).
     void setSiteBuilder(const QString& program) { siteBuilder_ = program; }
-
-    QAction* action(WindowActions::Command command) const { return actions_->action(command); }
-    WindowActions& actions() const { return *actions_; }
-    FilesPage& filesPage() const { return *files_; }
-    PropertiesPage& propertiesPage() const { return *properties_; }
-    ColorsPage& colorsPage() const { return *colors_; }
-    const ConversionRunner& runner() const { return *runner_; }
-    // The page shown: 0 Files, 1 HTML Properties, 2 Colors.
-    int currentPage() const;
-
-    QString modeText() const;
-    QString statusText() const;
-    // The preview's file in the instance folder.
-    QString previewFile() const;
 
 signals:
     // A run has ended and its end is shown (a question it asked included).
@@ -133,6 +117,7 @@ private:
     QTabWidget* pages_ = nullptr;
     FilesPage* files_ = nullptr;
     PropertiesPage* properties_ = nullptr;
+    SchemeModel* scheme_ = nullptr;
     ColorsPage* colors_ = nullptr;
     WindowActions* actions_ = nullptr;
     StatusFields* status_ = nullptr;

@@ -5,7 +5,7 @@
 
 #include <QGroupBox>
 
-#include "outputchoice.h"
+#include "settings/outputchoice.h"
 
 class QCheckBox;
 class QComboBox;

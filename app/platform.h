@@ -3,6 +3,8 @@
 // instances of different users apart, and the termination signals.
 #pragma once
 
+#include <span>
+
 #include <QObject>
 #include <QString>
 
@@ -18,6 +20,16 @@ QString InitialOutputPath();
 // do instead. Looks at the environment only, as Qt will.
 QString MissingDisplay();
 
+// An error code of the file layer with the C library's English words for it,
+// which the window translates (context "ErrorText").
+struct ErrorWords {
+    int code;
+    const char* text;
+};
+// The errors a file can meet whose words the window translates: the C
+// library's (errno); none on Windows, whose codes are the system's own.
+std::span<const ErrorWords> FileErrorWords();
+
 // Whether the program runs with the administrator's rights (root).
 bool RunningAsRoot();
 
@@ -31,6 +43,12 @@ QString UserKey();
 // temporary folder, made when missing). Empty when there is no such folder,
 // and why then says why. On Windows the name of a pipe the user alone may open.
 QString HandOverName(const QString& name, QString& why);
+
+// Without XDG_RUNTIME_DIR, points it at the user's own private folder in the
+// temporary folder (the one HandOverName falls back to), where Qt and the
+// browser engine keep their runtime files; before the application is made.
+// Nothing on Windows.
+void UsePrivateRuntimeFolder();
 
 // Whether the other end of the connected local socket runs as this user.
 bool PeerIsThisUser(qintptr socket);

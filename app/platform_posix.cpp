@@ -69,22 +69,63 @@ QString WhyNotPrivate(const QByteArray& folder)
     return {};
 }
 
-}  // namespace
-
-QString HandOverName(const QString& name, QString& why)
+// The user's own folder "tessivohtml-<user>" in the temporary folder, made
+// private from the start; one that is there already is used only as it
+// would have been made. Empty, with why, when it cannot be.
+QByteArray OwnTemporaryFolder(QString& why)
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && WhyNotPrivate(runtime).isEmpty())
-        return QFile::decodeName(runtime) + QLatin1Char('/') + name;
-    // The folder is made private from the start; one that is there already
-    // is used only as it would have been made.
     const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/tessivohtml-" + QByteArray::number(::geteuid());
     if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) {
         why = QStringLiteral("cannot create the folder \"%1\": %2").arg(QFile::decodeName(own), qt_error_string(errno));
         return {};
     }
     why = WhyNotPrivate(own);
-    return why.isEmpty() ? QFile::decodeName(own) + QLatin1Char('/') + name : QString();
+    return why.isEmpty() ? own : QByteArray();
+}
+
+}  // namespace
+
+std::span<const ErrorWords> FileErrorWords()
+{
+    static constexpr ErrorWords Known[] = {
+        {ENOENT, QT_TRANSLATE_NOOP("ErrorText", "No such file or directory")},
+        {EACCES, QT_TRANSLATE_NOOP("ErrorText", "Permission denied")},
+        {EPERM, QT_TRANSLATE_NOOP("ErrorText", "Operation not permitted")},
+        {EISDIR, QT_TRANSLATE_NOOP("ErrorText", "Is a directory")},
+        {ENOTDIR, QT_TRANSLATE_NOOP("ErrorText", "Not a directory")},
+        {EEXIST, QT_TRANSLATE_NOOP("ErrorText", "File exists")},
+        {ENOSPC, QT_TRANSLATE_NOOP("ErrorText", "No space left on device")},
+        {EDQUOT, QT_TRANSLATE_NOOP("ErrorText", "Disk quota exceeded")},
+        {EROFS, QT_TRANSLATE_NOOP("ErrorText", "Read-only file system")},
+        {ELOOP, QT_TRANSLATE_NOOP("ErrorText", "Too many levels of symbolic links")},
+        {ENAMETOOLONG, QT_TRANSLATE_NOOP("ErrorText", "File name too long")},
+        {EFBIG, QT_TRANSLATE_NOOP("ErrorText", "File too large")},
+        {EIO, QT_TRANSLATE_NOOP("ErrorText", "Input/output error")},
+        {EBUSY, QT_TRANSLATE_NOOP("ErrorText", "Device or resource busy")},
+        {ETXTBSY, QT_TRANSLATE_NOOP("ErrorText", "Text file busy")},
+        {EMFILE, QT_TRANSLATE_NOOP("ErrorText", "Too many open files")},
+        {ENXIO, QT_TRANSLATE_NOOP("ErrorText", "No such device or address")},
+        {EINTR, QT_TRANSLATE_NOOP("ErrorText", "Interrupted system call")},
+        };
+    return Known;
+}
+
+QString HandOverName(const QString& name, QString& why)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && WhyNotPrivate(runtime).isEmpty())
+        return QFile::decodeName(runtime) + QLatin1Char('/') + name;
+    const QByteArray own = OwnTemporaryFolder(why);
+    return own.isEmpty() ? QString() : QFile::decodeName(own) + QLatin1Char('/') + name;
+}
+
+void UsePrivateRuntimeFolder()
+{
+    if (!qgetenv("XDG_RUNTIME_DIR").isEmpty())
+        return;
+    QString why;
+    if (const QByteArray own = OwnTemporaryFolder(why); !own.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", own);
 }
 
 bool PeerIsThisUser(qintptr socket)

@@ -29,12 +29,19 @@ QString UserKey()
     return qEnvironmentVariable("USERNAME");
 }
 
+std::span<const ErrorWords> FileErrorWords()
+{
+    return {};
+}
+
 QString HandOverName(const QString& name, QString&)
 {
     // A pipe has no folder; the server makes it with an access list of the
     // user alone (QLocalServer::UserAccessOption).
     return name;
 }
+
+void UsePrivateRuntimeFolder() {}
 
 bool PeerIsThisUser(qintptr)
 {

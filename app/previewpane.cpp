@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "errortext.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "files.h"
-#include "previewview.h"
-#include "sample.h"
+#include "app/widgets/previewview.h"
+#include "settings/sample.h"
 #include "statustext.h"
 
 PreviewPane::PreviewPane(Input input, std::function<QString()> sourcePath, const QTemporaryDir* folder,

@@ -11,8 +11,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "previewscheduler.h"
-#include "tessivohtml.h"
+#include "settings/previewscheduler.h"
+#include "converter/tessivohtml.h"
 
 class PreviewView;
 class QFileSystemWatcher;

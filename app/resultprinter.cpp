@@ -10,7 +10,7 @@
 #include <QWebEngineView>
 
 #include "errortext.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 
 namespace {
 

@@ -4,6 +4,11 @@
 #include <QMimeData>
 #include <QString>
 
+namespace {
+
+// The engine options of the HTML part, whatever format the user chose: the
+// inline listing alone. Colours on every span and on the <pre> survive a paste
+// where style sheets do not.
 TOutputOptions ClipboardHtmlOptions()
 {
     TOutputOptions options;
@@ -11,6 +16,8 @@ TOutputOptions ClipboardHtmlOptions()
     options.Fragment = true;
     return options;
 }
+
+}  // namespace
 
 std::string InlineListing(const TElementTable& table, const std::string& plain, TReading reading)
 {

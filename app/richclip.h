@@ -7,17 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 class QByteArray;
 class QMimeData;
 
-// The engine options of the HTML part, whatever format the user chose: the
-// inline listing alone. Colours on every span and on the <pre> survive a paste
-// where style sheets do not.
-TOutputOptions ClipboardHtmlOptions();
-
-// Plain in the table's look with ClipboardHtmlOptions, read as the page was,
+// Plain in the table's look as the inline listing alone, read as the page was,
 // converted by an engine of its own so the window's converter keeps its
 // result. Throws TessivoError as Convert does.
 std::string InlineListing(const TElementTable& table, const std::string& plain, TReading reading = TReading::Modern);

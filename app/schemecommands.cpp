@@ -7,9 +7,9 @@
 #include "colorspage.h"
 #include "dialogs.h"
 #include "errortext.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "files.h"
-#include "schemefile.h"
+#include "settings/schemefile.h"
 
 namespace {
 

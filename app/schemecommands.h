@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "schemelibrary.h"
+#include "settings/schemelibrary.h"
 
 class ColorsPage;
 class Dialogs;

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <exception>
 
-#include "colorspage.h"
 #include "errortext.h"
-#include "formstorage.h"
+#include "app/widgets/formstorage.h"
 #include "outputgroup.h"
-#include "userstore.h"
+#include "settings/schememodel.h"
+#include "settings/userstore.h"
 
-SettingsKeeper::SettingsKeeper(ColorsPage& colors, OutputGroup& output, FormStorage& form, QObject* parent)
-    : QObject(parent), colors_(colors), output_(output), form_(form)
+SettingsKeeper::SettingsKeeper(SchemeModel& scheme, OutputGroup& output, FormStorage& form, QObject* parent)
+    : QObject(parent), scheme_(scheme), output_(output), form_(form)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(DelayMs);
@@ -20,7 +20,7 @@ SettingsKeeper::SettingsKeeper(ColorsPage& colors, OutputGroup& output, FormStor
             emit saveFailed(failure);
         lastFailure_ = failure;
     });
-    connect(&colors_, &ColorsPage::schemeChanged, this, &SettingsKeeper::saveSoon);
+    connect(&scheme_, &SchemeModel::changed, this, &SettingsKeeper::saveSoon);
     connect(&output_, &OutputGroup::changed, this, &SettingsKeeper::saveSoon);
     connect(&form_, &FormStorage::edited, this, &SettingsKeeper::saveSoon);
 }
@@ -33,8 +33,8 @@ void SettingsKeeper::load()
     // index is only shown.
     TTessivoHTML scheme;
     const int speedSetting = LoadHighlight(store, scheme);
-    colors_.loadScheme(scheme.Elements(), speedSetting);
-    highlightSaved_ = {colors_.editor().Table(), colors_.editor().SpeedSetting()};
+    scheme_.load(scheme.Elements(), speedSetting);
+    highlightSaved_ = scheme_.values();
     output_.showChoice(LoadOutputChoice(store));
     outputSaved_ = output_.choice();
     recent_.Load(LoadRecentSources(*settings));
@@ -61,7 +61,7 @@ QString SettingsKeeper::saveNow(bool withPlacement)
     try {
         const auto settings = OpenUserSettings();
         QSettingsHighlightStore store(*settings);
-        const HighlightValues ours{colors_.editor().Table(), colors_.editor().SpeedSetting()};
+        const HighlightValues ours = scheme_.values();
         SaveHighlightMerged(store, ours, highlightSaved_);
         const TOutputChoice choice = output_.choice();
         SaveOutputChoiceMerged(store, choice, outputSaved_);

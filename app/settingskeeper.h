@@ -9,13 +9,13 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "outputchoice.h"
-#include "recentsources.h"
-#include "settingsmerge.h"
+#include "settings/outputchoice.h"
+#include "settings/recentsources.h"
+#include "settings/settingsmerge.h"
 
-class ColorsPage;
 class FormStorage;
 class OutputGroup;
+class SchemeModel;
 
 class SettingsKeeper : public QObject {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
     // How long after a change it is saved.
     static constexpr int DelayMs = 400;
 
-    SettingsKeeper(ColorsPage& colors, OutputGroup& output, FormStorage& form, QObject* parent = nullptr);
+    SettingsKeeper(SchemeModel& scheme, OutputGroup& output, FormStorage& form, QObject* parent = nullptr);
 
     // The scheme, the output choice and the recent sources into the window
     // (the form storage restores its own at the first show). Throws what the
@@ -54,7 +54,7 @@ signals:
     void saveFailed(const QString& message);
 
 private:
-    ColorsPage& colors_;
+    SchemeModel& scheme_;
     OutputGroup& output_;
     FormStorage& form_;
     HighlightValues highlightSaved_;

@@ -6,13 +6,8 @@
 #include <iostream>
 #include <string>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
-#include "fileio.h"
-#include "run.h"
+#include "fileio/fileio.h"
+#include "site/run.h"
 #include "sitejob.h"
 
 namespace {
@@ -34,10 +29,7 @@ private:
 
 int main()
 {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    fileio::UseBinaryStandardStreams();
     std::ios::sync_with_stdio(false);
     fileio::RemoveTemporariesOnSignals();
     Reporter report;

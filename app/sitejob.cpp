@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "records.h"
+#include "settings/records.h"
 
 namespace {
 

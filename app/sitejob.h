@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "report.h"
-#include "tessivohtml.h"
+#include "site/report.h"
+#include "converter/tessivohtml.h"
 
 // The builder's program: beside the window's in the build tree, in the
 // program's own library folder once installed.

@@ -11,7 +11,7 @@
 #include <QProcess>
 
 #include "errortext.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include "fileio.h"
-#include "tessivohtml.h"
+#include "fileio/fileio.h"
+#include "converter/tessivohtml.h"
 
 namespace fs = std::filesystem;
 

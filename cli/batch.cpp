@@ -8,7 +8,7 @@
 #include "codeblocks.h"
 #include "progress.h"
 #include "schemes.h"
-#include "run.h"
+#include "site/run.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "fileio.h"
-#include "htmldocument.h"
+#include "fileio/fileio.h"
+#include "documents/htmldocument.h"
 
 namespace {
 

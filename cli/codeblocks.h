@@ -3,9 +3,9 @@
 #pragma once
 
 #include "options.h"
-#include "report.h"
-#include "run.h"
-#include "tessivohtml.h"
+#include "site/report.h"
+#include "site/run.h"
+#include "converter/tessivohtml.h"
 
 // Reads the one input (a file, or standard input), highlights its Pascal
 // code blocks as prototype converts a source, and writes the document to

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Below, beside the other parsers of values.
+std::string ParseSourceUrl(std::string_view text);
+std::string ParseExternalUnits(std::string_view text);
+
 std::string Quoted(std::string_view text)
 {
     // Appended, not added: GCC 12 warns of an overlap in "\"" + ... + "\"".
@@ -366,6 +370,11 @@ CliOptions ParseOptions(std::span<const std::string_view> args)
     return options;
 }
 
+namespace {
+
+// --source-url's template: an http, https or file address with {path} in it.
+// --external-units: a site's address, relative or http, https or file. Each
+// as given, the latter ending in "/". Throw UsageError.
 std::string ParseSourceUrl(std::string_view text)
 {
     if (!IsWebAddress(text) || HasBlanks(text))
@@ -388,6 +397,8 @@ std::string ParseExternalUnits(std::string_view text)
         address += '/';
     return address;
 }
+
+}  // namespace
 
 std::uint64_t ParseSize(std::string_view text)
 {

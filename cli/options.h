@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "conditionals.h"
-#include "tessivohtml.h"
+#include "converter/conditionals.h"
+#include "converter/tessivohtml.h"
 
 // A command line that cannot be run; the message is one line naming the fault.
 class UsageError : public std::runtime_error {
@@ -79,8 +79,3 @@ std::vector<std::pair<int, int>> ParseLineList(std::string_view text);
 
 std::string UsageText();
 
-// --source-url's template: an http, https or file address with {path} in it.
-// --external-units: a site's address, relative or http, https or file. Each
-// as given, the latter ending in "/". Throw UsageError.
-std::string ParseSourceUrl(std::string_view text);
-std::string ParseExternalUnits(std::string_view text);

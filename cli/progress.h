@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report.h"
+#include "site/report.h"
 
 using ProgressFigures = site::ProgressFigures;
 

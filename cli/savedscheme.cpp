@@ -4,11 +4,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "fileio/fileio.h"
 
 namespace fs = std::filesystem;
 
@@ -19,81 +15,11 @@ namespace {
 constexpr const char* ModuleFileName = TESSIVO_SAVEDSCHEME_MODULE;
 constexpr const char* InstalledModuleFolder = TESSIVO_SAVEDSCHEME_RELDIR;
 
-fs::path ProgramFolder()
-{
-#ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0)
-            return {};
-        if (n < buffer.size())
-            return fs::path(buffer.substr(0, n)).parent_path();
-        buffer.resize(buffer.size() * 2);
-    }
-#else
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : self.parent_path();
-#endif
-}
-
-// The module stays mapped once opened: Qt registers clean-up code that runs at
-// exit, so its libraries must not be unloaded before then.
-class Module {
-public:
-    explicit Module(const fs::path& file)
-    {
-#ifdef _WIN32
-        handle_ = LoadLibraryW(file.c_str());
-        if (!handle_)
-            error_ = "error " + std::to_string(GetLastError());
-#else
-        handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (!handle_)
-            error_ = ::dlerror();
-#endif
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
-    ~Module()
-    {
-#ifdef _WIN32
-        // FreeLibrary would unload Qt; the process end releases it.
-#else
-        if (handle_)
-            ::dlclose(handle_);
-#endif
-    }
-
-    bool loaded() const { return handle_ != nullptr; }
-    const std::string& error() const { return error_; }
-
-    SavedSchemeEntry* entry() const
-    {
-#ifdef _WIN32
-        // Through void (*)(), the one pointer type GCC lets any function pointer cross.
-        return reinterpret_cast<SavedSchemeEntry*>(
-            reinterpret_cast<void (*)()>(GetProcAddress(handle_, SavedSchemeEntryName)));
-#else
-        return reinterpret_cast<SavedSchemeEntry*>(::dlsym(handle_, SavedSchemeEntryName));
-#endif
-    }
-
-private:
-#ifdef _WIN32
-    HMODULE handle_ = nullptr;
-#else
-    void* handle_ = nullptr;
-#endif
-    std::string error_;
-};
-
 }  // namespace
 
 void LoadSavedSchemeOnDemand(TTessivoHTML& converter)
 {
-    const fs::path folder = ProgramFolder();
+    const fs::path folder = fileio::ProgramFolder();
     // Beside the program in the build tree, in the library folder once installed.
     const std::vector<fs::path> candidates = {folder / ModuleFileName,
                                               (folder / InstalledModuleFolder / ModuleFileName).lexically_normal()};
@@ -108,10 +34,11 @@ void LoadSavedSchemeOnDemand(TTessivoHTML& converter)
             tried += '"';
             continue;
         }
-        const Module module(file);
+        // Stays mapped: the module's toolkit registers clean-up code that runs at exit.
+        const fileio::LoadedModule module(file);
         if (!module.loaded())
             throw TessivoError("Cannot load \"" + file.string() + "\": " + module.error());
-        SavedSchemeEntry* entry = module.entry();
+        auto* entry = reinterpret_cast<SavedSchemeEntry*>(module.Find(SavedSchemeEntryName));
         if (!entry)
             throw TessivoError("\"" + file.string() + "\" is not the stored-scheme module of this program");
 

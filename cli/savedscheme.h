@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 // The module's one entry point. The element table (plain data, so the two
 // sides share no allocator or exception) comes in as the converter has it and

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "savedscheme.h"
-#include "userstore.h"
+#include "settings/userstore.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "fileio.h"
-#include "scheme.h"
-#include "schemefile.h"
+#include "fileio/fileio.h"
+#include "settings/scheme.h"
+#include "settings/schemefile.h"
 #include "savedscheme.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 
@@ -54,11 +54,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 
 }  // namespace
 
-std::span<const SchemeChoice> SchemeChoices()
-{
-    return Choices;
-}
-
 const SchemeChoice* FindScheme(std::string_view name)
 {
     for (const SchemeChoice& choice : Choices)
@@ -82,12 +77,8 @@ bool IsSchemeFile(std::string_view name)
 {
     if (name.empty() || FindScheme(name))
         return false;
-#ifdef _WIN32
-    if (name.find('\\') != std::string_view::npos)
-        return true;
-#endif
     std::error_code ec;
-    return name.find('/') != std::string_view::npos ||
+    return fileio::HasFolderSeparator(name) ||
            std::filesystem::is_regular_file(fileio::PathOf(std::string(name)), ec);
 }
 

@@ -12,10 +12,6 @@ struct SchemeChoice {
     void (*apply)(TTessivoHTML& converter);
 };
 
-// Every accepted scheme, in the order the usage text lists them. A new scheme
-// source is one more row here.
-std::span<const SchemeChoice> SchemeChoices();
-
 // The scheme with that name (ASCII case ignored), or nullptr.
 const SchemeChoice* FindScheme(std::string_view name);
 

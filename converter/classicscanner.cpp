@@ -158,7 +158,7 @@ public:
 
 }  // namespace
 
-template <class Writer>
+template <ListingWriter Writer>
 void ScanClassic(TTessivoHTML& converter, Writer& writer)
 {
     TClassicScanner<Writer> scanner(converter, writer);

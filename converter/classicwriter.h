@@ -48,7 +48,7 @@ private:
     std::vector<std::string> tails_;
 };
 
-class TClassicWriter final : public TWriter {
+class TClassicWriter final {
 public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
@@ -57,16 +57,16 @@ public:
     {
     }
 
-    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end)
     {
         out_.Advance(out_.Copy(Switch(kind, static_cast<std::size_t>(end - begin)), begin, end));
     }
-    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end)
     {
         out_.Advance(Switch(kind, 0));
         out_.PutEscaped(begin, end);
     }
-    void Finish() override
+    void Finish()
     {
         const std::string& tail = tables_.Tail(state_);
         out_.Advance(TOutputCursor::Copy(out_.Room(tail.size()), tail));

@@ -299,6 +299,31 @@ std::vector<TToken> TTessivoHTML::Tokens()
     return tokens;
 }
 
+namespace {
+
+// Room for a run's document of a source of length bytes, with texts bytes of
+// page texts. Untouched reserved pages cost no memory; growing past the
+// estimate would copy the whole document once, so the estimate is generous.
+// A buffer left over from a much larger earlier run is given back first. A
+// run into a sink only needs room for one piece.
+void ReserveOutput(std::string& output, std::size_t length, const TOutputOptions& options, bool toSink,
+                   std::size_t texts)
+{
+    const TOutputFormat format = options.Format;
+    const std::size_t perByte = format == TOutputFormat::Classic ? 3 : format == TOutputFormat::Css ? 4 : 6;
+    const std::size_t listing =
+        toSink ? std::min(length * perByte, TTessivoHTML::SinkPiece + (128u << 10))
+               : length * perByte + (options.LineNumbers || !options.HighlightLines.empty() ? length : 0);
+    const std::size_t estimate = listing + texts + 8192;
+    if (output.capacity() > 2 * estimate + (1u << 20))
+        std::string().swap(output);
+    output.clear();
+    if (output.capacity() < estimate)
+        output.reserve(estimate);
+}
+
+}  // namespace
+
 bool TTessivoHTML::Run(TOutputSink* sink)
 {
     if (running_)
@@ -320,20 +345,8 @@ bool TTessivoHTML::Run(TOutputSink* sink)
         plan_ = std::make_unique<TRunPlan>(table, options);
     const TRunPlan& plan = *plan_;
 
-    // Untouched reserved pages cost no memory; growing past the estimate would
-    // copy the whole document once, so the estimate is generous. A buffer left
-    // over from a much larger earlier run is given back first. A run into a
-    // sink only needs room for one piece.
-    const std::size_t perByte = format == TOutputFormat::Classic ? 3 : format == TOutputFormat::Css ? 4 : 6;
-    const std::size_t listing = sink ? std::min(len * perByte, SinkPiece + (128u << 10))
-                                     : len * perByte + (options.LineNumbers || !options.HighlightLines.empty() ? len : 0);
-    const std::size_t estimate =
-        listing + title_.size() + addHeader_.size() + addBodyStart_.size() + addBodyEnd_.size() + 8192;
-    if (output_.capacity() > 2 * estimate + (1u << 20))
-        std::string().swap(output_);
-    output_.clear();
-    if (output_.capacity() < estimate)
-        output_.reserve(estimate);
+    ReserveOutput(output_, len, options, sink != nullptr,
+                  title_.size() + addHeader_.size() + addBodyStart_.size() + addBodyEnd_.size());
 
     const bool html5 = format == TOutputFormat::Inline || format == TOutputFormat::Css;
     const bool utf8 = html5 && PageCharset(*this) == TPageCharset::Utf8;

@@ -6,6 +6,17 @@
 
 namespace {
 
+// Class names of the css format and of the line elements; docs/cli.md lists them.
+constexpr std::string_view ListingClass = "tv";       // the <pre>
+constexpr std::string_view PageClass = "tv-p";        // the <body> of a whole page
+constexpr std::string_view LineClass = "tv-l";        // one line
+constexpr std::string_view GutterClass = "tv-g";      // a <pre> whose lines show numbers
+constexpr std::string_view HighlightClass = "tv-h";   // a marked line
+constexpr std::string_view LinkClass = "tv-ref";      // a link or an anchor on a token
+constexpr std::string_view InactiveClass = "tv-x";    // code that is not compiled
+// Per element kind: "tv-" and this letter; "tv-x" and it for the colour alone.
+constexpr std::string_view KindLetters = "wckiysnad";
+
 // Builds a text from pieces (and dodges a false overlap warning of GCC 12 on
 // literal + string).
 std::string Join(std::initializer_list<std::string_view> pieces)

@@ -10,17 +10,6 @@
 
 #include "writer.h"
 
-// Class names of the css format and of the line elements; README lists them.
-inline constexpr std::string_view ListingClass = "tv";       // the <pre>
-inline constexpr std::string_view PageClass = "tv-p";        // the <body> of a whole page
-inline constexpr std::string_view LineClass = "tv-l";        // one line
-inline constexpr std::string_view GutterClass = "tv-g";      // a <pre> whose lines show numbers
-inline constexpr std::string_view HighlightClass = "tv-h";   // a marked line
-inline constexpr std::string_view LinkClass = "tv-ref";      // a link or an anchor on a token
-inline constexpr std::string_view InactiveClass = "tv-x";    // code that is not compiled
-// Per element kind: "tv-" and this letter; "tv-x" and it for the colour alone.
-inline constexpr std::string_view KindLetters = "wckiysnad";
-
 inline constexpr std::string_view SpanEndTag = "</span>";
 
 // A character an attribute's value may hold without quotes (HTML allows
@@ -103,7 +92,7 @@ void AppendHtml5Start(std::string& out, const TTessivoHTML& converter, const TOu
 void AppendHtml5End(std::string& out, const TTessivoHTML& converter, const TOutputOptions& options);
 
 template <bool Lines>
-class THtml5Writer final : public TWriter {
+class THtml5Writer final {
 public:
     // source: the whole text the steps come from; tables must outlive the
     // writer. With a sink, the cursor hands what is written on to it.
@@ -130,9 +119,9 @@ public:
         }
     }
 
-    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, false); }
-    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end, true); }
-    void Finish() override
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) { Step(kind, begin, end, false); }
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) { Step(kind, begin, end, true); }
+    void Finish()
     {
         char* out = UseSpan(out_.Room(markupRoom_), 0);
         if (Lines && lineOpen_)

@@ -617,7 +617,7 @@ private:
 
 }  // namespace
 
-template <class Writer>
+template <ListingWriter Writer>
 void ScanModern(TTessivoHTML& converter, Writer& writer)
 {
     TModernScanner<Writer> scanner(converter, writer);

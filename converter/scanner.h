@@ -7,9 +7,10 @@
 #pragma once
 
 #include "tessivohtml.h"
+#include "writer.h"
 
-template <class Writer>
+template <ListingWriter Writer>
 void ScanClassic(TTessivoHTML& converter, Writer& writer);
 
-template <class Writer>
+template <ListingWriter Writer>
 void ScanModern(TTessivoHTML& converter, Writer& writer);

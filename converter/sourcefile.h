@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "tessivohtml.h"
 
 // Replaces the converter's Plain with the file's bytes; on failure Plain is

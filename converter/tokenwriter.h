@@ -13,7 +13,7 @@
 // "number", "assembler", "directive".
 std::string_view TokenKindName(TElementKind kind);
 
-class TTokenWriter final : public TWriter {
+class TTokenWriter final {
 public:
     // source: the whole text the steps come from. With a sink, the cursor
     // hands what is written on to it.
@@ -22,9 +22,9 @@ public:
     {
     }
 
-    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end); }
-    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end); }
-    void Finish() override
+    TESSIVO_ALWAYS_INLINE void Text(TElementKind kind, const char* begin, const char* end) { Step(kind, begin, end); }
+    TESSIVO_ALWAYS_INLINE void Escaped(TElementKind kind, const char* begin, const char* end) { Step(kind, begin, end); }
+    void Finish()
     {
         if (pendingBegin_)
             Line(ekWhitespace, pendingBegin_, pendingEnd_);
@@ -65,13 +65,13 @@ private:
 };
 
 // The same tokens as a list in memory, for TTessivoHTML::Tokens.
-class TTokenList final : public TWriter {
+class TTokenList final {
 public:
     TTokenList(std::string_view source, std::vector<TToken>& tokens) : begin_(source.data()), tokens_(tokens) {}
 
-    void Text(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end); }
-    void Escaped(TElementKind kind, const char* begin, const char* end) override { Step(kind, begin, end); }
-    void Finish() override {}
+    void Text(TElementKind kind, const char* begin, const char* end) { Step(kind, begin, end); }
+    void Escaped(TElementKind kind, const char* begin, const char* end) { Step(kind, begin, end); }
+    void Finish() {}
 
 private:
     void Step(TElementKind kind, const char* begin, const char* end)

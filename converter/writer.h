@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -14,15 +15,16 @@
 #include "bytescan.h"
 #include "tessivohtml.h"
 
-class TWriter {
-public:
-    virtual ~TWriter() = default;
-    // One scanner step: bytes of one element that hold no markup character.
-    virtual void Text(TElementKind kind, const char* begin, const char* end) = 0;
-    // One scanner step whose bytes may hold & < > ", written as entities.
-    virtual void Escaped(TElementKind kind, const char* begin, const char* end) = 0;
-    // The listing is complete: closes whatever is still open.
-    virtual void Finish() = 0;
+// What a scanner asks of a writer; the scanners are templates over the
+// writers, so no call goes through a table.
+//   Text:    one scanner step, bytes of one element that hold no markup character;
+//   Escaped: one scanner step whose bytes may hold & < > ", written as entities;
+//   Finish:  the listing is complete: closes whatever is still open.
+template <class Writer>
+concept ListingWriter = requires(Writer& writer, TElementKind kind, const char* begin, const char* end) {
+    writer.Text(kind, begin, end);
+    writer.Escaped(kind, begin, end);
+    writer.Finish();
 };
 
 // The element switching of the classic page: which attribute set is open and

@@ -17,14 +17,16 @@ bool FitForAnId(std::string_view id)
     });
 }
 
-}  // namespace
-
+// The prefix of one block's ids: "block<n>-", or its own id and "-" when
+// that id takes no escaping in an address.
 std::string BlockIdPrefix(const BlockName& name)
 {
     if (FitForAnId(name.id))
         return std::string(name.id) + "-";
     return "block" + std::to_string(name.number) + "-";
 }
+
+}  // namespace
 
 std::string EscapedAttribute(std::string_view text)
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace documents {
 
@@ -43,10 +43,6 @@ private:
     std::string rules_;          // of the listings without numbered lines
     std::string numberedRules_;  // of those with: every rule of the others too
 };
-
-// The prefix of one block's ids: "block<n>-", or its own id and "-" when
-// that id takes no escaping in an address.
-std::string BlockIdPrefix(const BlockName& name);
 
 // Text with & < > " written as entities, for an attribute's value.
 std::string EscapedAttribute(std::string_view text);

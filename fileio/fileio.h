@@ -1,5 +1,5 @@
 // The one file layer of the program: reading a file whole, saving a file
-// atomically, and private files for one running instance. Plain C++20 with no
+// atomically, and private files for one running instance. Plain C++ with no
 // toolkit; fileio_posix.cpp and fileio_windows.cpp hold the two systems' code.
 //
 // Names are byte strings: passed to the system as they are on POSIX, read as
@@ -305,6 +305,16 @@ inline std::string NameOf(const std::filesystem::path& path)
 }
 #endif
 
+// A name as this system's file systems compare names, for telling whether two
+// names would be one file: ASCII letters folded to lower case where they
+// ignore case (Windows, macOS), the name as it is elsewhere.
+std::string NameKey(std::string_view name);
+// name inside folder, spelt as the system shows it (a listed entry's name).
+std::string NameInFolder(const std::string& folder, const std::string& name);
+// Where path leads after every link (and, on Windows, junction), as an
+// absolute path; sets ec when it leads nowhere.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& ec);
+
 // Which file or folder a name reaches, to recognise it under another name.
 struct FileId {
     std::uint64_t device = 0;
@@ -353,5 +363,56 @@ struct FolderListing {
 // unknown). Sets ec when the folder cannot be opened or read: a walk reports
 // that folder and goes on with the others.
 FolderListing ListFolder(const std::string& path, std::error_code& ec);
+
+// The processor cores this process may run on: those of its CPU affinity
+// where the system has one (a container or taskset limits it), at least 1.
+// The thread budget of a batch, a site and the file layer's own helpers.
+unsigned UsableCores();
+
+// What a program's main needs of the system.
+//
+// The folder of the running program's file; empty when the system does not
+// say.
+std::filesystem::path ProgramFolder();
+// The command line's arguments after the program's name, spelt as this layer
+// reads names (UTF-8 on Windows, whatever the console's code page).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// Standard input and output as bytes: no CR LF translation on Windows.
+void UseBinaryStandardStreams();
+// Whether standard error is a terminal (a progress line is shown there).
+bool StandardErrorIsTerminal();
+// Tunes the memory allocator for a run that makes and frees millions of
+// small blocks on every core (a site's cross-reference): the heaps grow by
+// 64 MB of address space at a time (pages are still only taken when first
+// touched) and keep what is freed for the run, rather than giving it back
+// and taking it again with every thread queuing on the process's memory map.
+// Nothing where the C library has no such settings.
+void KeepFreedMemory();
+// Whether name holds a folder separator of this system ('/', and '\\' on
+// Windows too).
+bool HasFolderSeparator(std::string_view name);
+
+// A module (shared library) opened at run time and kept loaded until the
+// process ends: a module linking a toolkit registers clean-up code that runs
+// at exit.
+class LoadedModule {
+public:
+    // Opens file, binding all its symbols now; loaded() says whether it did.
+    explicit LoadedModule(const std::filesystem::path& file);
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    ~LoadedModule();
+
+    bool loaded() const { return handle_ != nullptr; }
+    // Why it did not load, in the system's words.
+    const std::string& error() const { return error_; }
+    // The function of that name, null when there is none; cast it to its type.
+    using Function = void (*)();
+    Function Find(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
 
 }  // namespace fileio

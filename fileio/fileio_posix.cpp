@@ -1,5 +1,6 @@
 #include "fileio.h"
 #include "readbuffer.h"
+#include "signalnames.h"
 
 #include <algorithm>
 #include <array>
@@ -91,17 +92,10 @@ int WriteAll(int fd, std::string_view data)
     return 0;
 }
 
-// Names of the temporaries that exist right now, for the signal handler: a
-// list that only grows, of nodes that are reused but never freed, so that
-// the handler may walk it whatever the other threads are doing. A node's
-// next pointer is set before the node is published and never changes.
-struct CleanupNode {
-    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a name
-    CleanupNode* next = nullptr;
-    char path[PATH_MAX];
-};
-std::atomic<CleanupNode*> CleanupList{nullptr};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<CleanupNode*>::is_always_lock_free);
+// Names of the temporaries and instance files that exist right now, for the
+// signal handler.
+using CleanupNames = SignalSafeNames<char, PATH_MAX>;
+constinit CleanupNames CleanupList;
 
 constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -165,13 +159,13 @@ extern "C" void RemoveTemporariesAndDie(int signal)
     // wait is bounded: a thread stuck there must not keep the process alive.
     for (long spins = 0; Creating.load() != 0 && spins < 1000000; ++spins)
         ::sched_yield();
-    CleanupNode* const head = CleanupList.load();
+    CleanupNames::Node* const head = CleanupList.First();
     // Files first, then the folders they leave empty.
-    for (CleanupNode* node = head; node; node = node->next)
-        if (node->state.load() == 2)
+    for (CleanupNames::Node* node = head; node; node = node->next)
+        if (node->holdsName())
             ::unlink(node->path);
-    for (CleanupNode* node = head; node; node = node->next)
-        if (node->state.load() == 2)
+    for (CleanupNames::Node* node = head; node; node = node->next)
+        if (node->holdsName())
             ::rmdir(node->path);
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -639,34 +633,12 @@ std::string ReadToEnd(int fd, const std::string& name, std::uint64_t limit)
 
 }  // namespace
 
-RemovedOnSignal::RemovedOnSignal(const std::string& path)
-{
-    // A longer name is refused by the system before anything is created.
-    if (path.empty() || path.size() >= PATH_MAX)
-        return;
-    CleanupNode* node = nullptr;
-    for (CleanupNode* candidate = CleanupList.load(); candidate && !node; candidate = candidate->next) {
-        int expected = 0;
-        if (candidate->state.compare_exchange_strong(expected, 1))
-            node = candidate;
-    }
-    if (!node) {
-        // Never freed: a signal handler may be walking the list at any time.
-        node = new CleanupNode;
-        node->state.store(1);
-        node->next = CleanupList.load();
-        while (!CleanupList.compare_exchange_weak(node->next, node)) {
-        }
-    }
-    std::memcpy(node->path, path.c_str(), path.size() + 1);
-    node->state.store(2);
-    slot_ = node;
-}
+// A longer name is refused by the system before anything is created.
+RemovedOnSignal::RemovedOnSignal(const std::string& path) : slot_(CleanupList.Hold(path)) {}
 
 RemovedOnSignal::~RemovedOnSignal()
 {
-    if (slot_)
-        static_cast<CleanupNode*>(slot_)->state.store(0);
+    CleanupNames::Release(static_cast<CleanupNames::Node*>(slot_));
 }
 
 std::string ReadFile(const std::string& path, std::uint64_t limit)
@@ -877,7 +849,7 @@ std::vector<PathStatus> StatusesOf(const std::vector<std::string>& paths, const 
         return statuses;
     }
     const std::size_t threads =
-        std::clamp<std::size_t>(paths.size() / PathsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+        std::clamp<std::size_t>(paths.size() / PathsPerThread, 1, UsableCores());
     {
         std::vector<std::jthread> helpers;
         for (std::size_t t = 1; t < threads; ++t)
@@ -1231,6 +1203,27 @@ FolderListing ListFolder(const std::string& path, std::error_code& ec)
     std::sort(listing.entries.begin(), listing.entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return listing;
+}
+
+std::string NameKey(std::string_view name)
+{
+    std::string key(name);
+#ifdef __APPLE__
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return key;
+}
+
+std::string NameInFolder(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& ec)
+{
+    return std::filesystem::canonical(path, ec);
 }
 
 }  // namespace fileio

@@ -1,5 +1,6 @@
 #include "fileio.h"
 #include "readbuffer.h"
+#include "signalnames.h"
 
 #include <algorithm>
 #include <array>
@@ -99,68 +100,31 @@ DWORD WriteAll(HANDLE h, std::string_view data)
 }
 
 // Names of the temporaries that exist right now, for the Ctrl+C handler,
-// which the C library runs on a thread of its own: a list that only grows,
-// of nodes that are reused but never freed, so that the handler may walk it
-// whatever the other threads are doing. A node's next pointer is set before
-// the node is published and never changes.
-struct TemporarySlot {
-    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a name
-    TemporarySlot* next = nullptr;
-    wchar_t path[MAX_PATH * 2];
-};
-std::atomic<TemporarySlot*> Temporaries{nullptr};
-
-// A slot holding path, or null for a name too long to create.
-TemporarySlot* Hold(const std::wstring& path)
-{
-    if (path.empty() || path.size() >= MAX_PATH * 2)
-        return nullptr;
-    TemporarySlot* slot = nullptr;
-    for (TemporarySlot* candidate = Temporaries.load(); candidate && !slot; candidate = candidate->next) {
-        int expected = 0;
-        if (candidate->state.compare_exchange_strong(expected, 1))
-            slot = candidate;
-    }
-    if (!slot) {
-        // Never freed: the handler may be walking the list at any time.
-        slot = new TemporarySlot;
-        slot->state.store(1);
-        slot->next = Temporaries.load();
-        while (!Temporaries.compare_exchange_weak(slot->next, slot)) {
-        }
-    }
-    std::wmemcpy(slot->path, path.c_str(), path.size() + 1);
-    slot->state.store(2);
-    return slot;
-}
-
-void Release(TemporarySlot* slot)
-{
-    if (slot)
-        slot->state.store(0);
-}
+// which the C library runs on a thread of its own.
+using TemporaryNames = SignalSafeNames<wchar_t, MAX_PATH * 2>;
+constinit TemporaryNames Temporaries;
 
 // A temporary's name held for the handler while it exists.
 class HeldTemporary {
 public:
-    explicit HeldTemporary(const std::wstring& path) : slot_(Hold(path)) {}
+    explicit HeldTemporary(const std::wstring& path) : slot_(Temporaries.Hold(path)) {}
     HeldTemporary(const HeldTemporary&) = delete;
     HeldTemporary& operator=(const HeldTemporary&) = delete;
-    ~HeldTemporary() { Release(slot_); }
+    ~HeldTemporary() { TemporaryNames::Release(slot_); }
 
 private:
-    TemporarySlot* slot_;
+    TemporaryNames::Node* slot_;
 };
 
 extern "C" void RemoveTemporariesAndDie(int signal)
 {
     // Files first, then the folders they leave empty.
-    TemporarySlot* const head = Temporaries.load();
-    for (TemporarySlot* slot = head; slot; slot = slot->next)
-        if (slot->state.load() == 2)
+    TemporaryNames::Node* const head = Temporaries.First();
+    for (TemporaryNames::Node* slot = head; slot; slot = slot->next)
+        if (slot->holdsName())
             DeleteFileW(slot->path);
-    for (TemporarySlot* slot = head; slot; slot = slot->next)
-        if (slot->state.load() == 2)
+    for (TemporaryNames::Node* slot = head; slot; slot = slot->next)
+        if (slot->holdsName())
             RemoveDirectoryW(slot->path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -253,11 +217,11 @@ std::string ReadToEnd(HANDLE h, const std::string& name, std::uint64_t limit)
 
 }  // namespace
 
-RemovedOnSignal::RemovedOnSignal(const std::string& name) : slot_(Hold(Wide(name))) {}
+RemovedOnSignal::RemovedOnSignal(const std::string& name) : slot_(Temporaries.Hold(Wide(name))) {}
 
 RemovedOnSignal::~RemovedOnSignal()
 {
-    Release(static_cast<TemporarySlot*>(slot_));
+    TemporaryNames::Release(static_cast<TemporaryNames::Node*>(slot_));
 }
 
 namespace {
@@ -588,6 +552,51 @@ FolderListing ListFolder(const std::string& path, std::error_code& ec)
     if (const std::optional<FileId> id = IdOf(path))
         listing.id = *id;
     return listing;
+}
+
+std::string NameKey(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+std::string NameInFolder(const std::string& folder, const std::string& name)
+{
+    return NameOf(PathOf(folder) / PathOf(name));
+}
+
+// std::filesystem here resolves no link and no junction.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path, std::error_code& ec)
+{
+    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        ec.assign(static_cast<int>(GetLastError()), std::system_category());
+        return {};
+    }
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    if (n >= resolved.size()) {
+        resolved.resize(n);
+        n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (n == 0 || n >= resolved.size()) {
+        ec.assign(static_cast<int>(n == 0 ? error : ERROR_INSUFFICIENT_BUFFER), std::system_category());
+        return {};
+    }
+    resolved.resize(n);
+    ec.clear();
+    // "\\?\C:\a" is "C:\a", "\\?\UNC\host\share" is "\\host\share".
+    if (resolved.starts_with(L"\\\\?\\UNC\\"))
+        return L"\\\\" + resolved.substr(8);
+    if (resolved.starts_with(L"\\\\?\\"))
+        return resolved.substr(4);
+    return resolved;
 }
 
 }  // namespace fileio

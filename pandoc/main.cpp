@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "blocklisting.h"
-#include "fileio.h"
-#include "pandocfilter.h"
-#include "schemes.h"
+#include "documents/blocklisting.h"
+#include "fileio/fileio.h"
+#include "documents/pandocfilter.h"
+#include "cli/schemes.h"
 
 namespace {
 

@@ -6,6 +6,22 @@
 
 namespace {
 
+// Section "Output" and its values.
+constexpr std::string_view OutputSection = "Output";
+constexpr std::string_view FormatValueName = "Format";            // "classic", "inline" or "css"
+constexpr std::string_view FragmentValueName = "Fragment";        // "true" or "false"
+constexpr std::string_view LineNumbersValueName = "LineNumbers";  // "true" or "false"
+constexpr std::string_view ReadingValueName = "Reading";          // "modern" or "classic"
+// The HTML5 formats' options; each reads as its default ("none", empty) when it
+// is none of the values allowed.
+constexpr std::string_view DarkSchemeValueName = "DarkScheme";  // "none" or a built-in scheme's name, lower case
+constexpr std::string_view StyleSheetValueName = "StyleSheet";  // a file's path, empty for none
+constexpr std::string_view IdPrefixValueName = "IdPrefix";      // empty, or letters, digits and - _ . :
+constexpr std::string_view TitleTemplateValueName = "TitleTemplate";  // empty: the page title is used
+constexpr std::string_view MarkedLinesValueName = "MarkedLines";      // empty, or lines such as "3,10-12"
+constexpr std::string_view FontValueName = "Font";  // empty, or families and a size: "DejaVu Sans Mono 10pt"
+constexpr std::string_view NoDarkScheme = "none";
+
 std::string Lowered(std::string text)
 {
     for (char& c : text) {
@@ -22,6 +38,16 @@ std::optional<bool> ParseStoredBool(const std::string& text)
         return true;
     if (lowered == "false" || lowered == "0")
         return false;
+    return std::nullopt;
+}
+
+// The table of a dark scheme's name (a built-in one's, any case); none for
+// "none", empty or an unknown name.
+std::optional<TElementTable> DarkSchemeTable(std::string_view name)
+{
+    for (std::size_t i = 0; i < SpeedSettingNames.size(); ++i)
+        if (Lowered(std::string(name)) == Lowered(std::string(SpeedSettingNames[i])))
+            return SpeedSettingTables[i];
     return std::nullopt;
 }
 
@@ -43,14 +69,6 @@ TOutputOptions TOutputChoice::Options() const
     if (Format == TOutputFormat::Css)
         options.DarkScheme = DarkSchemeTable(DarkScheme);
     return options;
-}
-
-std::optional<TElementTable> DarkSchemeTable(std::string_view name)
-{
-    for (std::size_t i = 0; i < SpeedSettingNames.size(); ++i)
-        if (Lowered(std::string(name)) == Lowered(std::string(SpeedSettingNames[i])))
-            return SpeedSettingTables[i];
-    return std::nullopt;
 }
 
 TOutputOptions TOutputChoice::SiteOptions() const

@@ -9,22 +9,7 @@
 #include <string_view>
 
 #include "records.h"
-#include "tessivohtml.h"
-
-inline constexpr std::string_view OutputSection = "Output";
-inline constexpr std::string_view FormatValueName = "Format";            // "classic", "inline" or "css"
-inline constexpr std::string_view FragmentValueName = "Fragment";        // "true" or "false"
-inline constexpr std::string_view LineNumbersValueName = "LineNumbers";  // "true" or "false"
-inline constexpr std::string_view ReadingValueName = "Reading";          // "modern" or "classic"
-// The HTML5 formats' options; each reads as its default ("none", empty) when it
-// is none of the values allowed.
-inline constexpr std::string_view DarkSchemeValueName = "DarkScheme";  // "none" or a built-in scheme's name, lower case
-inline constexpr std::string_view StyleSheetValueName = "StyleSheet";  // a file's path, empty for none
-inline constexpr std::string_view IdPrefixValueName = "IdPrefix";      // empty, or letters, digits and - _ . :
-inline constexpr std::string_view TitleTemplateValueName = "TitleTemplate";  // empty: the page title is used
-inline constexpr std::string_view MarkedLinesValueName = "MarkedLines";      // empty, or lines such as "3,10-12"
-inline constexpr std::string_view FontValueName = "Font";  // empty, or families and a size: "DejaVu Sans Mono 10pt"
-inline constexpr std::string_view NoDarkScheme = "none";
+#include "converter/tessivohtml.h"
 
 struct TOutputChoice {
     TOutputFormat Format = TOutputFormat::Classic;
@@ -60,10 +45,6 @@ struct TOutputChoice {
     // marked.
     TOutputOptions SiteOptions() const;
 };
-
-// The table of a dark scheme's name (a built-in one's, any case); none for
-// "none", empty or an unknown name.
-std::optional<TElementTable> DarkSchemeTable(std::string_view name);
 
 // Reads section "Output". Each value stands alone: a missing one, or one that
 // is no page format's name (any case; "tokens" is none), no reading's name

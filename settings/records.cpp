@@ -4,6 +4,18 @@
 
 #include "scheme.h"
 
+namespace {
+
+constexpr std::string_view SpeedSettingValueName = "ColorSpeedSetting";
+// What a missing element value reads as: colour 0, use-default set, no attributes.
+constexpr std::string_view DefaultElementRecord = "0,0,,1,1,0,0";
+// A record is cut to this many characters when written and again when read.
+constexpr std::size_t MaxRecordLength = 200;
+// Only this many characters of the (upper-cased) attribute field are examined.
+constexpr std::size_t MaxAttributeLetters = 20;
+
+}  // namespace
+
 std::string ExtractField(std::string_view s, char delimiter, int index)
 {
     std::string result;

@@ -9,16 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 inline constexpr std::string_view HighlightSection = "Highlight";
-inline constexpr std::string_view SpeedSettingValueName = "ColorSpeedSetting";
-// What a missing element value reads as: colour 0, use-default set, no attributes.
-inline constexpr std::string_view DefaultElementRecord = "0,0,,1,1,0,0";
-// A record is cut to this many characters when written and again when read.
-inline constexpr std::size_t MaxRecordLength = 200;
-// Only this many characters of the (upper-cased) attribute field are examined.
-inline constexpr std::size_t MaxAttributeLetters = 20;
 
 // Field Index (counted from 0) of S split at Delimiter. Two delimiters in a row
 // or one at either end give an empty field; an index below 0 or beyond the last

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 // The Pascal text the preview renders: 22 lines, each ended by CR LF, 394
 // bytes. Every element shows in it, a directive and an asm block too.

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 // The editor's list items in element order; the stored record names derive from them.
 inline constexpr std::array<std::string_view, ElementKindCount> ElementCaptions = {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 // What an edit changed, for the names of the undo and redo commands.
 enum class SchemeEdit {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 // The most bytes a scheme file may have.
 inline constexpr std::uint64_t SchemeFileLimit = 64 * 1024;

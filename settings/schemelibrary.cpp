@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "schemefile.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 class SchemeLibrary {
 public:

@@ -6,7 +6,7 @@
 
 #include "outputchoice.h"
 #include "records.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 struct HighlightValues {
     TElementTable table{};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "conditionals.h"
+#include "converter/conditionals.h"
 #include "names.h"
 
 namespace site {

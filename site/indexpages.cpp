@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "siteindex.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace site {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "bytescan.h"
-#include "tessivohtml.h"
+#include "converter/bytescan.h"
+#include "converter/tessivohtml.h"
 #include "workpool.h"
 
 namespace site {

@@ -1,6 +1,6 @@
 #include "pieces.h"
 
-#include "conditionals.h"
+#include "converter/conditionals.h"
 #include "filesearch.h"
 
 namespace site {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "names.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 #include "xref.h"
 #include "xrefwords.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "conditionals.h"
+#include "converter/conditionals.h"
 #include "pieces.h"
 
 namespace site {

@@ -56,6 +56,12 @@ bool IsGenericParameter(const Analysis& a, int owner, NameKey key)
     return false;
 }
 
+// A type as written, resolved in a scope; unknown when its name is not
+// found, or names no type.
+ValueType ResolveType(const Analysis& a, const TypeRef& ref, const TypeScope& scope, int depth = 0);
+// The type a type declaration stands for: itself, or what its alias is.
+ValueType TypeOfDeclaration(const Analysis& a, int type, int depth = 0);
+
 }  // namespace
 
 int UnitLevel(const Analysis& a, int module, const std::vector<UsesEntry>& uses, NameKey key)
@@ -115,6 +121,8 @@ int MemberOf(const Analysis& a, int type, NameKey key, int depth)
     return -1;
 }
 
+namespace {
+
 ValueType TypeOfDeclaration(const Analysis& a, int type, int depth)
 {
     if (type < 0 || depth > 16)
@@ -167,6 +175,8 @@ ValueType ResolveType(const Analysis& a, const TypeRef& ref, const TypeScope& sc
         type = type.Around(ref.shape[k]);
     return type;
 }
+
+}  // namespace
 
 void Analysis::ResolveTypes()
 {

@@ -32,13 +32,6 @@ struct TypeScope {
     int owner = -1;
 };
 
-// A type as written, resolved in a scope; unknown when its name is not
-// found, or names no type.
-ValueType ResolveType(const Analysis& a, const TypeRef& ref, const TypeScope& scope, int depth = 0);
-
-// The type a type declaration stands for: itself, or what its alias is.
-ValueType TypeOfDeclaration(const Analysis& a, int type, int depth = 0);
-
 // What a member lookup finds: the member, or nothing (-1), or Ambiguous
 // (two that could be meant, in a helper and the type, say).
 int MemberOf(const Analysis& a, int type, NameKey key, int depth = 0);

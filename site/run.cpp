@@ -14,17 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "indexpages.h"
 #include "scheduler.h"
 #include "sitebuild.h"
 #include "sitefiles.h"
 #include "siterecord.h"
-#include "sourcefile.h"
+#include "converter/sourcefile.h"
 #include "sourcetree.h"
 #include "workpool.h"
 
@@ -36,23 +32,6 @@ namespace {
 constexpr std::string_view StdStreamName = "-";
 constexpr std::string_view RebuildNeedsASite =
     "--rebuild needs a site: a folder among the inputs, --format inline or css, and -d DIR";
-
-// The cross-reference of a tree makes and frees millions of small blocks on
-// every core. By default the allocator grows each thread's heap a few pages
-// at a time, gives freed memory back to the system and takes it again soon
-// after, and puts blocks of a few hundred kilobytes in mappings of their
-// own: each time the threads queue on the process's memory map (thousands
-// of times a run) and fault on fresh pages. Instead the heaps grow by 64 MB of
-// address space at a time (pages are still only taken when first touched)
-// and keep what is freed, for the run.
-void KeepFreedMemory()
-{
-#ifdef __GLIBC__
-    ::mallopt(M_TOP_PAD, 64 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
-}
 
 bool IsStdStream(std::string_view name)
 {
@@ -128,17 +107,6 @@ fs::path WhereSaved(const std::string& name)
     return fs::weakly_canonical(ec ? current : absolute, ec);
 }
 
-// Pages' places as the file system compares them.
-std::string PlaceKey(std::string place)
-{
-#if defined(_WIN32) || defined(__APPLE__)
-    for (char& c : place)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-#endif
-    return place;
-}
-
 // Why the style sheet cannot go where it is asked to, or empty: it would
 // replace a source of the run, a page or the index the run writes (or be
 // replaced by one), take the place of a folder of pages, or be the output.
@@ -169,7 +137,7 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
     const fs::path relative = sheetPlace.lexically_relative(folder);
     if (relative.empty() || *relative.begin() == "..")
         return {};
-    const std::string place = PlaceKey(fileio::NameOf(relative.generic_string()));
+    const std::string place = fileio::NameKey(fileio::NameOf(relative.generic_string()));
     if (plan->writeIndex && place == "index.html")
         return named + " is the index page \"" + plan->indexFile + "\" of this run";
     if (site && place == "symbols.html")
@@ -189,7 +157,7 @@ std::string StyleSheetClash(const BatchOptions& options, const std::vector<Sourc
     for (const SourceJob& job : jobs) {
         if (job.kind != SourceJob::Kind::Convert || job.page.empty())
             continue;
-        const std::string page = PlaceKey(job.page);
+        const std::string page = fileio::NameKey(job.page);
         if (page == place)
             return named + " is the page of \"" + job.input + "\"; the page would replace the style sheet";
         if (page.size() > place.size() && page.starts_with(place) && page[place.size()] == '/')
@@ -667,8 +635,8 @@ int BuildSite(const BatchOptions& options, RunSettings& settings, const Streams&
     // Opened before the first page is written, so that its flush sees every
     // failed write-back of the batch.
     fileio::BatchFlush flush({options.outputDir});
-    WorkPool pool(options.jobs ? options.jobs : CoresAvailable());
-    KeepFreedMemory();
+    WorkPool pool(options.jobs ? options.jobs : fileio::UsableCores());
+    fileio::KeepFreedMemory();
     SiteFrame frame = FrameOf(settings.prototype, options.inputs);
     frame.ownStyleSheet = !options.stylesheet.empty();
     frame.sourceUrl = options.sourceUrl;
@@ -752,7 +720,7 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
     if (!options.stylesheet.empty() && !WriteStyleSheet(options.stylesheet, sheetText, report))
         return 1;
     fileio::BatchFlush flush({options.outputDir});
-    WorkPool pool(options.jobs ? options.jobs : CoresAvailable());
+    WorkPool pool(options.jobs ? options.jobs : fileio::UsableCores());
     // Each page is replaced atomically at once; durability is paid once, below.
     Scheduler runner(
         [&] { return std::make_unique<ConvertWorker>(settings, io, fileio::Durability::Deferred, report.ShowsProgress()); },
@@ -786,10 +754,6 @@ int RunIntoFolder(const BatchOptions& options, RunSettings& settings, const Stre
 
 }  // namespace
 
-unsigned CoresAvailable()
-{
-    return Cores();
-}
 
 std::string StyleSheetClash(const BatchOptions& options)
 {

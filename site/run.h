@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "conditionals.h"
-#include "fileio.h"
+#include "converter/conditionals.h"
+#include "fileio/fileio.h"
 #include "report.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace site {
 
@@ -57,9 +57,6 @@ struct BatchOptions {
 // succeeded, 1 otherwise, 2 (before anything is written) for a style sheet
 // that would replace a source, a page or the output.
 int RunBatch(const TTessivoHTML& prototype, const BatchOptions& options, Streams streams, RunReport& report);
-
-// The cores this process may run on, which a container or taskset can limit.
-unsigned CoresAvailable();
 
 // Parts of a run that the command line's other runs share.
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 
 namespace site {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "bytescan.h"
+#include "converter/bytescan.h"
 
 namespace site {
 namespace {

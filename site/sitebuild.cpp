@@ -7,13 +7,13 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "pieces.h"
 #include "headings.h"
 #include "linetexts.h"
 #include "siteindex.h"
 #include "sitescript.h"
-#include "sourcefile.h"
+#include "converter/sourcefile.h"
 #include "symbolindex.h"
 #include "symbolpages.h"
 #include "workpool.h"
@@ -92,12 +92,15 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
     return text;
 }
 
-}  // namespace
-
+// The address of a page's source: a --source-url template with {path}
+// replaced by the place, its bytes that a URL cannot hold percent-encoded
+// ({line} stays).
 std::string SourceAddress(std::string_view source, std::string_view place)
 {
     return ReplaceAll(std::string(source), "{path}", PageAddress(place));
 }
+
+}  // namespace
 
 std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name, TPageCharset charset)
 {

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "indexpages.h"
 #include "scheduler.h"
 #include "sitefiles.h"
 #include "sourcetree.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 #include "workpool.h"
 #include "xref.h"
 
@@ -28,11 +28,6 @@ namespace site {
 // the title is the user's, as it is.
 std::string ExpandTitle(std::string_view title, std::string_view path, std::string_view name,
                         TPageCharset charset = TPageCharset::Utf8);
-
-// The address of a page's source: a --source-url template with {path}
-// replaced by the place, its bytes that a URL cannot hold percent-encoded
-// ({line} stays).
-std::string SourceAddress(std::string_view source, std::string_view place);
 
 // The tree's name in headings: the last part of each folder input, never the
 // path as typed ("rtl" for "../fpc/rtl/"), joined by ", ".

@@ -84,10 +84,16 @@ DigestValue PageDigest(const TTessivoHTML& converter)
     return digest.Value();
 }
 
+namespace {
+
+// The program's version and build as a site's record names it: a site made
+// by another build is made again in full.
 std::string ProgramStamp()
 {
     return TESSIVO_PROGRAM_STAMP;
 }
+
+}  // namespace
 
 SiteFiles::SiteFiles(std::string prefix, const DigestValue& options, bool fullBuild)
     : prefix_(std::move(prefix)), options_(options)

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "digest.h"
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "report.h"
 #include "siterecord.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace site {
 
@@ -33,10 +33,6 @@ namespace site {
 // writes: the source, the scheme, the page texts, the output options, the
 // page's header, label and links.
 DigestValue PageDigest(const TTessivoHTML& converter);
-
-// The program's version and build as a site's record names it: a site made
-// by another build is made again in full.
-std::string ProgramStamp();
 
 class SiteFiles {
 public:

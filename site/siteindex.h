@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 struct IndexEntry {
     std::string page;  // address inside DIR, '/'-separated: "a/b.pp.html"

@@ -7,15 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#undef pascal  // an old calling convention's macro, a plain word here
-#endif
-
-#include "fileio.h"
+#include "fileio/fileio.h"
 #include "siterecord.h"
 
 namespace fs = std::filesystem;
@@ -55,17 +47,6 @@ std::string FolderPrefix(const std::string& folder)
     return folder.ends_with('/') || folder.ends_with(Separator) ? folder : folder + Separator;
 }
 
-// Output names as the file system compares them: where it ignores case, two
-// names differing only in case would be one file.
-std::string ClaimKey(std::string_view page)
-{
-    std::string key(page);
-#if defined(_WIN32) || defined(__APPLE__)
-    std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
-#endif
-    return key;
-}
-
 // Which output names are in use, files and the folders leading to them, as
 // '/'-separated places under the output folder. The first claimant keeps a
 // name even if its conversion then fails, so which input wins never depends
@@ -78,7 +59,9 @@ public:
     // owner: text that outlives the claims.
     std::string Claim(std::string_view page, std::string_view owner)
     {
-        std::string key = ClaimKey(page);
+        // Where the file system ignores case, two names differing only in case
+        // would be one file.
+        std::string key = fileio::NameKey(page);
         if (const auto file = files_.find(key); file != files_.end())
             return "Output \"" + Shown(page) + "\" is already taken by " + std::string(file->second);
         if (folders_.contains(key))
@@ -112,55 +95,6 @@ private:
     std::unordered_set<std::string> folders_;
     std::string lastFolder_;  // the folder of the last page claimed, claimed itself
 };
-
-// A listed entry's name as the system shows it inside folder.
-std::string InFolder(const std::string& folder, const std::string& name)
-{
-#ifdef _WIN32
-    return fileio::NameOf(fileio::PathOf(folder) / fileio::PathOf(name));
-#else
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
-#endif
-}
-
-#ifdef _WIN32
-// Where the name leads after every link and junction; std::filesystem here
-// resolves none.
-fs::path Resolved(const fs::path& path, std::error_code& ec)
-{
-    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        ec.assign(static_cast<int>(GetLastError()), std::system_category());
-        return {};
-    }
-    std::wstring resolved(MAX_PATH, L'\0');
-    DWORD n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
-    if (n >= resolved.size()) {
-        resolved.resize(n);
-        n = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
-    }
-    const DWORD error = GetLastError();
-    CloseHandle(h);
-    if (n == 0 || n >= resolved.size()) {
-        ec.assign(static_cast<int>(n == 0 ? error : ERROR_INSUFFICIENT_BUFFER), std::system_category());
-        return {};
-    }
-    resolved.resize(n);
-    ec.clear();
-    // "\\?\C:\a" is "C:\a", "\\?\UNC\host\share" is "\\host\share".
-    if (resolved.starts_with(L"\\\\?\\UNC\\"))
-        return L"\\\\" + resolved.substr(8);
-    if (resolved.starts_with(L"\\\\?\\"))
-        return resolved.substr(4);
-    return resolved;
-}
-#else
-fs::path Resolved(const fs::path& path, std::error_code& ec)
-{
-    return fs::canonical(path, ec);
-}
-#endif
 
 constexpr std::string_view EarlierInput = "an earlier input";
 
@@ -280,7 +214,7 @@ private:
     std::optional<Open> Visit(const Open& folder, const fileio::FolderEntry& entry)
     {
         using Type = fileio::FolderEntry::Type;
-        const std::string shown = InFolder(folder.dir, entry.name);
+        const std::string shown = fileio::NameInFolder(folder.dir, entry.name);
         const std::string& relative = folder.relative;
         if (entry.type == Type::Link) {
             AddLink(shown, entry.name, relative + entry.name);
@@ -348,7 +282,7 @@ private:
     void AddLink(const std::string& shown, const std::string& name, const std::string& relative)
     {
         std::error_code ec;
-        const fs::path target = Resolved(fileio::PathOf(shown), ec);
+        const fs::path target = fileio::ResolvedPath(fileio::PathOf(shown), ec);
         const fs::file_status status = ec ? fs::file_status() : fs::status(target, ec);
         const bool pascal = IsPascalSourceName(name);
         if (fs::is_directory(status)) {
@@ -359,7 +293,7 @@ private:
                 const fs::path place = target.lexically_relative(Root());
                 Add(SourceJob::Kind::Skip, shown,
                     "Skipped: the link loops back to \"" +
-                        (place == "." ? rootName_ : InFolder(rootName_, fileio::NameOf(place))) + "\"");
+                        (place == "." ? rootName_ : fileio::NameInFolder(rootName_, fileio::NameOf(place))) + "\"");
             }
             return;
         }
@@ -381,7 +315,7 @@ private:
     {
         if (!root_) {
             std::error_code ec;
-            root_ = Resolved(fileio::PathOf(rootName_), ec);
+            root_ = fileio::ResolvedPath(fileio::PathOf(rootName_), ec);
         }
         return *root_;
     }

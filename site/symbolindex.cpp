@@ -134,6 +134,17 @@ void ForEqualIds(std::vector<std::uint32_t> declarations, const std::vector<std:
     }
 }
 
+// The letter a declaration is listed under: A to Z, "_" for the rest.
+char InitialOf(std::string_view name)
+{
+    const char c = name.empty() ? '_' : name[0];
+    if (c >= 'a' && c <= 'z')
+        return static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z')
+        return c;
+    return '_';
+}
+
 }  // namespace
 
 void SymbolIndex::TellApart(const std::vector<std::uint32_t>& same, const std::vector<Declaration>& declarations,
@@ -148,16 +159,6 @@ void SymbolIndex::TellApart(const std::vector<std::uint32_t>& same, const std::v
         for (std::size_t n = 1; n < run.size(); ++n)
             (idOf_[run[n]] += '-') += std::to_string(n + 1);
     });
-}
-
-char InitialOf(std::string_view name)
-{
-    const char c = name.empty() ? '_' : name[0];
-    if (c >= 'a' && c <= 'z')
-        return static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z')
-        return c;
-    return '_';
 }
 
 std::string UnitNameOf(std::string_view place)

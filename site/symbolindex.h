@@ -57,9 +57,6 @@ private:
     std::vector<std::string> idOf_;
 };
 
-// The letter a declaration is listed under: A to Z, "_" for the rest.
-char InitialOf(std::string_view name);
-
 // The unit a place's file holds, by its name ("lib/Lib.Strings.pas" holds
 // "lib.strings"): in lower case, as Pascal compares names; empty for a file
 // that is no unit's (an include file, a program).

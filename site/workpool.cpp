@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 namespace site {
 namespace {
 
@@ -14,16 +10,6 @@ namespace {
 thread_local const WorkPool* helperOf = nullptr;
 
 }  // namespace
-
-unsigned Cores()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 WorkPool::WorkPool(unsigned threads) : threads_(std::max(1u, threads)) {}
 

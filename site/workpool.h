@@ -23,9 +23,6 @@
 
 namespace site {
 
-// The cores this process may run on (a container or taskset can limit them).
-unsigned Cores();
-
 class WorkPool {
 public:
     // threads: at most this many helpers (at least one).

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conditionals.h"
-#include "tessivohtml.h"
+#include "converter/conditionals.h"
+#include "converter/tessivohtml.h"
 
 namespace site {
 

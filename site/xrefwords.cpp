@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "pascalwords.h"
+#include "converter/pascalwords.h"
 
 namespace site {
 namespace {

@@ -4,82 +4,82 @@
 <context>
     <name>ColorGrid</name>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="24"/>
+        <location filename="../widgets/colorgrid.cpp" line="24"/>
         <source>Black</source>
         <translation>Schwarz</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="24"/>
+        <location filename="../widgets/colorgrid.cpp" line="24"/>
         <source>Maroon</source>
         <translation>Kastanienbraun</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="25"/>
+        <location filename="../widgets/colorgrid.cpp" line="25"/>
         <source>Green</source>
         <translation>Grün</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="25"/>
+        <location filename="../widgets/colorgrid.cpp" line="25"/>
         <source>Olive</source>
         <translation>Oliv</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="26"/>
+        <location filename="../widgets/colorgrid.cpp" line="26"/>
         <source>Navy</source>
         <translation>Marineblau</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="26"/>
+        <location filename="../widgets/colorgrid.cpp" line="26"/>
         <source>Purple</source>
         <translation>Purpur</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="27"/>
+        <location filename="../widgets/colorgrid.cpp" line="27"/>
         <source>Teal</source>
         <translation>Blaugrün</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="27"/>
+        <location filename="../widgets/colorgrid.cpp" line="27"/>
         <source>Gray</source>
         <translation>Grau</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="28"/>
+        <location filename="../widgets/colorgrid.cpp" line="28"/>
         <source>Silver</source>
         <translation>Silber</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="28"/>
+        <location filename="../widgets/colorgrid.cpp" line="28"/>
         <source>Red</source>
         <translation>Rot</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="29"/>
+        <location filename="../widgets/colorgrid.cpp" line="29"/>
         <source>Lime</source>
         <translation>Hellgrün</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="29"/>
+        <location filename="../widgets/colorgrid.cpp" line="29"/>
         <source>Yellow</source>
         <translation>Gelb</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="30"/>
+        <location filename="../widgets/colorgrid.cpp" line="30"/>
         <source>Blue</source>
         <translation>Blau</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="30"/>
+        <location filename="../widgets/colorgrid.cpp" line="30"/>
         <source>Fuchsia</source>
         <translation>Magenta</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="31"/>
+        <location filename="../widgets/colorgrid.cpp" line="31"/>
         <source>Aqua</source>
         <translation>Türkis</translation>
     </message>
     <message>
-        <location filename="../../settings/colorgrid.cpp" line="31"/>
+        <location filename="../widgets/colorgrid.cpp" line="31"/>
         <source>White</source>
         <translation>Weiß</translation>
     </message>

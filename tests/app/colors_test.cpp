@@ -11,14 +11,14 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "colorgrid.h"
-#include "previewpane.h"
-#include "previewview.h"
-#include "sample.h"
-#include "scheme.h"
-#include "statustext.h"
-#include "settingskeeper.h"
-#include "userstore.h"
+#include "app/widgets/colorgrid.h"
+#include "app/previewpane.h"
+#include "app/widgets/previewview.h"
+#include "settings/sample.h"
+#include "settings/scheme.h"
+#include "app/statustext.h"
+#include "app/settingskeeper.h"
+#include "settings/userstore.h"
 #include "windowfixture.h"
 
 // Found by the test framework's printer next to TElement.
@@ -54,10 +54,10 @@ protected:
 
     QVariant stored(const QString& name) { return OpenUserSettings()->value(name); }
 
-    const SchemeEditor& editor() const { return window->colorsPage().editor(); }
+    const SchemeEditor& editor() const { return PartOf<SchemeModel>(*window).editor(); }
     Entry entry(TElementKind k) const { return editor().Element(k); }
-    void select(TElementKind k) { window->colorsPage().selectElement(k); }
-    PreviewScheduler& preview() { return window->colorsPage().preview().scheduler(); }
+    void select(TElementKind k) { PartOf<ColorsPage>(*window).selectElement(k); }
+    PreviewScheduler& preview() { return PartOf<ColorsPage>(*window).preview().scheduler(); }
 
     // The user picks a built-in scheme in the combo box.
     void pick(int speedSetting)
@@ -79,9 +79,9 @@ TEST_F(ColorsTest, FirstRunShowsDefaultAndKeepsTheConvertersTable)
     openOnColors();
     EXPECT_EQ(editor().Table(), TTessivoHTML().Elements());
     EXPECT_EQ(editor().SpeedSetting(), 0);
-    EXPECT_EQ(window->colorsPage().selectedElement(), ekWhitespace);
+    EXPECT_EQ(PartOf<ColorsPage>(*window).selectedElement(), ekWhitespace);
     EXPECT_FALSE(action(Command::ShowColors)->text().isEmpty());
-    EXPECT_FALSE(window->colorsPage().undoAction()->isEnabled());
+    EXPECT_FALSE(PartOf<ColorsPage>(*window).undoAction()->isEnabled());
 }
 
 TEST_F(ColorsTest, StoredSchemeLoadsWithoutApplyingTheSpeedSettingAndIsSavedBackCanonical)
@@ -123,7 +123,7 @@ TEST_F(ColorsTest, ShowingAnElementChangesNothing)
         EXPECT_EQ(preview().state(), PreviewScheduler::Current) << k;
     }
     EXPECT_EQ(editor().Table(), before);
-    EXPECT_FALSE(window->colorsPage().undoAction()->isEnabled());
+    EXPECT_FALSE(PartOf<ColorsPage>(*window).undoAction()->isEnabled());
     select(ekNumber);
     EXPECT_EQ(window->findChild<ColorGrid*>()->ForegroundIndex(), -1);
 }
@@ -157,11 +157,11 @@ TEST_F(ColorsTest, EditsByKeyWriteIntoTheSelectedElementAndCanAllBeUndone)
 
     pick(1);  // Classic
     EXPECT_EQ(editor().Table(), SpeedSettingTables[1]);
-    EXPECT_EQ(window->colorsPage().undoAction()->text(), QStringLiteral("&Undo Scheme Classic"));
+    EXPECT_EQ(PartOf<ColorsPage>(*window).undoAction()->text(), QStringLiteral("&Undo Scheme Classic"));
 
     // Back step by step to where it started, then forward again.
     int undone = 0;
-    while (window->colorsPage().undoAction()->isEnabled() && undone < 10) {
+    while (PartOf<ColorsPage>(*window).undoAction()->isEnabled() && undone < 10) {
         QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
         ++undone;
     }
@@ -196,11 +196,11 @@ TEST_F(ColorsTest, SpeedSettingSetsEveryElementAndRendersAtOnce)
 {
     openOnColors();
     select(ekReservedWord);
-    QSignalSpy renders(&window->colorsPage().preview(), &PreviewPane::rendered);
+    QSignalSpy renders(&PartOf<ColorsPage>(*window).preview(), &PreviewPane::rendered);
     pick(1);  // Classic
 
     EXPECT_EQ(editor().Table(), SpeedSettingTables[1]);
-    EXPECT_EQ(window->colorsPage().selectedElement(), ekReservedWord);
+    EXPECT_EQ(PartOf<ColorsPage>(*window).selectedElement(), ekReservedWord);
     EXPECT_GE(renders.count(), 1);
     const qsizetype after = renders.count();
     EXPECT_EQ(preview().state(), PreviewScheduler::Current);
@@ -212,7 +212,7 @@ TEST_F(ColorsTest, SpeedSettingSetsEveryElementAndRendersAtOnce)
 TEST_F(ColorsTest, ABurstOfEditsCostsOneRendering)
 {
     openOnColors();
-    QSignalSpy renders(&window->colorsPage().preview(), &PreviewPane::rendered);
+    QSignalSpy renders(&PartOf<ColorsPage>(*window).preview(), &PreviewPane::rendered);
     preview().tick();
     const qsizetype before = renders.count();
     select(ekComment);
@@ -226,7 +226,7 @@ TEST_F(ColorsTest, ABurstOfEditsCostsOneRendering)
 TEST_F(ColorsTest, PreviewPageShowsTheSchemeWithoutThePageTexts)
 {
     openOnColors();
-    PreviewView* view = window->colorsPage().preview().view();
+    PreviewView* view = PartOf<ColorsPage>(*window).preview().view();
     ASSERT_NE(view, nullptr);
     QSignalSpy loaded(view, &PreviewView::loadFinished);
     pick(2);  // Twilight: black page
@@ -268,54 +268,54 @@ QByteArray PreviewOf(const std::string& source, const TElementTable& scheme, con
 TEST_F(ColorsTest, ThePreviewShowsTheSourceAndFollowsItsEdits)
 {
     openOnColors();
-    PreviewPane& pane = window->colorsPage().preview();
+    PreviewPane& pane = PartOf<ColorsPage>(*window).preview();
     const QString source = path("unit.pas");
     WriteBytes(source, PascalSource);
-    window->filesPage().setSourcePath(source);
-    window->filesPage().output().showChoice({TOutputFormat::Css, false, true});
+    PartOf<FilesPage>(*window).setSourcePath(source);
+    PartOf<FilesPage>(*window).output().showChoice({TOutputFormat::Css, false, true});
     mnemonic(Qt::Key_R);  // Source
     ASSERT_EQ(pane.shows(), PreviewPane::Shows::Source);
-    const TOutputOptions options = window->filesPage().output().choice().Options();
-    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf(PascalSource, editor().Table(), options));
+    const TOutputOptions options = PartOf<FilesPage>(*window).output().choice().Options();
+    EXPECT_EQ(ReadBytes(PartOf<PreviewPane>(*window).pageFile()), PreviewOf(PascalSource, editor().Table(), options));
     EXPECT_TRUE(pane.note().isEmpty()) << pane.note().toStdString();
 
     // An edit of the scheme, of the file and of its name: each shows at the next tick.
     pick(3);
-    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf(PascalSource, editor().Table(), options));
+    EXPECT_EQ(ReadBytes(PartOf<PreviewPane>(*window).pageFile()), PreviewOf(PascalSource, editor().Table(), options));
     WriteBytes(source, "program Edited;\r\nbegin\r\nend.\r\n");
     QSignalSpy renders(&pane, &PreviewPane::rendered);
     for (int i = 0; i < 100 && renders.isEmpty(); ++i) {
         QTest::qWait(20);
         preview().tick();
     }
-    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf("program Edited;\r\nbegin\r\nend.\r\n", editor().Table(), options));
+    EXPECT_EQ(ReadBytes(PartOf<PreviewPane>(*window).pageFile()), PreviewOf("program Edited;\r\nbegin\r\nend.\r\n", editor().Table(), options));
     const QString other = path("other.pas");
     WriteBytes(other, "unit Other;\r\nend.\r\n");
-    window->filesPage().setSourcePath(other);
+    PartOf<FilesPage>(*window).setSourcePath(other);
     preview().tick();
-    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf("unit Other;\r\nend.\r\n", editor().Table(), options));
+    EXPECT_EQ(ReadBytes(PartOf<PreviewPane>(*window).pageFile()), PreviewOf("unit Other;\r\nend.\r\n", editor().Table(), options));
 
     mnemonic(Qt::Key_P);  // Sample
     EXPECT_EQ(pane.shows(), PreviewPane::Shows::Sample);
-    EXPECT_EQ(ReadBytes(window->previewFile()), PreviewOf(std::string(SampleSource), editor().Table(), options));
+    EXPECT_EQ(ReadBytes(PartOf<PreviewPane>(*window).pageFile()), PreviewOf(std::string(SampleSource), editor().Table(), options));
 }
 
 TEST_F(ColorsTest, ThePreviewShowsTheStartOfALargeSourceAndSaysSo)
 {
     openOnColors();
-    PreviewPane& pane = window->colorsPage().preview();
+    PreviewPane& pane = PartOf<ColorsPage>(*window).preview();
     std::string big;
     while (big.size() <= 3 * PreviewSourceLimit)
         big += "  Value := Value + 12345; { a comment }\n";
     const QString source = path("big.pas");
     WriteBytes(source, QByteArray::fromStdString(big));
-    window->filesPage().setSourcePath(source);
+    PartOf<FilesPage>(*window).setSourcePath(source);
     pane.setShows(PreviewPane::Shows::Source);
 
     const std::string part = big.substr(0, big.rfind('\n', PreviewSourceLimit - 1) + 1);
     ASSERT_LE(part.size(), PreviewSourceLimit);
-    EXPECT_EQ(ReadBytes(window->previewFile()),
-              PreviewOf(part, editor().Table(), window->filesPage().output().choice().Options()));
+    EXPECT_EQ(ReadBytes(PartOf<PreviewPane>(*window).pageFile()),
+              PreviewOf(part, editor().Table(), PartOf<FilesPage>(*window).output().choice().Options()));
     EXPECT_EQ(pane.note(), QStringLiteral("The first %1 of %2 are shown.")
                                .arg(ByteSizeText(qint64(part.size())), ByteSizeText(qint64(big.size()))));
 }
@@ -323,8 +323,8 @@ TEST_F(ColorsTest, ThePreviewShowsTheStartOfALargeSourceAndSaysSo)
 TEST_F(ColorsTest, ASourceThePreviewCannotShowIsSaidAndThePageStays)
 {
     openOnColors();
-    PreviewPane& pane = window->colorsPage().preview();
-    const QByteArray sample = ReadBytes(window->previewFile());
+    PreviewPane& pane = PartOf<ColorsPage>(*window).preview();
+    const QByteArray sample = ReadBytes(PartOf<PreviewPane>(*window).pageFile());
     ASSERT_FALSE(sample.isEmpty());
     WriteBytes(path("page.pas"), "<!DOCTYPE html><html></html>");
     const struct {
@@ -338,12 +338,12 @@ TEST_F(ColorsTest, ASourceThePreviewCannotShowIsSaidAndThePageStays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        window->filesPage().setSourcePath(c.source);
+        PartOf<FilesPage>(*window).setSourcePath(c.source);
         pane.setShows(PreviewPane::Shows::Source);
         preview().markStale();
         preview().tick();
         EXPECT_EQ(pane.note(), c.note);
-        EXPECT_EQ(ReadBytes(window->previewFile()), sample);
+        EXPECT_EQ(ReadBytes(PartOf<PreviewPane>(*window).pageFile()), sample);
         EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
         pane.setShows(PreviewPane::Shows::Sample);
     }
@@ -353,9 +353,9 @@ TEST_F(ColorsTest, WindowPlacementAndStoredControlsSurviveARestart)
 {
     open();
     window->resize(700, 520);
-    window->filesPage().setSourcePath(QStringLiteral("/src/unit1.pas"));
-    window->filesPage().setOutputPath(QStringLiteral("/out/unit1.htm"));
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setSourcePath(QStringLiteral("/src/unit1.pas"));
+    PartOf<FilesPage>(*window).setOutputPath(QStringLiteral("/out/unit1.htm"));
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
     action(Command::ShowProperties)->trigger();
     mnemonic(Qt::Key_T);
     key(Qt::Key_A, Qt::ControlModifier);
@@ -366,10 +366,10 @@ TEST_F(ColorsTest, WindowPlacementAndStoredControlsSurviveARestart)
 
     open();
     EXPECT_EQ(window->size(), QSize(700, 520));
-    EXPECT_EQ(window->filesPage().sourcePath(), QStringLiteral("/src/unit1.pas"));
-    EXPECT_EQ(window->filesPage().outputPath(), QStringLiteral("/out/unit1.htm"));
-    EXPECT_FALSE(window->filesPage().confirmOverwrite());
-    EXPECT_EQ(window->propertiesPage().texts().title, "My unit");
+    EXPECT_EQ(PartOf<FilesPage>(*window).sourcePath(), QStringLiteral("/src/unit1.pas"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).outputPath(), QStringLiteral("/out/unit1.htm"));
+    EXPECT_FALSE(PartOf<FilesPage>(*window).confirmOverwrite());
+    EXPECT_EQ(PartOf<PropertiesPage>(*window).texts().title, "My unit");
     EXPECT_EQ(editor().SpeedSetting(), 3);
     EXPECT_EQ(entry(ekWhitespace).Color, 0xFFFF00);
 }
@@ -379,7 +379,7 @@ TEST_F(ColorsTest, AChangeIsStoredWithinASecond)
     openOnColors();
     select(ekComment);
     mnemonic(Qt::Key_B);
-    window->filesPage().output().showChoice({TOutputFormat::Css, false, false});
+    PartOf<FilesPage>(*window).output().showChoice({TOutputFormat::Css, false, false});
     QTest::qWait(SettingsKeeper::DelayMs + 300);
     EXPECT_EQ(stored(QStringLiteral("Highlight/Comment")).toString(), QStringLiteral("8388608,16777215,BI,0,1,1,0"));
     EXPECT_EQ(stored(QStringLiteral("Output/Format")).toString(), QStringLiteral("css"));
@@ -399,21 +399,21 @@ TEST_F(ColorsTest, TwoWindowsKeepEachOthersChoices)
     action(Command::ShowColors)->trigger();
     select(ekComment);
     mnemonic(Qt::Key_U);
-    window->filesPage().setOutputPath(QStringLiteral("/first/out.htm"));
+    PartOf<FilesPage>(*window).setOutputPath(QStringLiteral("/first/out.htm"));
     ASSERT_EQ(window->saveSettings(), QString());
 
-    other.colorsPage().selectElement(ekNumber);
+    PartOf<ColorsPage>(other).selectElement(ekNumber);
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    other.action(Command::ShowColors)->trigger();
+    PartOf<WindowActions>(other).action(Command::ShowColors)->trigger();
     // The preview's browser starts in a window of its own when the page is
     // first shown, and may take the activation; mnemonics need it back.
     QTest::qWait(100);
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     mnemonic(Qt::Key_B, &other);
-    other.filesPage().output().showChoice({TOutputFormat::Inline, true, false});
-    other.filesPage().setSourcePath(QStringLiteral("/second/in.pas"));
+    PartOf<FilesPage>(other).output().showChoice({TOutputFormat::Inline, true, false});
+    PartOf<FilesPage>(other).setSourcePath(QStringLiteral("/second/in.pas"));
     ASSERT_EQ(other.saveSettings(), QString());
     // The first saves again (its close): it undoes none of the second's.
     window->close();
@@ -422,9 +422,9 @@ TEST_F(ColorsTest, TwoWindowsKeepEachOthersChoices)
     open();
     EXPECT_EQ(entry(ekComment).Styles, esItalic | esUnderline);
     EXPECT_EQ(entry(ekNumber).Styles, esBold);
-    EXPECT_EQ(window->filesPage().output().choice(), (TOutputChoice{TOutputFormat::Inline, true, false}));
-    EXPECT_EQ(window->filesPage().outputPath(), QStringLiteral("/first/out.htm"));
-    EXPECT_EQ(window->filesPage().sourcePath(), QStringLiteral("/second/in.pas"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).output().choice(), (TOutputChoice{TOutputFormat::Inline, true, false}));
+    EXPECT_EQ(PartOf<FilesPage>(*window).outputPath(), QStringLiteral("/first/out.htm"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).sourcePath(), QStringLiteral("/second/in.pas"));
 }
 
 TEST_F(ColorsTest, HandEditedValuesComeBackCanonical)

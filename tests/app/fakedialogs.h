@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "dialogs.h"
+#include "app/dialogs.h"
 
 class FakeDialogs : public Dialogs {
 public:

@@ -20,11 +20,11 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include "errortext.h"
-#include "fileio.h"
-#include "files.h"
-#include "statustext.h"
-#include "tessivohtml.h"
+#include "app/errortext.h"
+#include "fileio/fileio.h"
+#include "app/files.h"
+#include "app/statustext.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

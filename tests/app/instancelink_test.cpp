@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "instancelink.h"
-#include "platform.h"
+#include "app/instancelink.h"
+#include "app/platform.h"
 
 namespace {
 

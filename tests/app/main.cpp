@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "privatesession.h"
-#include "userstore.h"
+#include "settings/userstore.h"
 
 int main(int argc, char* argv[])
 {

@@ -16,9 +16,9 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "previewpane.h"
-#include "scheme.h"
-#include "userstore.h"
+#include "app/previewpane.h"
+#include "settings/scheme.h"
+#include "settings/userstore.h"
 #include "windowfixture.h"
 
 namespace {
@@ -30,7 +30,7 @@ QByteArray Bytes(const std::string& s)
 
 class OutputTest : public WindowFixture {
 protected:
-    OutputGroup& output() const { return window->filesPage().output(); }
+    OutputGroup& output() const { return PartOf<FilesPage>(*window).output(); }
 
     // The inline listing of the source in a div of the listing's colours.
     QByteArray expectedClipboardHtml(const std::string& source, const QByteArray& colors,
@@ -62,7 +62,7 @@ TEST_F(OutputTest, GroupStartsClassicAndOffersLineNumbersForHtml5Only)
     EXPECT_EQ(output().choice(), TOutputChoice());
     auto* lineNumbers = window->findChild<QWidget*>(QStringLiteral("LineNumbers"));
     EXPECT_FALSE(lineNumbers->isEnabled());
-    PreviewScheduler& preview = window->colorsPage().preview().scheduler();
+    PreviewScheduler& preview = PartOf<ColorsPage>(*window).preview().scheduler();
 
     // By key: Alt+R reaches the format, Down picks the next one.
     preview.markCurrent();
@@ -119,7 +119,7 @@ TEST_F(OutputTest, EveryCommandMakesTheChosenFormat)
     const QString source = path("hello.pas");
     WriteBytes(source, PascalSource);
     QGuiApplication::clipboard()->setText(QString::fromLatin1(PascalSource));
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
 
     const TOutputChoice choices[] = {
         {TOutputFormat::Classic, false, false}, {TOutputFormat::Classic, true, true},
@@ -223,11 +223,11 @@ TEST_F(OutputTest, AFailedOrStoppedClipToClipLeavesTheClipboardAlone)
     for (int i = 0; i < 2000; ++i)
         longSource += "procedure P" + QByteArray::number(i) + "; begin Value := " + QByteArray::number(i) + "; end;\r\n";
     QGuiApplication::clipboard()->setText(QString::fromLatin1(longSource));
-    QObject::connect(&window->runner(), &ConversionRunner::started, window.get(), [&] { action(Command::Stop)->trigger(); });
+    QObject::connect(&PartOf<ConversionRunner>(*window), &ConversionRunner::started, window.get(), [&] { action(Command::Stop)->trigger(); });
 
     ASSERT_TRUE(run(Command::ClipToClip));
 
-    EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Stopped."))) << window->statusText().toStdString();
+    EXPECT_TRUE(PartOf<StatusFields>(*window).status().startsWith(QStringLiteral("Stopped."))) << PartOf<StatusFields>(*window).status().toStdString();
     mime = QGuiApplication::clipboard()->mimeData();
     EXPECT_EQ(mime->text().toLatin1(), longSource);
     EXPECT_FALSE(mime->hasHtml());
@@ -235,17 +235,17 @@ TEST_F(OutputTest, AFailedOrStoppedClipToClipLeavesTheClipboardAlone)
 
 TEST_F(OutputTest, PreviewShowsTheChosenFormat)
 {
-    PreviewPane& preview = window->colorsPage().preview();
+    PreviewPane& preview = PartOf<ColorsPage>(*window).preview();
     output().showChoice({TOutputFormat::Inline, false, true});
     preview.render();
-    const QByteArray page = ReadBytes(window->previewFile());
+    const QByteArray page = ReadBytes(PartOf<PreviewPane>(*window).pageFile());
     EXPECT_TRUE(page.startsWith("<!DOCTYPE html>\n")) << page.toStdString();
     EXPECT_TRUE(page.contains("<span id=\"L21\"")) << page.toStdString();
 
     // A fragment is shown inside a page of its own, without the page texts.
     output().showChoice({TOutputFormat::Classic, true, false});
     preview.render();
-    const QByteArray fragment = ReadBytes(window->previewFile());
+    const QByteArray fragment = ReadBytes(PartOf<PreviewPane>(*window).pageFile());
     EXPECT_TRUE(fragment.startsWith("<!DOCTYPE html>\n")) << fragment.toStdString();
     EXPECT_TRUE(fragment.contains("<PRE STYLE=\"color:")) << fragment.toStdString();
     EXPECT_FALSE(fragment.contains("Howdy"));
@@ -268,11 +268,11 @@ TEST_F(OutputTest, ViewResultShowsAFragmentInsideAPage)
     ASSERT_EQ(dialogs->urls.size(), 1);
     const QString shown = dialogs->urls.constLast().toLocalFile();
     EXPECT_NE(shown, out);
-    EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(window->previewFile()).absolutePath());
+    EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(PartOf<PreviewPane>(*window).pageFile()).absolutePath());
     EXPECT_EQ(ReadBytes(shown), Bytes(FragmentPage(written.toStdString(), false)));
 
     // A whole page is shown from the file it was written to.
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
     output().showChoice({TOutputFormat::Css, false, false});
     ASSERT_TRUE(run(Command::FileToFile));
     action(Command::ViewResult)->trigger();
@@ -318,7 +318,7 @@ TEST_F(Html5OptionsTest, FileToFileMakesTheConvertersPageWithEveryOption)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pages")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("expected/pages")));
     useFiles(source, path("pages/unit.html"));
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
     output().showChoice({.Format = TOutputFormat::Css,
                          .LineNumbers = true,
                          .DarkScheme = "twilight",
@@ -330,7 +330,7 @@ TEST_F(Html5OptionsTest, FileToFileMakesTheConvertersPageWithEveryOption)
     ASSERT_TRUE(run(Command::FileToFile));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 
-    const PageTexts texts = window->propertiesPage().texts();
+    const PageTexts texts = PartOf<PropertiesPage>(*window).texts();
     const ConverterRun cli = RunConverter(
         {QStringLiteral("--format"), QStringLiteral("css"), QStringLiteral("--line-numbers"), QStringLiteral("--dark-scheme"),
          QStringLiteral("twilight"), QStringLiteral("--stylesheet"), path("expected/listing.css"),
@@ -359,8 +359,8 @@ TEST_F(Html5OptionsTest, TheClipboardAndThePreviewKeepTheRulesInThePage)
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toUtf8(), expected(PascalSource, css));
     EXPECT_FALSE(QFile::exists(path("s.css")));
 
-    window->colorsPage().preview().render();
-    const QByteArray preview = ReadBytes(window->previewFile());
+    PartOf<ColorsPage>(*window).preview().render();
+    const QByteArray preview = ReadBytes(PartOf<PreviewPane>(*window).pageFile());
     EXPECT_TRUE(preview.contains("prefers-color-scheme: dark")) << preview.toStdString();
     EXPECT_FALSE(preview.contains("<link"));
 }
@@ -369,7 +369,7 @@ TEST_F(Html5OptionsTest, AStyleSheetInTheWayOfTheSourceOrThePageIsRefused)
 {
     const QString source = path("unit.pas");
     WriteBytes(source, PascalSource);
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
     for (const QString& sheet : {source, path("unit.html")}) {
         SCOPED_TRACE(sheet.toStdString());
         dialogs->errors.clear();
@@ -416,7 +416,7 @@ TEST_F(Html5OptionsTest, TheDialogTakesValidOptionsOnlyAndTheyAreStored)
     EXPECT_EQ(output().choice(), chosen);
     window->close();
     open();
-    EXPECT_EQ(window->filesPage().output().choice(), chosen);
+    EXPECT_EQ(PartOf<FilesPage>(*window).output().choice(), chosen);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
-#include "previewpane.h"
-#include "scheme.h"
-#include "previewview.h"
+#include "app/previewpane.h"
+#include "settings/scheme.h"
+#include "app/widgets/previewview.h"
 #include "windowfixture.h"
 
 namespace {
@@ -43,8 +43,8 @@ protected:
     {
         WriteBytes(path("hello.pas"), source);
         useFiles(path("hello.pas"), path("hello.html"));
-        window->filesPage().setConfirmOverwrite(false);
-        window->filesPage().output().showChoice({.Format = TOutputFormat::Css, .LineNumbers = true});
+        PartOf<FilesPage>(*window).setConfirmOverwrite(false);
+        PartOf<FilesPage>(*window).output().showChoice({.Format = TOutputFormat::Css, .LineNumbers = true});
         ASSERT_TRUE(run(Command::FileToFile));
     }
 };
@@ -60,7 +60,7 @@ TEST_F(PrintTest, ExportAsPdfSavesTheResultAsTheBrowserPrintsIt)
     ASSERT_TRUE(waitForPrint(Command::ExportPdf));
     EXPECT_EQ(dialogs->pdfSuggested, QStringList{path("hello.pdf")});
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_EQ(window->statusText(), "The result was saved as a PDF to " + path("hello.pdf"));
+    EXPECT_EQ(PartOf<StatusFields>(*window).status(), "The result was saved as a PDF to " + path("hello.pdf"));
     EXPECT_TRUE(ReadBytes(path("hello.pdf")).startsWith("%PDF"));
     // The listing's text, each line after its number.
     const QString text = PdfText(path("hello.pdf"));
@@ -70,7 +70,7 @@ TEST_F(PrintTest, ExportAsPdfSavesTheResultAsTheBrowserPrintsIt)
 
     // Printed in the light scheme: a dark one and a line far wider than the
     // paper give light paper, and the long line wrapped beside its number.
-    window->colorsPage().loadScheme(SpeedSettingTables[2], 2);  // Twilight: a black page
+    PartOf<SchemeModel>(*window).load(SpeedSettingTables[2], 2);  // Twilight: a black page
     const QByteArray wide = "  Text := '" + QByteArray(300, 'w') + "';\r\n";
     convertWithLineNumbers(QByteArray(PascalSource) + wide);
     dialogs->pdfAnswer = path("wide.pdf");
@@ -97,7 +97,7 @@ TEST_F(PrintTest, PrintSendsTheResultToThePrinter)
     dialogs->printTo = path("printed.pdf");
     ASSERT_TRUE(waitForPrint(Command::Print));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_EQ(window->statusText(), QStringLiteral("The result was printed."));
+    EXPECT_EQ(PartOf<StatusFields>(*window).status(), QStringLiteral("The result was printed."));
     // The printer gets the pages as pictures: one page, with something drawn on it.
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {path("printed.pdf")});
@@ -119,8 +119,8 @@ TEST_F(PrintTest, APdfThatCannotBeSavedIsReportedAndNothingIsLeft)
 TEST_F(PrintTest, CtrlFFindsInThePreview)
 {
     QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(window->currentPage(), 2);
-    PreviewPane& pane = window->colorsPage().preview();
+    EXPECT_EQ(CurrentPage(*window), 2);
+    PreviewPane& pane = PartOf<ColorsPage>(*window).preview();
     ASSERT_TRUE(pane.findShown());
     auto* field = window->findChild<QLineEdit*>(QStringLiteral("FindText"));
     ASSERT_NE(field, nullptr);

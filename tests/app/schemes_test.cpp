@@ -9,11 +9,11 @@
 #include <QDir>
 #include <QProcess>
 
-#include "colorspage.h"
-#include "files.h"
-#include "scheme.h"
-#include "schemefile.h"
-#include "userstore.h"
+#include "app/colorspage.h"
+#include "app/files.h"
+#include "settings/scheme.h"
+#include "settings/schemefile.h"
+#include "settings/userstore.h"
 #include "windowfixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ protected:
         QDir(SavedSchemesFolder()).removeRecursively();
     }
 
-    ColorsPage& colors() const { return window->colorsPage(); }
+    ColorsPage& colors() const { return PartOf<ColorsPage>(*window); }
     QComboBox* box() const { return window->findChild<QComboBox*>(QStringLiteral("ColorSpeedSetting")); }
     void trigger(const char* name) { window->findChild<QAction*>(QLatin1String(name))->trigger(); }
     QStringList entries() const
@@ -58,7 +58,7 @@ TEST_F(SchemesTest, ASchemeSavedUnderANameIsOfferedBesideTheBuiltInOnes)
     choose(QStringLiteral("Twilight"));
     colors().selectElement(ekComment);
     QTest::keyClick(window->findChild<QWidget*>(QStringLiteral("Bold")), Qt::Key_Space);
-    const TElementTable mine = colors().editor().Table();
+    const TElementTable mine = PartOf<SchemeModel>(*window).editor().Table();
 
     dialogs->textAnswer = QStringLiteral("  Night  ");
     trigger("SaveSchemeAction");
@@ -67,10 +67,10 @@ TEST_F(SchemesTest, ASchemeSavedUnderANameIsOfferedBesideTheBuiltInOnes)
     EXPECT_EQ(box()->currentText(), QStringLiteral("Night"));
 
     choose(QStringLiteral("Ocean"));
-    EXPECT_EQ(colors().editor().Table(), SpeedSettingTables[3]);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), SpeedSettingTables[3]);
     choose(QStringLiteral("Night"));
-    EXPECT_EQ(colors().editor().Table(), mine);
-    EXPECT_EQ(colors().editor().SpeedSetting(), -1);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), mine);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().SpeedSetting(), -1);
     EXPECT_EQ(action(Command::Stop)->isEnabled(), false);
     EXPECT_EQ(colors().undoAction()->text(), QStringLiteral("&Undo Scheme"));
 
@@ -108,7 +108,7 @@ TEST_F(SchemesTest, ASchemeExportedChangedAndImportedComesBackAndTheConverterRea
     WriteBytes(path("unit.pas"), PascalSource);
     useFiles(path("unit.pas"), path("unit.html"));
     ASSERT_TRUE(run(Command::FileToFile));
-    const PageTexts texts = window->propertiesPage().texts();
+    const PageTexts texts = PartOf<PropertiesPage>(*window).texts();
     QProcess cli;
     cli.start(QStringLiteral(TESSIVO_CLI_PATH),
               {QStringLiteral("--scheme"), path("mine.ini"), QStringLiteral("--title"), QString::fromStdString(texts.title),
@@ -121,10 +121,10 @@ TEST_F(SchemesTest, ASchemeExportedChangedAndImportedComesBackAndTheConverterRea
     dialogs->schemeFileAnswer = path("mine.ini");
     trigger("ImportSchemeAction");
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_EQ(colors().editor().Table(), exported);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), exported);
     EXPECT_EQ(box()->currentText(), QStringLiteral("mine"));
     colors().undoAction()->trigger();
-    EXPECT_EQ(colors().editor().Table(), SpeedSettingTables[3]);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), SpeedSettingTables[3]);
 }
 
 TEST_F(SchemesTest, ABadFileIsRefusedNamingItsLineAndNothingStoredChanges)
@@ -143,7 +143,7 @@ TEST_F(SchemesTest, ABadFileIsRefusedNamingItsLineAndNothingStoredChanges)
     };
     const QStringList stored = highlight();
     ASSERT_FALSE(stored.isEmpty());
-    const TElementTable before = colors().editor().Table();
+    const TElementTable before = PartOf<SchemeModel>(*window).editor().Table();
     std::string text = SchemeFileText(SpeedSettingTables[1]);
     text.insert(text.find("Symbol="), "Symbol\n");
     WriteBytes(path("bad.ini"), QByteArray::fromStdString(text));
@@ -153,7 +153,7 @@ TEST_F(SchemesTest, ABadFileIsRefusedNamingItsLineAndNothingStoredChanges)
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_EQ(dialogs->errors[0], "The scheme file \"" + path("bad.ini") +
                                       "\" is refused: line 6: \"Symbol\" is neither a [section] nor a name=record line");
-    EXPECT_EQ(colors().editor().Table(), before);
+    EXPECT_EQ(PartOf<SchemeModel>(*window).editor().Table(), before);
     EXPECT_FALSE(colors().undoAction()->isEnabled());
     EXPECT_EQ(entries().size(), SpeedSettingCount);
     window->close();

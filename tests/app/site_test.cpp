@@ -66,7 +66,7 @@ TEST_F(SiteTest, AFolderBecomesTheSiteTheConverterMakesAndViewResultOpensItsInde
 {
     const QString sources = path("src");
     writeTree(sources);
-    window->filesPage().setSourcePath(sources + QStringLiteral("/shapes.pas"));
+    PartOf<FilesPage>(*window).setSourcePath(sources + QStringLiteral("/shapes.pas"));
 
     // The question offers the source's folder and a folder beside it.
     dialogs->siteAnswer.clear();
@@ -76,12 +76,12 @@ TEST_F(SiteTest, AFolderBecomesTheSiteTheConverterMakesAndViewResultOpensItsInde
 
     ASSERT_TRUE(makeSite(sources, path("site")));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    EXPECT_EQ(window->modeText(), QStringLiteral("D > S"));
-    EXPECT_TRUE(window->statusText().endsWith(", written to " + path("site"))) << window->statusText().toStdString();
+    EXPECT_EQ(PartOf<StatusFields>(*window).mode(), QStringLiteral("D > S"));
+    EXPECT_TRUE(PartOf<StatusFields>(*window).status().endsWith(", written to " + path("site"))) << PartOf<StatusFields>(*window).status().toStdString();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
 
     // The pages are the command-line converter's for the same choices.
-    const PageTexts texts = window->propertiesPage().texts();
+    const PageTexts texts = PartOf<PropertiesPage>(*window).texts();
     QProcess cli;
     cli.start(QStringLiteral(TESSIVO_CLI_PATH),
               {QStringLiteral("--format"), QStringLiteral("css"), QStringLiteral("--body-start"),
@@ -102,20 +102,20 @@ TEST_F(SiteTest, TheOutputOptionsMakeTheSameSiteAsTheConvertersOptions)
 {
     const QString sources = path("src");
     writeTree(sources);
-    window->filesPage().output().showChoice({.Format = TOutputFormat::Inline,
+    PartOf<FilesPage>(*window).output().showChoice({.Format = TOutputFormat::Inline,
                                              .Reading = TReading::Classic,
                                              .IdPrefix = "s-",
                                              .TitleTemplate = "{name} ({path})",
                                              .MarkedLines = "2"});
     ASSERT_TRUE(makeSite(sources, path("site")));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
-    window->filesPage().output().showChoice({.Format = TOutputFormat::Css,
+    PartOf<FilesPage>(*window).output().showChoice({.Format = TOutputFormat::Css,
                                              .DarkScheme = "twilight",
                                              .StyleSheet = path("css-site/look/listing.css").toStdString()});
     ASSERT_TRUE(makeSite(sources, path("css-site")));
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
 
-    const PageTexts texts = window->propertiesPage().texts();
+    const PageTexts texts = PartOf<PropertiesPage>(*window).texts();
     const QStringList pageTexts{QStringLiteral("--body-start"), QString::fromStdString(texts.bodyStart),
                                 QStringLiteral("--body-end"), QString::fromStdString(texts.bodyEnd)};
     const struct {
@@ -146,7 +146,7 @@ TEST_F(SiteTest, AStoppedBuildLeavesTheOldSiteAsItWas)
 {
     const QString sources = path("src");
     writeTree(sources);
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
     ASSERT_TRUE(makeSite(sources, path("site")));
     WriteBytes(path("site/notes.txt"), "mine");
     const QMap<QString, QByteArray> old = Digests(path("site"));
@@ -171,7 +171,7 @@ TEST_F(SiteTest, AStoppedBuildLeavesTheOldSiteAsItWas)
     ASSERT_TRUE(makeSite(sources, path("site")));
     watch.stop();
     EXPECT_TRUE(stopped);
-    EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Stopped. "))) << window->statusText().toStdString();
+    EXPECT_TRUE(PartOf<StatusFields>(*window).status().startsWith(QStringLiteral("Stopped. "))) << PartOf<StatusFields>(*window).status().toStdString();
     EXPECT_EQ(Digests(path("site")), old);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     expectIdle();

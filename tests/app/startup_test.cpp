@@ -11,11 +11,12 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sys/types.h>
 #include <QSettings>
 #include <QStringList>
 
-#include "startup.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -97,11 +98,19 @@ struct EndedRun {
     bool signalled = false;  // ended by the signal, as the signal ends a program
 };
 
+// Without a runtime folder (runtime then the temporary folder), the instance
+// folder is looked for in the user's own folder there.
 EndedRun RunUntilThePreviewThenSignal(const QString& runtime, int signal, bool diagnostics = false,
-                                      const QStringList& arguments = {})
+                                      const QStringList& arguments = {}, bool withoutRuntime = false)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QString instances = runtime;
+    if (withoutRuntime) {
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), runtime);
+        instances = runtime + QStringLiteral("/tessivohtml-") + QString::number(::geteuid());
+    }
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime + QStringLiteral("/config"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("TESSIVOHTML_DIAGNOSTICS"));
@@ -115,7 +124,7 @@ EndedRun RunUntilThePreviewThenSignal(const QString& runtime, int signal, bool d
         return run;
     for (int i = 0; i < 200 && run.folder.isEmpty(); ++i) {
         QTest::qWait(50);
-        for (const QFileInfo& folder : QDir(runtime).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo& folder : QDir(instances).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
             if (QFileInfo::exists(folder.filePath() + QStringLiteral("/$tessivotmp.htm")))
                 run.folder = folder.filePath();
     }
@@ -154,6 +163,23 @@ TEST(Program, SigtermSavesTheSettingsFirst)
     EXPECT_EQ(stored.value(QStringLiteral("MainForms/Output.Text")).toString(), file + QStringLiteral(".html"));
     EXPECT_TRUE(stored.contains(QStringLiteral("MainForms/Geometry")));
     EXPECT_EQ(stored.value(QStringLiteral("Recent/Files")).toString(), file);
+}
+
+// Qt and the browser engine warn of a missing XDG_RUNTIME_DIR; the program
+// gives them the user's own private folder instead, and keeps its instance
+// folder there.
+TEST(Program, WithoutARuntimeFolderUsesAPrivateOneQuietly)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const EndedRun run = RunUntilThePreviewThenSignal(temporary.path(), SIGTERM, false, {}, true);
+    ASSERT_FALSE(run.folder.isEmpty()) << "no preview page appeared: " << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("XDG_RUNTIME_DIR")) << run.err.toStdString();
+    const QFileInfo own(QFileInfo(run.folder).path());
+    EXPECT_EQ(own.fileName(), QStringLiteral("tessivohtml-") + QString::number(::geteuid()));
+    EXPECT_EQ(own.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                   QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
 }
 
 // A store that cannot be read or written (here a folder where the file

@@ -22,10 +22,10 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "colorgrid.h"
-#include "mainwindow.h"
+#include "app/widgets/colorgrid.h"
+#include "app/mainwindow.h"
 #include "privatestore.h"
-#include "scheme.h"
+#include "settings/scheme.h"
 #include "windowfixture.h"
 
 namespace {
@@ -135,7 +135,7 @@ TEST_F(GermanWindow, SaysWhatFailedInGerman)
         useFiles(c.source, path("out.htm"));
         EXPECT_TRUE(run(c.command));
         EXPECT_EQ(dialogs->errors, QStringList{c.expected});
-        EXPECT_EQ(window->statusText(), c.expected);
+        EXPECT_EQ(PartOf<StatusFields>(*window).status(), c.expected);
     }
     QCoreApplication::removeTranslator(&german);
 }
@@ -184,7 +184,7 @@ void ForEveryPageInBothLanguages(const std::function<void(MainWindow&, int page)
             EXPECT_GE(window.minimumWidth(), 530);
             EXPECT_EQ(window.minimumHeight(), 420);
             for (int page = 0; page < 3; ++page) {
-                window.action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
+                PartOf<WindowActions>(window).action(WindowActions::Command(WindowActions::ShowFiles + page))->trigger();
                 QApplication::processEvents();
                 check(window, page);
             }

@@ -35,10 +35,10 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "files.h"
-#include "previewpane.h"
-#include "statustext.h"
-#include "userstore.h"
+#include "app/files.h"
+#include "app/previewpane.h"
+#include "app/statustext.h"
+#include "settings/userstore.h"
 #include "windowfixture.h"
 
 namespace {
@@ -66,8 +66,8 @@ protected:
                                 QRegularExpression::escape(ByteSizeText(sourceBytes) + " > " + ByteSizeText(htmlBytes)) +
                                 (written.isEmpty() ? QString() : QRegularExpression::escape(", written to " + written)) +
                                 QStringLiteral("$");
-        EXPECT_TRUE(QRegularExpression(pattern).match(window->statusText()).hasMatch())
-            << window->statusText().toStdString();
+        EXPECT_TRUE(QRegularExpression(pattern).match(PartOf<StatusFields>(*window).status()).hasMatch())
+            << PartOf<StatusFields>(*window).status().toStdString();
     }
 
     // Files in the folder other than those named.
@@ -95,13 +95,13 @@ TEST_F(WindowTest, StartsWithTheLayoutsStates)
     expectIdle();
     EXPECT_FALSE(action(Command::ViewResult)->isEnabled());
 
-    EXPECT_EQ(window->currentPage(), 0);
-    EXPECT_TRUE(window->modeText().isEmpty());
-    EXPECT_TRUE(window->statusText().isEmpty());
+    EXPECT_EQ(CurrentPage(*window), 0);
+    EXPECT_TRUE(PartOf<StatusFields>(*window).mode().isEmpty());
+    EXPECT_TRUE(PartOf<StatusFields>(*window).status().isEmpty());
     // 530 x 420, or wider where the toolbar's captions need it.
-    EXPECT_EQ(window->minimumSize(), QSize(std::max(530, window->actions().toolBarWidth()), 420));
+    EXPECT_EQ(window->minimumSize(), QSize(std::max(530, PartOf<WindowActions>(*window).toolBarWidth()), 420));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TessivoHTML - PAS to HTML Converter"));
-    EXPECT_TRUE(window->previewFile().endsWith(QStringLiteral("/$tessivotmp.htm"))) << window->previewFile().toStdString();
+    EXPECT_TRUE(PartOf<PreviewPane>(*window).pageFile().endsWith(QStringLiteral("/$tessivotmp.htm"))) << PartOf<PreviewPane>(*window).pageFile().toStdString();
     // Focus starts in the Source field.
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Input"));
@@ -141,11 +141,11 @@ TEST_F(WindowTest, MenusNameEveryCommandWithItsKey)
 
     // The pages by key.
     QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
-    EXPECT_EQ(window->currentPage(), 2);
+    EXPECT_EQ(CurrentPage(*window), 2);
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(window->currentPage(), 1);
+    EXPECT_EQ(CurrentPage(*window), 1);
     QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(window->currentPage(), 0);
+    EXPECT_EQ(CurrentPage(*window), 0);
 }
 
 TEST_F(WindowTest, FileToFileWritesTheDocument)
@@ -163,7 +163,7 @@ TEST_F(WindowTest, FileToFileWritesTheDocument)
     EXPECT_EQ(html, expected(PascalSource));
     EXPECT_TRUE(html.contains("<TITLE>Howdy !!! Greetings from TessivoHTML :-)</TITLE>"));
     EXPECT_TRUE(html.contains("<H1><CENTER>My Custom Heading</CENTER></H1>\r\n\r\n<P>I can"));
-    EXPECT_EQ(window->modeText(), QStringLiteral("F > F"));
+    EXPECT_EQ(PartOf<StatusFields>(*window).mode(), QStringLiteral("F > F"));
     expectReport(qstrlen(PascalSource), html.size(), output);
     expectIdle();
     EXPECT_TRUE(action(Command::ViewResult)->isEnabled());
@@ -186,7 +186,7 @@ TEST_F(WindowTest, ClipToFileTakesTheClipboardAsUtf8)
     EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join('\n').toStdString();
     const QByteArray html = ReadBytes(output);
     EXPECT_EQ(html, expected(text.toStdString()));
-    EXPECT_EQ(window->modeText(), QStringLiteral("C > F"));
+    EXPECT_EQ(PartOf<StatusFields>(*window).mode(), QStringLiteral("C > F"));
     expectReport(text.toUtf8().size(), html.size(), output);
 }
 
@@ -208,18 +208,18 @@ TEST_F(WindowTest, ClipToClipPutsThePageBackAndNeverAsks)
     // The HTML part beside it is the rich clipboard's (output_test.cpp).
     EXPECT_TRUE(mime->hasHtml());
     EXPECT_EQ(mime->text().toUtf8(), page);
-    EXPECT_EQ(window->modeText(), QStringLiteral("C > C"));
+    EXPECT_EQ(PartOf<StatusFields>(*window).mode(), QStringLiteral("C > C"));
     expectReport(qstrlen(PascalSource), page.size());
 
     // View result shows the run's own page, whatever the clipboard holds now
     // (a password, say), and not the preview's file.
     QGuiApplication::clipboard()->setText(QStringLiteral("secret"));
-    window->colorsPage().preview().render();
+    PartOf<ColorsPage>(*window).preview().render();
     action(Command::ViewResult)->trigger();
     ASSERT_EQ(dialogs->urls.size(), 1);
     const QString shown = dialogs->urls.constLast().toLocalFile();
-    EXPECT_NE(shown, window->previewFile());
-    EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(window->previewFile()).absolutePath());
+    EXPECT_NE(shown, PartOf<PreviewPane>(*window).pageFile());
+    EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(PartOf<PreviewPane>(*window).pageFile()).absolutePath());
     EXPECT_EQ(ReadBytes(shown), page);
 
     window.reset();
@@ -247,10 +247,10 @@ TEST_F(WindowTest, OverwriteQuestionNamesTheFileOnTheFilesPage)
         const QString output = path("out.htm");
         WriteBytes(output, "old");
         useFiles(source, output);
-        window->filesPage().setConfirmOverwrite(c.confirm);
+        PartOf<FilesPage>(*window).setConfirmOverwrite(c.confirm);
         dialogs->answers = c.answers;
         int pageWhenAsked = -1;
-        dialogs->whileAsked = [&] { pageWhenAsked = window->currentPage(); };
+        dialogs->whileAsked = [&] { pageWhenAsked = CurrentPage(*window); };
         action(Command::ShowColors)->trigger();
 
         ASSERT_TRUE(run(Command::FileToFile));
@@ -261,11 +261,11 @@ TEST_F(WindowTest, OverwriteQuestionNamesTheFileOnTheFilesPage)
             EXPECT_EQ(pageWhenAsked, 0);
         }
         EXPECT_EQ(ReadBytes(output) != "old", c.replaced);
-        EXPECT_EQ(window->modeText(), QStringLiteral("F > F"));
+        EXPECT_EQ(PartOf<StatusFields>(*window).mode(), QStringLiteral("F > F"));
         if (c.replaced) {
             expectReport(qstrlen(PascalSource), ReadBytes(output).size(), output);
         } else {
-            EXPECT_EQ(window->statusText(), "Nothing was written: \"" + output + "\" is kept as it was.");
+            EXPECT_EQ(PartOf<StatusFields>(*window).status(), "Nothing was written: \"" + output + "\" is kept as it was.");
         }
         EXPECT_EQ(action(Command::ViewResult)->isEnabled(), c.replaced);
         expectIdle();
@@ -280,7 +280,7 @@ TEST_F(WindowTest, StopInEveryPhaseKeepsTheOldTarget)
     const QString small = path("small.pas");
     WriteBytes(small, PascalSource);
     const QString output = path("out.htm");
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
     // A completed run first: View result stays on after the stopped ones.
     useFiles(small, output);
     ASSERT_TRUE(run(Command::FileToFile));
@@ -305,12 +305,12 @@ TEST_F(WindowTest, StopInEveryPhaseKeepsTheOldTarget)
             commandsOffDuringRun = !action(Command::FileToFile)->isEnabled() &&
                                    !action(Command::ClipToFile)->isEnabled() && !action(Command::ClipToClip)->isEnabled();
             stopOnDuringRun = action(Command::Stop)->isEnabled();
-            statusDuringRun = window->statusText();
+            statusDuringRun = PartOf<StatusFields>(*window).status();
             QTest::keyClick(window.get(), Qt::Key_Escape);
         };
         QMetaObject::Connection hook =
-            phase.atPercent < 0 ? QObject::connect(&window->runner(), &ConversionRunner::started, window.get(), stopNow)
-                                : QObject::connect(&window->runner(), &ConversionRunner::progressed, window.get(),
+            phase.atPercent < 0 ? QObject::connect(&PartOf<ConversionRunner>(*window), &ConversionRunner::started, window.get(), stopNow)
+                                : QObject::connect(&PartOf<ConversionRunner>(*window), &ConversionRunner::progressed, window.get(),
                                           [&](int percent) {
                                               if (percent >= phase.atPercent)
                                                   stopNow();
@@ -344,7 +344,7 @@ TEST_F(WindowTest, AStopAfterTheConversionBeforeTheSaveStops)
     auto* bodyEnd = window->findChild<QPlainTextEdit*>(QStringLiteral("BodyEnd"));
     ASSERT_NE(bodyEnd, nullptr);
     bodyEnd->setPlainText(endMark + QString(1 << 20, QLatin1Char('x')));
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
     useFiles(source, pipe);
     const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
@@ -394,10 +394,10 @@ TEST_F(WindowTest, ClosingDuringARunStopsItAndClosesAtOnce)
     WriteBytes(source, BigSource());
     const QString output = path("closed.htm");
     WriteBytes(output, "old");
-    window->filesPage().setConfirmOverwrite(false);
+    PartOf<FilesPage>(*window).setConfirmOverwrite(false);
     useFiles(source, output);
     bool closed = false;
-    QObject::connect(&window->runner(), &ConversionRunner::progressed, window.get(), [&](int percent) {
+    QObject::connect(&PartOf<ConversionRunner>(*window), &ConversionRunner::progressed, window.get(), [&](int percent) {
         if (percent >= 5 && !closed) {
             closed = true;
             QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
@@ -408,7 +408,7 @@ TEST_F(WindowTest, ClosingDuringARunStopsItAndClosesAtOnce)
         QTest::qWait(10);
     ASSERT_TRUE(closed);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->runner().running());
+    EXPECT_FALSE(PartOf<ConversionRunner>(*window).running());
     EXPECT_EQ(ReadBytes(output), QByteArray("old"));
     EXPECT_EQ(strayFiles({"big.pas", "closed.htm"}), QStringList());
 }
@@ -427,7 +427,7 @@ TEST_F(WindowTest, AFailureKeepsTheLastResultForViewResult)
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("missing.pas"))) << dialogs->errors[0].toStdString();
     // The status bar says what failed instead of staying on "Processing...".
-    EXPECT_EQ(window->statusText(), dialogs->errors[0]);
+    EXPECT_EQ(PartOf<StatusFields>(*window).status(), dialogs->errors[0]);
     EXPECT_FALSE(QFile::exists(output));
     expectIdle();
     // View result still shows the page that was made.
@@ -470,7 +470,7 @@ TEST_F(WindowTest, RefusedSourcesAndTargets)
         EXPECT_TRUE(dialogs->errors[0].contains(QLatin1String(c.message))) << dialogs->errors[0].toStdString();
         EXPECT_TRUE(dialogs->questions.isEmpty());
         EXPECT_EQ(ReadBytes(source), QByteArray(PascalSource));
-        EXPECT_EQ(window->statusText(), dialogs->errors[0]);
+        EXPECT_EQ(PartOf<StatusFields>(*window).status(), dialogs->errors[0]);
         if (!c.clipboard.isEmpty()) {
             EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
         }
@@ -493,7 +493,7 @@ TEST_F(WindowTest, ASourceWithNulBytesIsConvertedOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(dialogs->questions[0].contains(QStringLiteral("NUL"))) << dialogs->questions[0].toStdString();
     EXPECT_EQ(dialogs->details.constLast(), source);
     EXPECT_FALSE(QFile::exists(output));
-    EXPECT_EQ(window->statusText(), QStringLiteral("Nothing was converted: the source holds NUL bytes."));
+    EXPECT_EQ(PartOf<StatusFields>(*window).status(), QStringLiteral("Nothing was converted: the source holds NUL bytes."));
     expectIdle();
 
     dialogs->answers = {true};
@@ -556,7 +556,7 @@ TEST_F(WindowTest, AClipboardWithoutTextIsRefusedAndKept)
 
         EXPECT_EQ(dialogs->errors, QStringList{QStringLiteral("The clipboard holds no text")});
         EXPECT_TRUE(dialogs->questions.isEmpty());
-        EXPECT_EQ(window->statusText(), QStringLiteral("The clipboard holds no text"));
+        EXPECT_EQ(PartOf<StatusFields>(*window).status(), QStringLiteral("The clipboard holds no text"));
         EXPECT_EQ(ReadBytes(output), QByteArray("keep me"));
         EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
         expectIdle();
@@ -566,8 +566,8 @@ TEST_F(WindowTest, AClipboardWithoutTextIsRefusedAndKept)
 TEST_F(WindowTest, PathsStartInTheDocumentsFolderAndRelativeOutputsFollowTheSource)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_TRUE(window->filesPage().sourcePath().isEmpty());
-    EXPECT_EQ(window->filesPage().outputPath(), documents + QStringLiteral("/TessivoResult.html"));
+    EXPECT_TRUE(PartOf<FilesPage>(*window).sourcePath().isEmpty());
+    EXPECT_EQ(PartOf<FilesPage>(*window).outputPath(), documents + QStringLiteral("/TessivoResult.html"));
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("src")));
     const QString source = path("src/hello.pas");
@@ -580,12 +580,12 @@ TEST_F(WindowTest, PathsStartInTheDocumentsFolderAndRelativeOutputsFollowTheSour
 
     // Without a source file the documents folder is the base.
     QGuiApplication::clipboard()->setText(QStringLiteral("begin end."));
-    window->filesPage().setOutputPath(QStringLiteral("clip.html"));
+    PartOf<FilesPage>(*window).setOutputPath(QStringLiteral("clip.html"));
     ASSERT_TRUE(run(Command::ClipToFile));
     EXPECT_EQ(ReadBytes(documents + QStringLiteral("/clip.html")), expected("begin end."));
     EXPECT_TRUE(QFile::remove(documents + QStringLiteral("/clip.html")));
 
-    window->filesPage().setSourcePath({});
+    PartOf<FilesPage>(*window).setSourcePath({});
     ASSERT_TRUE(run(Command::FileToFile));
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains(QStringLiteral("Source File"))) << dialogs->errors[0].toStdString();
@@ -620,7 +620,7 @@ TEST_F(WindowTest, HintsLeaveTheStatusFieldsShownAndAScreenReaderReadsThem)
     const struct {
         const char* name;
         QString text;
-    } fields[] = {{"StatusPanel1", window->modeText()}, {"StatusPanel2", window->statusText()}};
+    } fields[] = {{"StatusPanel1", PartOf<StatusFields>(*window).mode()}, {"StatusPanel2", PartOf<StatusFields>(*window).status()}};
     for (const auto& field : fields) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(QLatin1String(field.name)));
         ASSERT_NE(a, nullptr);
@@ -660,7 +660,7 @@ TEST_F(WindowTest, ViewResultSaysWhenNoBrowserStarts)
 
 TEST_F(WindowTest, TabReachesTheFilesPageInOrderAndKeysJumpToTheBoxes)
 {
-    window->filesPage().output().showChoice({TOutputFormat::Inline, false, false});
+    PartOf<FilesPage>(*window).output().showChoice({TOutputFormat::Inline, false, false});
     QStringList order;
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
@@ -684,19 +684,19 @@ TEST_F(WindowTest, TabReachesTheFilesPageInOrderAndKeysJumpToTheBoxes)
 TEST_F(WindowTest, FilesOfTheCommandLineOrADropBecomeTheSourceAndTheRestRecent)
 {
     // The stored paths first: the command line's files win over them.
-    window->filesPage().setSourcePath(path("stored.pas"));
-    window->filesPage().setOutputPath(path("stored.htm"));
+    PartOf<FilesPage>(*window).setSourcePath(path("stored.pas"));
+    PartOf<FilesPage>(*window).setOutputPath(path("stored.htm"));
     window->close();
     for (const char* name : {"a.pas", "b.pas", "c.pas"})
         WriteBytes(path(name), PascalSource);
     open(false);
     window->openFiles({path("a.pas"), path("b.pas"), path("c.pas")});
     window->show();
-    EXPECT_EQ(window->filesPage().sourcePath(), path("a.pas"));
-    EXPECT_EQ(window->filesPage().outputPath(), path("a.pas") + QStringLiteral(".html"));
-    EXPECT_EQ(window->statusText(), QStringLiteral("2 more files put in File > Recent sources"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).sourcePath(), path("a.pas"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).outputPath(), path("a.pas") + QStringLiteral(".html"));
+    EXPECT_EQ(PartOf<StatusFields>(*window).status(), QStringLiteral("2 more files put in File > Recent sources"));
     QStringList recent;
-    for (QAction* a : window->actions().recentMenu()->actions())
+    for (QAction* a : PartOf<WindowActions>(*window).recentMenu()->actions())
         if (!a->isSeparator() && a != action(Command::ClearRecent))
             recent << a->toolTip();
     EXPECT_EQ(recent, (QStringList{path("a.pas"), path("b.pas"), path("c.pas")}));
@@ -730,8 +730,8 @@ TEST_F(WindowTest, FilesOfTheCommandLineOrADropBecomeTheSourceAndTheRestRecent)
             EXPECT_EQ(drop.dropAction(), d.taken);
         }
     }
-    EXPECT_EQ(window->filesPage().sourcePath(), path("dropped.lpr"));
-    EXPECT_EQ(window->filesPage().outputPath(), path("dropped.lpr") + QStringLiteral(".html"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).sourcePath(), path("dropped.lpr"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).outputPath(), path("dropped.lpr") + QStringLiteral(".html"));
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
@@ -757,31 +757,31 @@ TEST_F(WindowTest, RecentSourcesAreKeptGreyedWhenMissingAndCleared)
         EXPECT_EQ(stored.constLast(), path("f2.pas"));
     }
     open();
-    QList<QAction*> entries = window->actions().recentMenu()->actions();
+    QList<QAction*> entries = PartOf<WindowActions>(*window).recentMenu()->actions();
     ASSERT_EQ(entries.size(), 12);  // ten files, a separator and Clear
     EXPECT_EQ(entries[0]->toolTip(), path("f11.pas"));
     EXPECT_FALSE(entries[0]->isEnabled());
     EXPECT_TRUE(entries[1]->isEnabled());
 
     entries[1]->trigger();
-    EXPECT_EQ(window->filesPage().sourcePath(), path("f10.pas"));
-    EXPECT_EQ(window->actions().recentMenu()->actions()[0]->toolTip(), path("f10.pas"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).sourcePath(), path("f10.pas"));
+    EXPECT_EQ(PartOf<WindowActions>(*window).recentMenu()->actions()[0]->toolTip(), path("f10.pas"));
 
     // A file deleted while the menu is open says so when it is chosen, and
     // the source stays; the next time the menu opens it is greyed.
     QFile::remove(path("f9.pas"));
-    entries = window->actions().recentMenu()->actions();
+    entries = PartOf<WindowActions>(*window).recentMenu()->actions();
     ASSERT_EQ(entries[2]->toolTip(), path("f9.pas"));
     ASSERT_TRUE(entries[2]->isEnabled());
     entries[2]->trigger();
-    EXPECT_EQ(window->filesPage().sourcePath(), path("f10.pas"));
+    EXPECT_EQ(PartOf<FilesPage>(*window).sourcePath(), path("f10.pas"));
     EXPECT_EQ(dialogs->errors, QStringList{"The source \"" + path("f9.pas") + "\" is not there any more."});
-    emit window->actions().recentMenu()->aboutToShow();
+    emit PartOf<WindowActions>(*window).recentMenu()->aboutToShow();
     EXPECT_FALSE(entries[2]->isEnabled());
     EXPECT_TRUE(entries[0]->isEnabled());
 
     action(Command::ClearRecent)->trigger();
-    EXPECT_EQ(window->actions().recentMenu()->actions().size(), 1);
+    EXPECT_EQ(PartOf<WindowActions>(*window).recentMenu()->actions().size(), 1);
     EXPECT_FALSE(action(Command::ClearRecent)->isEnabled());
     window->close();
     EXPECT_TRUE(OpenUserSettings()->value(QStringLiteral("Recent/Files")).toStringList().isEmpty());
@@ -791,7 +791,7 @@ TEST_F(WindowTest, OpenDialogCoversEveryPascalSourceAndStartsOnTheCurrentFile)
 {
     const QString source = path("current.pp");
     WriteBytes(source, PascalSource);
-    window->filesPage().setSourcePath(source);
+    PartOf<FilesPage>(*window).setSourcePath(source);
     QStringList filters;
     QString shownFolder;
     QStringList preselected;
@@ -809,21 +809,21 @@ TEST_F(WindowTest, OpenDialogCoversEveryPascalSourceAndStartsOnTheCurrentFile)
     EXPECT_EQ(filters.mid(1, 1), QStringList{QStringLiteral("Pascal Source (*.pas)")});
     EXPECT_EQ(shownFolder, dir.path());
     EXPECT_EQ(preselected, QStringList{source});
-    EXPECT_EQ(window->filesPage().sourcePath(), source);
+    EXPECT_EQ(PartOf<FilesPage>(*window).sourcePath(), source);
 }
 
 TEST_F(WindowTest, TheBrowserStartsOnlyWhenTheColorsPageIsShown)
 {
-    EXPECT_FALSE(window->colorsPage().preview().browserStarted());
+    EXPECT_FALSE(PartOf<ColorsPage>(*window).preview().browserStarted());
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
     // Renderings before write the file only.
-    window->colorsPage().preview().render();
-    EXPECT_TRUE(QFile::exists(window->previewFile()));
+    PartOf<ColorsPage>(*window).preview().render();
+    EXPECT_TRUE(QFile::exists(PartOf<PreviewPane>(*window).pageFile()));
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
 
     const WId before = window->winId();
     action(Command::ShowColors)->trigger();
-    EXPECT_TRUE(window->colorsPage().preview().browserStarted());
+    EXPECT_TRUE(PartOf<ColorsPage>(*window).preview().browserStarted());
     ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("SyntaxTest")), nullptr);
     // The browser's window is a child of the top-level, which stays the same.
     EXPECT_EQ(window->winId(), before);
@@ -833,7 +833,7 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)
 {
     QStringList missing;
     for (int page = 0; page < 3; ++page) {
-        window->action(Command(Command::ShowFiles + page))->trigger();
+        PartOf<WindowActions>(*window).action(Command(Command::ShowFiles + page))->trigger();
         for (QWidget* w : window->findChildren<QWidget*>()) {
             if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus) || w->inherits("QTabBar"))
                 continue;
@@ -865,8 +865,8 @@ TEST_F(WindowTest, ALongStatusKeepsItsWholeTextAsTooltip)
     ASSERT_TRUE(run(Command::FileToFile));
     auto* field = window->findChild<QWidget*>(QStringLiteral("StatusPanel2"));
     ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(window->statusText().contains(deep));
-    EXPECT_EQ(field->toolTip(), window->statusText());
+    EXPECT_TRUE(PartOf<StatusFields>(*window).status().contains(deep));
+    EXPECT_EQ(field->toolTip(), PartOf<StatusFields>(*window).status());
     // It does not make the window wider.
     EXPECT_LT(field->minimumSizeHint().width(), 100);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,37 @@
 #include <QApplication>
 #include <QTimer>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "colorspage.h"
+#include "app/colorspage.h"
 #include "fakedialogs.h"
-#include "filespage.h"
-#include "mainwindow.h"
-#include "outputgroup.h"
+#include "app/filespage.h"
+#include "app/mainwindow.h"
+#include "app/outputgroup.h"
+#include "app/previewpane.h"
 #include "privatestore.h"
-#include "propertiespage.h"
+#include "app/propertiespage.h"
+#include "settings/schememodel.h"
+#include "app/statusfields.h"
 #include "windowfiles.h"
+
+// A part of the window, found in its object tree.
+template <typename Part>
+Part& PartOf(const QObject& window)
+{
+    auto* part = window.findChild<Part*>();
+    if (!part)
+        throw std::logic_error("the window has no such part");
+    return *part;
+}
+
+// The page shown: 0 Files, 1 HTML Properties, 2 Colors.
+inline int CurrentPage(const QObject& window)
+{
+    return window.findChild<QTabWidget*>(QStringLiteral("Pages"))->currentIndex();
+}
 
 class WindowFixture : public PrivateStoreTest {
 protected:
@@ -64,11 +85,11 @@ protected:
 
     void useFiles(const QString& source, const QString& output)
     {
-        window->filesPage().setSourcePath(source);
-        window->filesPage().setOutputPath(output);
+        PartOf<FilesPage>(*window).setSourcePath(source);
+        PartOf<FilesPage>(*window).setOutputPath(output);
     }
 
-    QAction* action(Command command) const { return window->action(command); }
+    QAction* action(Command command) const { return PartOf<WindowActions>(*window).action(command); }
 
     // Triggers the command and waits for the run it starts to end (at once
     // for a command refused before it starts).
@@ -120,9 +141,9 @@ protected:
     // and page texts: the page every command must write.
     QByteArray expected(const std::string& source, const TOutputOptions& options = {}) const
     {
-        const PageTexts texts = window->propertiesPage().texts();
+        const PageTexts texts = PartOf<PropertiesPage>(*window).texts();
         TTessivoHTML converter;
-        TElementTable table = window->colorsPage().editor().Table();
+        TElementTable table = PartOf<SchemeModel>(*window).editor().Table();
         table[ekWhitespace].Styles = 0;
         converter.SetElements(table);
         converter.SetTitle(texts.title);

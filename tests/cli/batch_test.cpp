@@ -10,12 +10,12 @@
 
 #include <sys/stat.h>
 
-#include "batch.h"
+#include "cli/batch.h"
 #include "runbatch.h"
-#include "scheme.h"
-#include "scriptdata.h"
+#include "settings/scheme.h"
+#include "site/scriptdata.h"
 #include "testfiles.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "options.h"
+#include "cli/options.h"
 
 void PrintTo(const CliOptions& o, std::ostream* os)
 {

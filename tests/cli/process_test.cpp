@@ -24,10 +24,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "scheme.h"
-#include "schemefile.h"
+#include "settings/scheme.h"
+#include "settings/schemefile.h"
 #include "testfiles.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "userstore.h"
+#include "settings/userstore.h"
 
 class PrivateStoreTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // The component itself: constructor table, element-table accessors, loading
 // the source and saving the document.
 #include "probe.h"
-#include "sourcefile.h"
+#include "converter/sourcefile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Conditional compilation as Free Pascal 3.2.2 reads it: the predefined
 // symbols of its targets (against fpc itself where it is installed), and
 // which text of a source is compiled.
-#include "conditionals.h"
+#include "converter/conditionals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

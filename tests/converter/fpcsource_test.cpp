@@ -1,8 +1,8 @@
 // The modern reading over the Free Pascal sources (Debian's fpc-source, which
 // scripts/setup.sh installs): skipped where they are missing.
 #include "probe.h"
-#include "sourcefile.h"
-#include "tessivohtml.h"
+#include "converter/sourcefile.h"
+#include "converter/tessivohtml.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // cross-reference knows, that the modern reading shows each word as the model
 // says, and (where Free Pascal 3.2.2 is installed) that the compiler agrees
 // with its facts.
-#include "pascalwords.h"
+#include "converter/pascalwords.h"
 #include "probe.h"
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // token stream's lines read back.
 #pragma once
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 #include <charconv>
 #include <optional>

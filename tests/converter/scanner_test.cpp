@@ -2,8 +2,8 @@
 // "res[if] id[x]" is a reserved word, a blank and an identifier; com, str,
 // num and sym are comments, strings, numbers and symbols; bytes outside any
 // label went out as whitespace.
-#include "bytescan.h"
-#include "lexicon.h"
+#include "converter/bytescan.h"
+#include "converter/lexicon.h"
 #include "probe.h"
 
 #include <gtest/gtest.h>

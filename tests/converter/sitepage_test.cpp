@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "blocklisting.h"
-#include "htmldocument.h"
-#include "pascalblock.h"
+#include "documents/blocklisting.h"
+#include "documents/htmldocument.h"
+#include "documents/pascalblock.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "blocklisting.h"
-#include "pandocfilter.h"
+#include "documents/blocklisting.h"
+#include "documents/pandocfilter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The file layer: whole reads, atomic saves and what they keep, private files,
 // and no temporary left behind by a signal. The cases that need POSIX calls to
 // set up run on POSIX systems only.
-#include "fileio.h"
+#include "fileio/fileio.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -825,6 +826,28 @@ TEST_F(FileLayer, SignalsLeaveNoTemporaryBehind)
         fs::remove(Path("out.htm"));
     }
 }
+
+#ifdef __linux__
+// A batch run under taskset (or in a container limited to some cores) must
+// not start a thread per core of the machine: the count follows the CPU
+// affinity of the calling thread, as the threads it starts inherit it.
+TEST(UsableCores, FollowTheCpuAffinity)
+{
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(fileio::UsableCores(), static_cast<unsigned>(CPU_COUNT(&before)));
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned limited = fileio::UsableCores();
+    ::sched_setaffinity(0, sizeof before, &before);
+    EXPECT_EQ(limited, 1u);
+}
+#endif
 
 #endif  // !_WIN32
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "records.h"
+#include "settings/records.h"
 
 class MemoryStore : public HighlightStore {
 public:

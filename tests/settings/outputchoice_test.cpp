@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "outputchoice.h"
-#include "scheme.h"
+#include "settings/outputchoice.h"
+#include "settings/scheme.h"
 #include "privatestore.h"
-#include "userstore.h"
+#include "settings/userstore.h"
 
 std::ostream& operator<<(std::ostream& os, const TOutputChoice& c)
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "previewscheduler.h"
+#include "settings/previewscheduler.h"
 
 namespace {
 

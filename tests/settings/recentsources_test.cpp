@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "privatestore.h"
-#include "recentsources.h"
-#include "userstore.h"
+#include "settings/recentsources.h"
+#include "settings/userstore.h"
 
 namespace {
 

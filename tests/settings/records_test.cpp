@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "memorystore.h"
-#include "records.h"
+#include "settings/records.h"
 #include "sametable.h"
-#include "scheme.h"
+#include "settings/scheme.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tessivohtml.h"
+#include "converter/tessivohtml.h"
 
 inline void expectSameTable(const TTessivoHTML& actual, const TTessivoHTML& expected)
 {

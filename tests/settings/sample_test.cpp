@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "outputchoice.h"
-#include "sample.h"
-#include "scheme.h"
+#include "settings/outputchoice.h"
+#include "settings/sample.h"
+#include "settings/scheme.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "scheme.h"
-#include "schemeeditor.h"
+#include "settings/scheme.h"
+#include "settings/schemeeditor.h"
 
 namespace {
 

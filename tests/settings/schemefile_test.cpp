@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
-#include "scheme.h"
-#include "schemefile.h"
-#include "schemelibrary.h"
+#include "settings/records.h"
+#include "settings/scheme.h"
+#include "settings/schemefile.h"
+#include "settings/schemelibrary.h"
 
 namespace {
 

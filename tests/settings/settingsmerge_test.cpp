@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "memorystore.h"
-#include "scheme.h"
-#include "settingsmerge.h"
+#include "settings/scheme.h"
+#include "settings/settingsmerge.h"
 
 namespace {
 

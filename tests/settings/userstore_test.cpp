@@ -9,9 +9,9 @@
 #endif
 
 #include "sametable.h"
-#include "scheme.h"
+#include "settings/scheme.h"
 #include "privatestore.h"
-#include "userstore.h"
+#include "settings/userstore.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "digest.h"
+#include "site/digest.h"
 
 namespace site {
 namespace {

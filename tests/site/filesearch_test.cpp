@@ -1,7 +1,7 @@
 // Finding the unit a uses clause names and the file an include directive
 // names: the using file's folder first, then the search folders in their
 // order, then the nearest file of that name in the tree.
-#include "filesearch.h"
+#include "site/filesearch.h"
 
 #include <gtest/gtest.h>
 

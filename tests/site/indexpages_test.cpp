@@ -1,6 +1,6 @@
 // The site's index pages: the order of names, sizes as a reader takes them
 // in, the way back up from any page, and what each folder's index lists.
-#include "indexpages.h"
+#include "site/indexpages.h"
 
 #include <gtest/gtest.h>
 

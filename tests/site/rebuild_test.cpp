@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fileio.h"
-#include "run.h"
-#include "siterecord.h"
+#include "fileio/fileio.h"
+#include "site/run.h"
+#include "site/siterecord.h"
 #include "testfiles.h"
 
 namespace site {

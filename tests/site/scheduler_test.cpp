@@ -1,7 +1,7 @@
 // The batch scheduler with a stand-in for the conversion: the order of the
 // reports, folders before their pages, turns between folders, which thread
 // does a lone job, and the work beside the jobs on the run's threads.
-#include "scheduler.h"
+#include "site/scheduler.h"
 
 #include <gtest/gtest.h>
 

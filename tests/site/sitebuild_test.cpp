@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sitebuild.h"
+#include "site/sitebuild.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sitefiles.h"
+#include "site/sitefiles.h"
 #include "testfiles.h"
 
 namespace site {

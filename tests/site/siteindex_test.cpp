@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "siteindex.h"
+#include "site/siteindex.h"
 
 namespace {
 

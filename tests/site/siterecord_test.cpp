@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "siterecord.h"
+#include "site/siterecord.h"
 
 namespace site {
 namespace {

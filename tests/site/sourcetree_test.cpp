@@ -12,7 +12,7 @@
 #include <windows.h>
 #endif
 
-#include "sourcetree.h"
+#include "site/sourcetree.h"
 #include "testfiles.h"
 
 namespace {

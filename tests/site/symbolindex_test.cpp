@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "headings.h"
-#include "linetexts.h"
-#include "scriptdata.h"
-#include "symbolindex.h"
-#include "tessivohtml.h"
-#include "workpool.h"
-#include "xref.h"
+#include "site/headings.h"
+#include "site/linetexts.h"
+#include "site/scriptdata.h"
+#include "site/symbolindex.h"
+#include "converter/tessivohtml.h"
+#include "site/workpool.h"
+#include "site/xref.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The run's threads: every index once in every loop, loops one after
 // another on the same threads, a loop started from inside another, a throw,
 // the budget, and tasks posted beside the caller.
-#include "workpool.h"
+#include "site/workpool.h"
 
 #include <gtest/gtest.h>
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "conditionals.h"
+#include "converter/conditionals.h"
 #include "testfiles.h"
-#include "tessivohtml.h"
-#include "workpool.h"
-#include "xref.h"
+#include "converter/tessivohtml.h"
+#include "site/workpool.h"
+#include "site/xref.h"
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 // name, a shadowing local, a with statement, two units of one name in
 // different folders. After a deliberate change, rewrite the reference with
 // TESSIVO_REGENERATE=1 and read the difference.
-#include "xref.h"
+#include "site/xref.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "testfiles.h"
-#include "tessivohtml.h"
-#include "workpool.h"
+#include "converter/tessivohtml.h"
+#include "site/workpool.h"
 
 namespace {
 

@@ -1,0 +1,1 @@
+asm mov eax, 1 end

@@ -1,0 +1,1 @@
+asm and eax, not 2 shl 3 end;

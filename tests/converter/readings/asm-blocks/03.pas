@@ -1,0 +1,3 @@
+asm
+@@end: jmp @@end
+END

@@ -1,0 +1,2 @@
+asm {x} (*y*) // z
+{$IFDEF A} db 'a;' end

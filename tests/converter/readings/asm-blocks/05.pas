@@ -1,0 +1,1 @@
+asm mov ax, 1234H; endx end

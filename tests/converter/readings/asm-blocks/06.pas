@@ -1,0 +1,1 @@
+asm movl %eax, $8(%ebp) end

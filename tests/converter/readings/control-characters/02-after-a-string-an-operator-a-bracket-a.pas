@@ -1,0 +1,1 @@
+begin case Key of ^C: Copy; ^A..^Z, ^[: ; end; if c < ^Z then x := ^@; end

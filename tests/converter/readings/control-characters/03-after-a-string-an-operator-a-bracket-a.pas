@@ -1,0 +1,1 @@
+const CRLF = ^M^J; C = 'a' + ^M; S = [^A .. ^Z]; A: array[0..1] of Char = (^M, ^\);

@@ -1,0 +1,1 @@
+x := P^; y := P^.Next; z := PB^[i]; q := F(x)^; r := PP^^;

@@ -1,0 +1,1 @@
+type PT = ^T; R = record p: ^T end; L = specialize TList<^T>; var a: array of ^C;

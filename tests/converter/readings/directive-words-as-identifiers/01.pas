@@ -1,0 +1,1 @@
+begin x := Self.Name + Index; Read(F, Message); Write(Default); end;

@@ -1,0 +1,1 @@
+begin Register; Exit(Name) end;

@@ -1,0 +1,1 @@
+var Name, Index: Integer; Read: Boolean; Default: string = 'x';

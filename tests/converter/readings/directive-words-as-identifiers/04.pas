@@ -1,0 +1,1 @@
+type TRec = record Name: string; Message: Integer; end;

@@ -1,0 +1,1 @@
+procedure Read(const Name: string; Index: Integer);

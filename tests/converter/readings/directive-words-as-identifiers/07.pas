@@ -1,0 +1,1 @@
+procedure TFoo.Write;

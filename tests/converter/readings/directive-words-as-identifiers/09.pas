@@ -1,0 +1,1 @@
+begin for Reference := 1 to At do; end;

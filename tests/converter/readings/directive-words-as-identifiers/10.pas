@@ -1,0 +1,1 @@
+begin if Platform = Deprecated then Helper := Sealed; end;

@@ -1,0 +1,1 @@
+const Public = 1; Private = 2;

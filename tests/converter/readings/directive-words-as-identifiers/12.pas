@@ -1,0 +1,1 @@
+type TColor = (Name, Index, Read, Write);

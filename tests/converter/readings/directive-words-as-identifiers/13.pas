@@ -1,0 +1,1 @@
+uses Name, Index;

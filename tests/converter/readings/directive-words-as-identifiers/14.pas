@@ -1,0 +1,1 @@
+begin Assembler; asm_ := 1; x := assembler; end;

@@ -1,0 +1,1 @@
+x = y + generic z; a = b * operator c; d = e \ generic f;

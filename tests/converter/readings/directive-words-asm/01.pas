@@ -1,0 +1,1 @@
+procedure P; assembler; asm mov eax, name end; procedure Q; virtual;

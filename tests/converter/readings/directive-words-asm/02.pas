@@ -1,0 +1,1 @@
+asm @@end: jmp @@end end; x := Name;

@@ -1,0 +1,1 @@
+type TFoo = class sealed(TBar) end;

@@ -1,0 +1,1 @@
+type TH = class helper for TFoo public procedure X; end;

@@ -1,0 +1,1 @@
+type TH = record helper for Integer public function Name: string; end;

@@ -1,0 +1,1 @@
+type TH = class helper(TBase) for TFoo end;

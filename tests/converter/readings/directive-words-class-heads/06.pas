@@ -1,0 +1,1 @@
+type TOp = record class operator Add(A, B: TOp): TOp; end;

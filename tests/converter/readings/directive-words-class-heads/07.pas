@@ -1,0 +1,1 @@
+type EFoo = class(Exception); TBar = class private end;

@@ -1,0 +1,1 @@
+type TFoo = class; TFooClass = class of TFoo; TBar = class public end;

@@ -1,0 +1,1 @@
+type TFoo = objcclass external name 'NSFoo' (NSObject) public procedure x; message 'x'; end;

@@ -1,0 +1,1 @@
+type TList<T: class> = class private end;

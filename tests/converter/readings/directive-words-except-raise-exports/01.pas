@@ -1,0 +1,1 @@
+try x except on E: Exception do Writeln(E.Message); on EAbort do ; end;

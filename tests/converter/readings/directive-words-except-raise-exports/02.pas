@@ -1,0 +1,1 @@
+try except on E: Exception do begin On := 1 end; on X do end;

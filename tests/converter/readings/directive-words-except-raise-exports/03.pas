@@ -1,0 +1,1 @@
+begin On := 1; At := 2; end;

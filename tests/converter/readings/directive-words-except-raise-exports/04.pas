@@ -1,0 +1,1 @@
+begin raise EFoo.Create('x') at ReturnAddress; end;

@@ -1,0 +1,1 @@
+begin raise Exception.CreateFmt(Msg, Args) at get_caller_addr(get_frame), get_caller_frame(get_frame) end;

@@ -1,0 +1,1 @@
+begin raise E; At := 1; end;

@@ -1,0 +1,1 @@
+raise E at Addr; raise Exception.Create('x') at get_caller_addr(get_frame);

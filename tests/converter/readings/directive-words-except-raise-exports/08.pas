@@ -1,0 +1,1 @@
+exports Foo name 'foo', Bar index 3 name 'bar', Name, Baz resident;

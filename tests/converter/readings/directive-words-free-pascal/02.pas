@@ -1,0 +1,1 @@
+implementation operator + (A, B: T) R: T; begin end;

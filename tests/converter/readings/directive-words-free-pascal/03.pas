@@ -1,0 +1,1 @@
+; operator = (A, B: T) Z: Boolean;

@@ -1,0 +1,1 @@
+; operator := (X: Integer) R: TFoo;

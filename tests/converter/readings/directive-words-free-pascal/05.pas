@@ -1,0 +1,1 @@
+; operator and (A, B: T) R: T;

@@ -1,0 +1,1 @@
+var operator: Integer; x: operator;

@@ -1,0 +1,1 @@
+procedure P; [public, alias: 'P']; compilerproc;

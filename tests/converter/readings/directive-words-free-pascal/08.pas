@@ -1,0 +1,1 @@
+procedure P; [external name 'FPC_X']; procedure Q; [public, alias: 'q', external 'lib' name 'y'];

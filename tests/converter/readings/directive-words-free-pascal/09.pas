@@ -1,0 +1,1 @@
+function F: cint; public; alias: 'f';

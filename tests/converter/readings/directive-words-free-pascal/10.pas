@@ -1,0 +1,1 @@
+type generic TList<T> = class end; TInts = specialize TList<Integer>;

@@ -1,0 +1,1 @@
+generic function Max<T>(A, B: T): T;

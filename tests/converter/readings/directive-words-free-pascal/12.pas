@@ -1,0 +1,1 @@
+x := TValue.specialize From<Integer>(1);

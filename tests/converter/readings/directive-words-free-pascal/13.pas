@@ -1,0 +1,1 @@
+type TH = type helper for Integer end;

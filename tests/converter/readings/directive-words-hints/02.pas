@@ -1,0 +1,1 @@
+const C = 5 platform; D = 6 deprecated 'use C';

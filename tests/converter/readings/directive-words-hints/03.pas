@@ -1,0 +1,1 @@
+type TOld = class end deprecated 'use TNew';

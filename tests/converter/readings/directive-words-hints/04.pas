@@ -1,0 +1,1 @@
+var v: Integer platform = 5; platform: Integer;

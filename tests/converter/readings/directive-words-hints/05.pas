@@ -1,0 +1,1 @@
+var X: Integer absolute Y; Port: Byte absolute $40; Z: TRegs absolute (Base + 4);

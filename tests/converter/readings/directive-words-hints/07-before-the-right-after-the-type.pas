@@ -1,0 +1,1 @@
+var COLORS: cint cvar; external; v: Pointer public name 'v'; s: string external 'c' name 's';

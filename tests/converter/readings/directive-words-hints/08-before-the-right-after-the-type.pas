@@ -1,0 +1,1 @@
+var y: Integer; section '.data'; z: Integer; public name 'z' section '.z';

@@ -1,0 +1,1 @@
+var Section: string; cvar: Integer; const Enumerator = 5; C = 1 unimplemented;

@@ -1,0 +1,1 @@
+var v: Pointer; public name 'v';

@@ -1,0 +1,1 @@
+var acs_map: tacs_map external libncurses name 'acs_map';

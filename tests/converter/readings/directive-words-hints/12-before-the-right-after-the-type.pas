@@ -1,0 +1,1 @@
+faVolumeId = $08 platform deprecated;

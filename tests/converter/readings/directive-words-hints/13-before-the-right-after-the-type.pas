@@ -1,0 +1,1 @@
+var S: String deprecated; F: file platform; T: string = 'x'; U: string; Name: string;

@@ -1,0 +1,1 @@
+type TFoo = class private FName: string; protected public published property X; end;

@@ -1,0 +1,1 @@
+type TFoo = class strict private FA: Integer; strict protected FB: Integer; end;

@@ -1,0 +1,1 @@
+type TRec = record private A: Integer; public B: Integer; end;

@@ -1,0 +1,1 @@
+type TFoo = class(TObject) private end;

@@ -1,0 +1,1 @@
+type TFoo = class automated procedure X; end;

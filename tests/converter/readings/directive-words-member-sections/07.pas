@@ -1,0 +1,1 @@
+type TFoo = class Private: Integer; Public: Integer; end;

@@ -1,0 +1,1 @@
+type T = class type PT = ^T; var private F: Integer; public end;

@@ -1,0 +1,1 @@
+type T = class {$ifdef A}protected var{$else}var protected{$endif} F: T; end;

@@ -1,0 +1,1 @@
+type T = class var Private: Integer; const Public = 1; end;

@@ -1,0 +1,1 @@
+{$mode objfpc}type T = class strict { a { private } } private end;

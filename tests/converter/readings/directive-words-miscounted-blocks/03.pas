@@ -1,0 +1,5 @@
+function F(A: Integer; B
+{$else}
+function F(A: Integer): Integer;
+end;
+procedure X; cdecl;

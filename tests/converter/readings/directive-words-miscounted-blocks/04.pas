@@ -1,0 +1,2 @@
+implementation
+procedure P; cdecl;

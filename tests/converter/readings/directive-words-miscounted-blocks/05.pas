@@ -1,0 +1,1 @@
+procedure P; begin {$ifdef A} begin {$else} assembler; asm nop end; {$endif} end;

@@ -1,0 +1,1 @@
+type TProc = procedure(X: Integer) of object; stdcall;

@@ -1,0 +1,1 @@
+type TFunc = function(X: Integer): Integer cdecl;

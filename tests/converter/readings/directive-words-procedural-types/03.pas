@@ -1,0 +1,1 @@
+var P: function(X: Integer): Integer; cdecl = nil;

@@ -1,0 +1,1 @@
+type TNotify = reference to procedure(Sender: TObject);

@@ -1,0 +1,1 @@
+var F: reference to function: Integer;

@@ -1,0 +1,1 @@
+property Name: string read FName write SetName;

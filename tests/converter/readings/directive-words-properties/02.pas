@@ -1,0 +1,1 @@
+property Read: Boolean read FRead write FRead stored False default True;

@@ -1,0 +1,1 @@
+property Items[Index: Integer]: TItem read GetItem; default;

@@ -1,0 +1,1 @@
+property Count: Integer index 3 read GetCount nodefault;

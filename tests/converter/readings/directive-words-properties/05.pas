@@ -1,0 +1,1 @@
+property Name: WideString readonly dispid 2;

@@ -1,0 +1,1 @@
+property Intf: IFoo read FIntf implements IFoo;

@@ -1,0 +1,1 @@
+property Default: Integer read Index write Name;

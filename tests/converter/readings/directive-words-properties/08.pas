@@ -1,0 +1,1 @@
+property X: Integer read FX write FX; deprecated 'use Y';

@@ -1,0 +1,1 @@
+procedure Paint; virtual; abstract;

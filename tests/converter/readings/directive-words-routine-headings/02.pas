@@ -1,0 +1,1 @@
+function Sine(X: Double): Double; cdecl; external 'm' name 'sin';

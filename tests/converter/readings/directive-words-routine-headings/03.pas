@@ -1,0 +1,1 @@
+procedure WMPaint(var Message: TMessage); message WM_PAINT;

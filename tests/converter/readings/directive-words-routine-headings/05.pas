@@ -1,0 +1,1 @@
+procedure Foo; overload; inline; deprecated 'use Bar';

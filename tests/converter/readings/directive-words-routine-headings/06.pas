@@ -1,0 +1,1 @@
+constructor Create(AOwner: TComponent); override; reintroduce;

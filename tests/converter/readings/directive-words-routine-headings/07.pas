@@ -1,0 +1,1 @@
+class function New: TFoo; static;

@@ -1,0 +1,1 @@
+procedure P; external 'lib' index 5 delayed;

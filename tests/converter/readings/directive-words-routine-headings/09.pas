@@ -1,0 +1,1 @@
+procedure P; stdcall; external kernel32 name 'P';

@@ -1,0 +1,1 @@
+function F: Integer; dispid -4;

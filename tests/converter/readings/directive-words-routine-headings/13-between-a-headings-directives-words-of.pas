@@ -1,0 +1,1 @@
+procedure fpc_x; saveregisters; inline; overload;

@@ -1,0 +1,1 @@
+procedure P; {$ifdef A}cdecl{$else}stdcall{$endif}; external 'x';

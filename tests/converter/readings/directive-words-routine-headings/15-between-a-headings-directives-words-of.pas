@@ -1,0 +1,1 @@
+function F(X: Integer): Integer; extdecl stdcall;

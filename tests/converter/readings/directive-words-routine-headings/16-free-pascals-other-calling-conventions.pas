@@ -1,0 +1,1 @@
+procedure P; vectorcall; procedure Q; mwpascal; external 'c' name 'q';

@@ -1,0 +1,1 @@
+function F(A: LongInt): LongInt; syscall LibBase 42; function G: LongInt; syscall sysvbase B 6;

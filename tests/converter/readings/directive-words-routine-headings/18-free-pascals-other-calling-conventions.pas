@@ -1,0 +1,1 @@
+function F: LongInt; syscall legacy B 6; cdecl; var sysv, legacy: Integer;

@@ -1,0 +1,1 @@
+procedure P; cppdecl; noreturn; rtlproc; iocheck; hardfloat; softfloat; far16;

@@ -1,0 +1,1 @@
+procedure P; ms_abi_default; procedure Q; sysv_abi_cdecl; weakexternal 'c' name 'q';

@@ -1,0 +1,1 @@
+function MoveNext: Boolean; enumerator MoveNext;

@@ -1,0 +1,1 @@
+function Hi(Q: QWord): DWord; [internproc: fpc_in_hi_qword]; function SPtr: Pointer; [internconst: x];

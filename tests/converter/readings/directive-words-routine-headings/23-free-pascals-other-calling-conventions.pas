@@ -1,0 +1,1 @@
+procedure fpc_delete(var S: RawByteString); compilerproc: fpc_in_delete_x_y_z; rtlproc;

@@ -1,0 +1,1 @@
+procedure P; unimplemented; procedure Q; noinline; cdecl;

@@ -1,0 +1,1 @@
+procedure P; cdecl external name 'atexit'; procedure Q external 'x' name 'y';

@@ -1,0 +1,1 @@
+function F: PChar external Lib name 'f'; S: String deprecated; external name 's';

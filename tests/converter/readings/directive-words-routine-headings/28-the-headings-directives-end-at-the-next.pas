@@ -1,0 +1,1 @@
+procedure A; cdecl; begin Read(Name); end;

@@ -1,0 +1,1 @@
+{$modeswitch objectivec1}x: objcclass; y: objcprotocol; z: objccategory;

@@ -1,0 +1,1 @@
+x: objcclass; T = objcclass external; P = objcprotocol; C = objccategory(NSObject)

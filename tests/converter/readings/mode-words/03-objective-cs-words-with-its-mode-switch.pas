@@ -1,0 +1,1 @@
+{$modeswitch objectivec2}{$modeswitch objectivec1-}x: objcclass;

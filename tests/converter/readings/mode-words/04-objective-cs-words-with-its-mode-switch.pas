@@ -1,0 +1,1 @@
+{$mode objfpc}{$modeswitch objectivec2}x: objcclass; {$mode delphi}y: objcclass;

@@ -1,0 +1,1 @@
+{$mode macpas}procedure P(univ x: Ptr); begin return end;

@@ -1,0 +1,1 @@
+{$mode delphi}x := operator; y: cppclass; T = cppclass end;

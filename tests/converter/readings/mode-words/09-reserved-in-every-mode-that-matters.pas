@@ -1,0 +1,1 @@
+x := bitpacked; case x of 1: ; otherwise end

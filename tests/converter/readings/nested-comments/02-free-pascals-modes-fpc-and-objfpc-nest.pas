@@ -1,0 +1,1 @@
+{$MODE FPC}(* a (* b *) c *) x

@@ -1,0 +1,1 @@
+{$mode objfpc}{$define x{}y} z

@@ -1,0 +1,1 @@
+{$mode delphi}{ a { b } c }

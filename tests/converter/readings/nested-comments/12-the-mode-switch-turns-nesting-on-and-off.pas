@@ -1,0 +1,1 @@
+{$mode objfpc}{$modeswitch nestedcomments-}{ a { b } c }

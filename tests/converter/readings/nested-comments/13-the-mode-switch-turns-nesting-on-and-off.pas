@@ -1,0 +1,1 @@
+{$mode delphi}{$modeswitch nestedcomments on}{ a { b } c }

@@ -1,0 +1,1 @@
+{$mode tp}{$modeswitch NestedComments}{$modeswitch nestedcomments off}{ a { b } c }
