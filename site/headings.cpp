@@ -170,8 +170,10 @@ bool ReadTypeHeading(HeadCursor& c, const std::vector<Link>& links, TypeHeading&
     return !heading.ancestors.empty() || !heading.helped.name.empty();
 }
 
-}  // namespace
-
+// The heading's text after the name of a routine or property: "(const S:
+// string): Integer", "[Index: Integer]: string"; empty for the others.
+// tokens: the file's pieces without blanks and comments; at: the name's;
+// inactive: the file's code not compiled, sorted, which is left out.
 std::string SignatureText(std::string_view text, const std::vector<Piece>& tokens, std::size_t at,
                           DeclarationKind kind, const std::vector<TTextRange>& inactive)
 {
@@ -220,6 +222,8 @@ std::string SignatureText(std::string_view text, const std::vector<Piece>& token
         shown += "\xE2\x80\xA6";
     return shown;
 }
+
+}  // namespace
 
 Headings::Headings(const std::vector<SourceFile>& files, const CrossReference& xref,
                    const std::vector<Declaration>& declarations, WorkPool& pool)

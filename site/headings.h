@@ -31,13 +31,6 @@ struct TypeHeading {
     TypeRef helped;                  // a helper's type (empty name: none)
 };
 
-// The heading's text after the name of a routine or property: "(const S:
-// string): Integer", "[Index: Integer]: string"; empty for the others.
-// tokens: the file's tokens without blanks and comments; at: the name's;
-// inactive: the file's code not compiled, sorted, which is left out.
-std::string SignatureText(std::string_view text, const std::vector<SourceToken>& tokens, std::size_t at,
-                          DeclarationKind kind, const std::vector<TTextRange>& inactive);
-
 class Headings {
 public:
     Headings() = default;
