@@ -485,15 +485,20 @@ bool Walker::BodyItem(int owner, int& part)
     return true;
 }
 
+// ": Type" where it stands; no type otherwise.
+TypeRef Walker::TypeAfterColon()
+{
+    if (!Sym(p_, ':'))
+        return {};
+    ++p_;
+    return TypeExpression();
+}
+
 // The rest of a field or variable list: ": Type" (the type of each name
 // declared, at made), its directives, the ";".
 void Walker::TypeAndEnd(const std::vector<std::size_t>& made)
 {
-    TypeRef type;
-    if (Sym(p_, ':')) {
-        ++p_;
-        type = TypeExpression();
-    }
+    TypeRef type = TypeAfterColon();
     for (const std::size_t declared : made)
         if (!Linking())
             (*made_)[declared].type = type;
@@ -576,11 +581,7 @@ void Walker::VariantPart(int owner)
 void Walker::FieldsInParentheses(int owner)
 {
     const std::vector<std::size_t> made = FieldNames(owner);
-    TypeRef type;
-    if (Sym(p_, ':')) {
-        ++p_;
-        type = TypeExpression();
-    }
+    TypeRef type = TypeAfterColon();
     for (const std::size_t declared : made)
         (*made_)[declared].type = type;
     StepToListEnd(';');
@@ -610,11 +611,7 @@ void Walker::Property(int owner)
         }
         ++p_;
     }
-    TypeRef type;
-    if (Sym(p_, ':')) {
-        ++p_;
-        type = TypeExpression();
-    }
+    TypeRef type = TypeAfterColon();
     // The specifiers' words are no names; their operands (the members read
     // and written) are the type's, in scope here.
     int depth = 0;
@@ -689,11 +686,7 @@ void Walker::ParameterGroup(std::vector<NamedParam>* params)
         ++p_;
     }
     const std::vector<std::size_t> names = NameList();
-    TypeRef type;
-    if (Sym(p_, ':')) {
-        ++p_;
-        type = TypeExpression();
-    }
+    TypeRef type = TypeAfterColon();
     bool hasDefault = false;
     if (Sym(p_, '=')) {
         hasDefault = true;
@@ -720,12 +713,8 @@ void Walker::ConstSection(int owner, DeclarationKind kind)
             Declare(p_, kind, owner);
         const int declared = lastDeclared_;
         ++p_;
-        TypeRef type;
+        TypeRef type = TypeAfterColon();
         Builtin literal = Builtin::None;
-        if (Sym(p_, ':')) {
-            ++p_;
-            type = TypeExpression();
-        }
         if (Sym(p_, '=')) {
             ++p_;
             // An untyped constant of one literal is of the literal's family.
@@ -765,11 +754,7 @@ void Walker::VarSection()
             if (!Linking())
                 made.push_back(static_cast<std::size_t>(lastDeclared_));
         }
-        TypeRef type;
-        if (Sym(p_, ':')) {
-            ++p_;
-            type = TypeExpression();
-        }
+        TypeRef type = TypeAfterColon();
         for (const std::size_t declared : made)
             (*made_)[declared].type = type;
         if (inRoutine_ > 0 && Linking())

@@ -113,6 +113,7 @@ private:
     void Exports();
     void Through(bool stopAtEquals = false);
     TypeRef TypeExpression();
+    TypeRef TypeAfterColon();
     TypeRef NamedType();
     std::vector<NameKey> GenericParameters();
     void ProceduralType(TypeRef* result = nullptr);
